@@ -1,0 +1,125 @@
+#include "httpsworker.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+// Debug lines of the exchanges; off unless "zel.http.debug=true" is set in the
+// logging rules. The cookie value is never written.
+Q_LOGGING_CATEGORY(lcZelHttp, "zel.http", QtInfoMsg)
+
+namespace {
+
+const char kUserAgent[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)";
+const char kJsonContentType[] = "application/json;charset=UTF-8";
+const char kFormContentType[] = "application/x-www-form-urlencoded;charset=UTF-8";
+
+QNetworkRequest buildRequest(const QString &url, const QString &authInfo, bool form)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::CookieHeader,
+                      QVariant::fromValue(QList<QNetworkCookie>{
+                          QNetworkCookie(QByteArrayLiteral("auth_info"), authInfo.toUtf8())}));
+    request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kJsonContentType));
+    request.setRawHeader("Accept", "application/json");
+    if (form)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+} // namespace
+
+HttpsWorker::HttpsWorker(const ZELHttpData::request_param &param, int timeoutMs)
+    : method(param.method)
+    , form(param.form)
+    , type(param.type)
+    , owner(param.owner)
+    , url(param.url)
+    , authInfo(param.authInfo)
+    , body(param.body)
+    , query(param.query)
+    , m_timeoutMs(timeoutMs)
+{
+    setAutoDelete(true);
+}
+
+void HttpsWorker::run()
+{
+    // Adopt the worker into this pool thread (it was detached in submit()), so
+    // the pool deletes it on the thread it belongs to.
+    moveToThread(QThread::currentThread());
+
+    QNetworkAccessManager manager;
+    const QNetworkRequest request = buildRequest(url, authInfo, form);
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+
+    reply = method != 0 ? manager.get(request) : manager.post(request, body.toUtf8());
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &loop, [this] {
+        m_timedOut = true;
+        reply->abort();
+    });
+    timer.start(m_timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    qCDebug(lcZelHttp).noquote() << "URL:" << url << "耗时：" << stopwatch.elapsed();
+
+    handleNetworkReply();
+
+    delete reply;
+    reply = nullptr;
+}
+
+void HttpsWorker::handleNetworkReply()
+{
+    ZELHttpData::request_result res;
+    res.type = type;
+    res.owner = owner;
+    res.url = url;
+    res.body = body;
+    res.query = query;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_timedOut) {
+        res.err = QNetworkReply::TimeoutError;
+        res.errMsg = QStringLiteral("No reply within %1 ms").arg(m_timeoutMs);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        res.err = reply->error();
+        res.errMsg = reply->errorString();
+    } else if (status >= 300 && status < 400) {
+        // Redirects are not followed; a redirect body is no answer to the request.
+        res.err = QNetworkReply::UnknownContentError;
+        res.errMsg = QStringLiteral("HTTP %1 redirect not followed").arg(status);
+        const QString location = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
+        if (!location.isEmpty())
+            res.errMsg += QStringLiteral(" (to %1)").arg(location);
+    } else {
+        res.response = QString::fromUtf8(reply->readAll());
+    }
+
+    qCDebug(lcZelHttp).noquote() << "URL:" << url << "\nbody:" << body << "\n errcode:" << res.err
+                                 << "\nres:" << res.response;
+    if (res.err != 0)
+        qCDebug(lcZelHttp).noquote() << "error:" << res.errMsg;
+
+    emit requestFinished(res);
+}

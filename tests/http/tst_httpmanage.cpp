@@ -1,0 +1,372 @@
+// The request manager as its callers see it: what goes on the wire, what comes
+// back for every kind of failure, how many exchanges run at once, and who hears
+// each result.
+#include "loopbackserver.h"
+#include "zelhttpmanage.h"
+
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using testkit::LoopbackServer;
+using testkit::RecordedRequest;
+using testkit::ScriptedReply;
+using ZELHttpData::request_param;
+using ZELHttpData::request_result;
+
+namespace {
+
+request_param makeParam(const QString &url, int method = 1)
+{
+    request_param p;
+    p.method = method;
+    p.type = 104;
+    p.owner = 42;
+    p.url = url;
+    return p;
+}
+
+// Sends one request and waits for the result with that owner.
+request_result roundTrip(const request_param &p, int waitMs = 10000)
+{
+    QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
+    ZELHttpManage::instance()->request(p);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs) {
+        for (const QList<QVariant> &args : spy) {
+            const auto res = args.at(0).value<request_result>();
+            if (res.owner == p.owner)
+                return res;
+        }
+        spy.wait(50);
+    }
+    request_result none;
+    none.err = -1;
+    none.errMsg = QStringLiteral("no result");
+    return none;
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class ScopedTimeout
+{
+public:
+    explicit ScopedTimeout(int ms) : m_old(ZELHttpManage::instance()->timeoutMs())
+    {
+        ZELHttpManage::instance()->setTimeoutMs(ms);
+    }
+    ~ScopedTimeout() { ZELHttpManage::instance()->setTimeoutMs(m_old); }
+
+private:
+    int m_old;
+};
+
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    g_logLines << msg;
+    if (g_previousHandler)
+        g_previousHandler(type, ctx, msg);
+}
+
+} // namespace
+
+class TstHttpManage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_plain.start());
+        m_plain.setReply("*", "/echo", ScriptedReply::json(R"({"code":10000,"msg":"","result":{}})"));
+    }
+
+    void wireForm_data();
+    void wireForm();
+    void queryArrivesByteForByte();
+    void failures_data();
+    void failures();
+    void trustedTestCaIsAccepted();
+    void defaultTimeoutIsThirtySeconds();
+    void sixRequestsRunFiveAtATime();
+    void everyListenerHearsEveryResult();
+    void requestFromWorkerThreadWithItsOwnLoop();
+    void busyCallerThreadDoesNotCauseTimeouts();
+    void cookieValueIsNeverLogged();
+
+private:
+    LoopbackServer m_plain;
+};
+
+void TstHttpManage::wireForm_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("form");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("wantMethod");
+    QTest::addColumn<QByteArray>("wantContentType");
+    QTest::addColumn<QByteArray>("wantCookie");
+    QTest::addColumn<QByteArray>("wantBody");
+
+    const QByteArray json = "application/json;charset=UTF-8";
+    const QByteArray form = "application/x-www-form-urlencoded;charset=UTF-8";
+    QTest::newRow("GET with a body sends none") << 1 << false << "tok" << R"({"a":1})" << QByteArray("GET")
+                                                << json << QByteArray("auth_info=tok") << QByteArray();
+    QTest::newRow("POST JSON") << 0 << false << "tok" << QString::fromUtf8(R"({"名":"值"})") << QByteArray("POST")
+                               << json << QByteArray("auth_info=tok") << QByteArray(R"({"名":"值"})");
+    QTest::newRow("POST with an empty body") << 0 << false << "tok" << "" << QByteArray("POST") << json
+                                             << QByteArray("auth_info=tok") << QByteArray();
+    QTest::newRow("POST form") << 0 << true << "tok" << "a=1&b=2" << QByteArray("POST") << form
+                               << QByteArray("auth_info=tok") << QByteArray("a=1&b=2");
+    QTest::newRow("no token still names the cookie") << 1 << false << "" << "" << QByteArray("GET") << json
+                                                     << QByteArray("auth_info=") << QByteArray();
+}
+
+void TstHttpManage::wireForm()
+{
+    QFETCH(int, method);
+    QFETCH(bool, form);
+    QFETCH(QString, token);
+    QFETCH(QString, body);
+
+    m_plain.clearRequests();
+    request_param p = makeParam(m_plain.url(QStringLiteral("/echo?cid=abc")), method);
+    p.form = form;
+    p.authInfo = token;
+    p.body = body;
+    p.query = {{QStringLiteral("cid"), QStringLiteral("abc")}};
+    const request_result res = roundTrip(p);
+
+    QCOMPARE(res.err, 0);
+    QCOMPARE(res.errMsg, QString());
+    QCOMPARE(res.response, QStringLiteral(R"({"code":10000,"msg":"","result":{}})"));
+    QCOMPARE(res.type, 104);
+    QCOMPARE(res.url, p.url);
+    QCOMPARE(res.body, body);
+    QCOMPARE(res.query, p.query);
+
+    QCOMPARE(m_plain.requestCount(), 1);
+    const RecordedRequest got = m_plain.requests().first();
+    QTEST(got.method, "wantMethod");
+    QTEST(got.header("Content-Type"), "wantContentType");
+    QTEST(got.header("Cookie"), "wantCookie");
+    QTEST(got.body, "wantBody");
+    QCOMPARE(got.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(got.header("User-Agent"),
+             QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)"));
+    if (got.method == "POST")
+        QCOMPARE(got.header("Content-Length"), QByteArray::number(got.body.size()));
+    else
+        QVERIFY(!got.hasHeader("Content-Length") || got.header("Content-Length") == "0");
+}
+
+void TstHttpManage::queryArrivesByteForByte()
+{
+    m_plain.clearRequests();
+    const QString query = QStringLiteral("cids=a%2Cb%2Cc&name=") + QString::fromUtf8("云机") + QStringLiteral("&t=1");
+    const request_result res = roundTrip(makeParam(m_plain.url(QStringLiteral("/echo?") + query)));
+    QCOMPARE(res.err, 0);
+    QCOMPARE(m_plain.requests().first().rawQuery, QByteArray("cids=a%2Cb%2Cc&name=%E4%BA%91%E6%9C%BA&t=1"));
+}
+
+void TstHttpManage::failures_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("wantErr"); // -1: any non-zero code
+    QTest::newRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
+    QTest::newRow("404") << "404" << int(QNetworkReply::ContentNotFoundError);
+    QTest::newRow("500") << "500" << int(QNetworkReply::InternalServerError);
+    QTest::newRow("302 is not followed") << "302" << -1;
+    QTest::newRow("close without reply") << "close" << int(QNetworkReply::RemoteHostClosedError);
+    QTest::newRow("never answers") << "never" << int(QNetworkReply::TimeoutError);
+    QTest::newRow("part of the body then stall") << "partial" << int(QNetworkReply::TimeoutError);
+    QTest::newRow("untrusted certificate") << "untrusted" << int(QNetworkReply::SslHandshakeFailedError);
+}
+
+void TstHttpManage::failures()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, wantErr);
+    ScopedTimeout shortTimeout(400);
+
+    LoopbackServer tls(LoopbackServer::Transport::Tls);
+    QString url;
+    if (scenario == QLatin1String("refused")) {
+        url = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+    } else if (scenario == QLatin1String("untrusted")) {
+        QVERIFY(tls.start());
+        tls.setReply("GET", "/x", ScriptedReply::json("{}"));
+        url = tls.url(QStringLiteral("/x"));
+    } else {
+        const QHash<QString, ScriptedReply> replies = {
+            {QStringLiteral("404"), ScriptedReply::text("nope", 404)},
+            {QStringLiteral("500"), ScriptedReply::text("boom", 500)},
+            {QStringLiteral("302"), ScriptedReply::redirect("/elsewhere")},
+            {QStringLiteral("close"), ScriptedReply::closeWithoutReply()},
+            {QStringLiteral("never"), ScriptedReply::never()},
+            {QStringLiteral("partial"), ScriptedReply::partialThenStall(R"({"code":10000,"msg":"partial"})")},
+        };
+        const QByteArray path = "/fail/" + scenario.toLatin1();
+        m_plain.setReply("GET", path, replies.value(scenario));
+        url = m_plain.url(QString::fromLatin1(path));
+    }
+
+    const request_result res = roundTrip(makeParam(url));
+    if (wantErr == -1)
+        QVERIFY2(res.err != 0, qPrintable(res.errMsg));
+    else
+        QCOMPARE(res.err, wantErr);
+    QVERIFY(!res.errMsg.isEmpty());
+    QCOMPARE(res.response, QString());
+    if (scenario == QLatin1String("302"))
+        QVERIFY2(res.errMsg.contains(QLatin1String("302")), qPrintable(res.errMsg));
+}
+
+void TstHttpManage::trustedTestCaIsAccepted()
+{
+    LoopbackServer tls(LoopbackServer::Transport::Tls);
+    QVERIFY(tls.start());
+    tls.setReply("GET", "/x", ScriptedReply::json(R"({"code":10000})"));
+    testkit::ScopedTrustedTestCa trust;
+    const request_result res = roundTrip(makeParam(tls.url(QStringLiteral("/x"))));
+    QCOMPARE(res.err, 0);
+    QCOMPARE(res.response, QStringLiteral(R"({"code":10000})"));
+}
+
+void TstHttpManage::defaultTimeoutIsThirtySeconds()
+{
+    QCOMPARE(ZELHttpManage::instance()->timeoutMs(), 30000);
+}
+
+void TstHttpManage::sixRequestsRunFiveAtATime()
+{
+    LoopbackServer server;
+    QVERIFY(server.start());
+    server.setReply("GET", "/slow", ScriptedReply::json("{}").delayed(300));
+
+    QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
+    for (int i = 0; i < 6; ++i) {
+        request_param p = makeParam(server.url(QStringLiteral("/slow")));
+        p.owner = 1000 + i;
+        ZELHttpManage::instance()->request(p);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 6, 10000);
+    QCOMPARE(server.maxInFlight(), 5);
+
+    const QList<RecordedRequest> got = server.requests();
+    QCOMPARE(got.size(), 6);
+    // The sixth starts only once one of the first five has been answered.
+    QVERIFY2(got.last().receivedAtMs - got.first().receivedAtMs >= 250,
+             qPrintable(QString::number(got.last().receivedAtMs - got.first().receivedAtMs)));
+    QSet<qint64> owners;
+    for (const auto &args : spy)
+        owners << args.at(0).value<request_result>().owner;
+    QCOMPARE(owners.size(), 6);
+}
+
+void TstHttpManage::everyListenerHearsEveryResult()
+{
+    QList<qint64> first, second;
+    QObject a, b;
+    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &a,
+            [&](const request_result &r) { first << r.owner; });
+    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &b,
+            [&](const request_result &r) { second << r.owner; });
+
+    request_param p1 = makeParam(m_plain.url(QStringLiteral("/echo")));
+    p1.owner = 7001;
+    request_param p2 = makeParam(m_plain.url(QStringLiteral("/echo")));
+    p2.owner = 7002;
+    ZELHttpManage::instance()->request(p1);
+    ZELHttpManage::instance()->request(p2);
+
+    QTRY_COMPARE(first.size(), 2);
+    QTRY_COMPARE(second.size(), 2);
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    QCOMPARE(first, (QList<qint64>{7001, 7002}));
+    QCOMPARE(second, first);
+}
+
+void TstHttpManage::requestFromWorkerThreadWithItsOwnLoop()
+{
+    QThread worker;
+    worker.start();
+    auto *listener = new QObject;
+    listener->moveToThread(&worker);
+    connect(&worker, &QThread::finished, listener, &QObject::deleteLater);
+
+    QAtomicInt heardOnWorker(0);
+    QMutex mutex;
+    request_result heard;
+    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, listener,
+            [&](const request_result &r) {
+                if (r.owner != 8001)
+                    return;
+                QMutexLocker lock(&mutex);
+                heard = r;
+                heardOnWorker.storeRelease(QThread::currentThread() == &worker ? 1 : -1);
+            });
+    QMetaObject::invokeMethod(listener, [&] {
+        request_param p = makeParam(m_plain.url(QStringLiteral("/echo")));
+        p.owner = 8001;
+        ZELHttpManage::instance()->request(p);
+    });
+
+    QTRY_VERIFY(heardOnWorker.loadAcquire() != 0);
+    QCOMPARE(heardOnWorker.loadAcquire(), 1);
+    {
+        QMutexLocker lock(&mutex);
+        QCOMPARE(heard.err, 0);
+        QVERIFY(heard.response.contains(QLatin1String("10000")));
+    }
+    worker.quit();
+    worker.wait();
+}
+
+void TstHttpManage::busyCallerThreadDoesNotCauseTimeouts()
+{
+    ScopedTimeout timeout(1000);
+    m_plain.setReply("GET", "/quick", ScriptedReply::json(R"({"code":10000})").delayed(50));
+    QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
+    request_param p = makeParam(m_plain.url(QStringLiteral("/quick")));
+    p.owner = 9001;
+    ZELHttpManage::instance()->request(p);
+    QThread::msleep(1500); // the caller's thread is busy well past the time-out
+    QTRY_COMPARE(spy.count(), 1);
+    const auto res = spy.first().at(0).value<request_result>();
+    QCOMPARE(res.err, 0);
+    QCOMPARE(res.response, QStringLiteral(R"({"code":10000})"));
+}
+
+void TstHttpManage::cookieValueIsNeverLogged()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zel.http.debug=true"));
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    request_param p = makeParam(m_plain.url(QStringLiteral("/echo")));
+    p.authInfo = QStringLiteral("SECRET-TOKEN-123");
+    const request_result res = roundTrip(p);
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(res.err, 0);
+    QVERIFY(!g_logLines.isEmpty());
+    for (const QString &line : qAsConst(g_logLines))
+        QVERIFY2(!line.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(TstHttpManage)
+#include "tst_httpmanage.moc"

@@ -1,0 +1,44 @@
+# Shared by the build, test and run scripts: installs what is missing from
+# Debian's packages, then configures and builds into a fixed folder.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${ZEL_BUILD_DIR:-/var/tmp/pelmora-build}
+JOBS=${ZEL_JOBS:-$(nproc)}
+
+PACKAGES=(cmake ninja-build g++ ccache pkg-config openssl ca-certificates
+          qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev libssl-dev
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei)
+
+zel_install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq -o DPkg::Lock::Timeout=600
+        apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+    fi
+}
+
+# zel_build <build-dir> [extra cmake args...]
+zel_build() {
+    local dir=$1; shift
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+zel_headless_env() {
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    export QT_QUICK_BACKEND=software
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+    export QTWEBENGINE_CHROMIUM_FLAGS=${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
+        XDG_RUNTIME_DIR=$(mktemp -d)
+        chmod 700 "$XDG_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR
+    fi
+}

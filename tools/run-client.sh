@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the client and runs it against the local
+# simulated service (tools/fakeservice) with the stand-in streaming SDKs.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+zel_install_missing
+zel_build "$BUILD_DIR"
+
+if [ ! -x "$BUILD_DIR/bin/pelmora" ]; then
+    echo "The program pelmora is not built yet: the application shell has not landed."
+    echo "The libraries and tests are in $BUILD_DIR/bin."
+    exit 0
+fi
+exec "$ROOT/tools/run-local.sh" "$BUILD_DIR/bin/pelmora"

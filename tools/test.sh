@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the normal
+# build first, then the thread-sensitive tests again under ThreadSanitizer.
+# ZEL_SKIP_TSAN=1 leaves the second pass out.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+zel_install_missing
+zel_headless_env
+
+zel_build "$BUILD_DIR"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+
+if [ "${ZEL_SKIP_TSAN:-0}" != 1 ]; then
+    zel_build "$BUILD_DIR-tsan" -DZEL_TSAN=ON -DZEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp"
+    (cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L tsan)
+fi
