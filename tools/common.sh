@@ -27,6 +27,12 @@ zel_install_missing() {
 zel_build() {
     local dir=$1; shift
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    # The folder is fixed so ccache hits across clones; a cache made for
+    # another clone is dropped (ccache makes the rebuild cheap).
+    if [ -f "$dir/CMakeCache.txt" ] &&
+       ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$ROOT" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
