@@ -66,6 +66,7 @@ private slots:
     void tokenRoundTripsThroughTheSavedLogin();
     void tokenStoredInClearByHandStillReads();
     void unprotectableTokenIsNotWrittenAtAll();
+    void tokenWhoseKeyIsLostAsksForANewLogin();
     void forgottenLoginShowsTheLoginDialogNextTime();
     void accountFileNames_data();
     void accountFileNames();
@@ -329,6 +330,7 @@ void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
     QVERIFY(QDir().mkpath(zelFile("token.key/blocked")));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
+    QTest::ignoreMessage(QtWarningMsg, "the login token cannot be protected and is not saved");
     config->setLoginInfo(3, QStringLiteral("new"), QStringLiteral("new-secret-token"), QString());
 
     const QByteArray raw = readRaw(zelFile("xxx.ini"));
@@ -336,6 +338,20 @@ void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
     QVERIFY(!raw.contains("old-token"));
     QCOMPARE(storedValue(zelFile("xxx.ini"), "account").toString(), QStringLiteral("new"));
     config->initAutoLogin();
+    QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QString());
+    QVERIFY(!ZELUserModel::Instance()->isAutoLogin());
+}
+
+void TstZelConfig::tokenWhoseKeyIsLostAsksForANewLogin()
+{
+    ZELConfig *config = ZELConfig::instance();
+    config->initConfig();
+    config->setLoginInfo(4, QStringLiteral("acc"), QStringLiteral("sealed-token"), QString());
+    QVERIFY(QFile::remove(zelFile("token.key")));
+
+    QTest::ignoreMessage(QtWarningMsg, "the saved login token cannot be opened; a new login is needed");
+    config->initAutoLogin();
+    QCOMPARE(ZELUserModel::Instance()->getAccount(), QStringLiteral("acc"));
     QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QString());
     QVERIFY(!ZELUserModel::Instance()->isAutoLogin());
 }
