@@ -67,6 +67,8 @@ void TstLogicThreadPool::gettersAreEmptyBeforeInit()
     QCOMPARE(pool->getDeviceModelThread(), nullptr);
     QCOMPARE(pool->getLogicThread(), nullptr);
     QCOMPARE(pool->getGroupDeviceThread(), nullptr);
+    QCOMPARE(pool->getControlItemThread(), nullptr);
+    QCOMPARE(pool->getDestoryThread(), nullptr);
 }
 
 void TstLogicThreadPool::initStartsSevenThreads()
@@ -173,6 +175,8 @@ void TstLogicThreadPool::unInitEndsEveryThreadAfterItsSlot()
     }
     for (int i = 3; i < watched.size(); ++i)
         QVERIFY(watched.at(i).isNull());
+    QCOMPARE(pool->getControlItemThread(), nullptr);
+    QCOMPARE(pool->getDestoryThread(), nullptr);
     qDeleteAll(probes);
 }
 
