@@ -37,10 +37,12 @@ KsCloudPlayer::~KsCloudPlayer()
     engine.objects().down("IKSCloudPlayer");
 }
 
-QString KsCloudPlayer::phone() const
+QString KsCloudPlayer::phone()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_source ? m_source->state()->phone() : QString();
+    if (m_source)
+        m_lastPhone = m_source->state()->phone();
+    return m_lastPhone;
 }
 
 int KsCloudPlayer::SetDataSource(std::shared_ptr<IKSCloudDataSource> source)

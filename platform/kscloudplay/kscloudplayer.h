@@ -30,13 +30,14 @@ public:
     IKSCloudDisplay *GetDisplay() override;
 
 private:
-    QString phone() const;
+    QString phone();
     void endStream();
 
     const std::shared_ptr<KsCloudDisplay> m_display;
     mutable std::mutex m_mutex;
     std::shared_ptr<KsCloudDataSource> m_source;
     std::shared_ptr<standin::PhoneSession> m_session;
+    QString m_lastPhone; // still names the calls after the client detached the source
 };
 
 } // namespace kscp

@@ -8,6 +8,7 @@
 #include "sdkstandin_global.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -78,3 +79,6 @@ struct SDKSTANDIN_EXPORT PhoneScript
 };
 
 } // namespace standin
+
+Q_DECLARE_METATYPE(standin::ScriptEvent)
+Q_DECLARE_METATYPE(standin::PhoneScript)

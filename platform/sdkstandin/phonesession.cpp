@@ -159,16 +159,22 @@ void PhoneSession::renderStep(int generation)
     leave();
 
     const Clock::time_point now = Clock::now();
+    bool lastFrame = false; // a scripted end follows this frame: draw none after it
     if (shown) {
         m_frames = counter;
         m_state->frameDelivered();
         if (counter == 1 && m_script.frameBeforeConnected)
             onEvents(now, [](PhoneSession *self) { self->announceConnected(); });
         for (const ScriptEvent &e : m_script.events) {
-            if (e.atFrame == int(counter) && appliesToThisAttempt(e))
-                onEvents(now, [e](PhoneSession *self) { self->runEvent(e); });
+            if (e.atFrame != int(counter) || !appliesToThisAttempt(e))
+                continue;
+            lastFrame = lastFrame || e.kind == ScriptEvent::Kind::Disconnect || e.kind == ScriptEvent::Kind::Fail
+                        || e.kind == ScriptEvent::Kind::Reconnect;
+            onEvents(now, [e](PhoneSession *self) { self->runEvent(e); });
         }
     }
+    if (lastFrame)
+        return;
 
     // Frames are due at a steady rate; a late one is not made up for.
     const auto interval = std::chrono::microseconds(1000000 / std::max(1, m_script.fps));
@@ -197,8 +203,11 @@ void PhoneSession::runEvent(const ScriptEvent &e)
             m_endpoint->failed(e.code, e.text.isEmpty() ? m_script.failReason : e.text);
         return;
     case ScriptEvent::Kind::Reconnect:
-        if (!setLink(Connected, Reconnecting))
+        if (!setLink(Connected, Reconnecting)) {
+            if (m_link.load() != Ended)
+                startRendering(Clock::now()); // a scripted reconnect stopped the frames
             return;
+        }
         m_endpoint->reconnecting(++m_reconnects);
         m_endpoint->tokenRefresh();
         onEvents(after(m_script.reconnectDelayMs), [](PhoneSession *self) { self->reconnected(); });
