@@ -1,0 +1,55 @@
+// The seven worker threads of the logic library. Long-lived logic objects move
+// themselves to one of them when constructed, so their queued slots run off
+// the GUI thread: one each for the device model, the API callers and the
+// group-device model, and two pairs handed out in turn to the per-phone
+// control objects and to the player destroyers.
+#pragma once
+
+#include "zellogic_global.h"
+
+#include <QAtomicInteger>
+#include <QList>
+#include <QObject>
+
+class QThread;
+
+class ZELLOGIC_EXPORT ZELLogicThreadPool : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ZELLogicThreadPool)
+
+public:
+    // Created on first use and never destroyed.
+    static ZELLogicThreadPool *instance();
+
+    // Creates and starts the seven threads; does nothing while they run.
+    void init();
+    // Ends every thread, waiting for the slot each may be running.
+    void unInit();
+
+    // Null before init.
+    QThread *getDeviceModelThread() const;
+    QThread *getLogicThread() const;
+    QThread *getGroupDeviceThread() const;
+    // Alternate over their pair, also when called from several threads at once.
+    // Must not be called before init or after unInit.
+    QThread *getControlItemThread();
+    QThread *getDestoryThread();
+
+private:
+    ZELLogicThreadPool();
+    ~ZELLogicThreadPool() override;
+
+    QThread *startThread(const char *name);
+    static QThread *nextOf(const QList<QThread *> &pair, QAtomicInteger<quint32> &counter);
+    static void endThread(QThread *thread);
+
+    QThread *m_deviceModelThread = nullptr;
+    QList<QThread *> m_destoryThreads;
+    QThread *m_logicThread = nullptr;
+    QList<QThread *> m_controlThreads;
+    QThread *m_groupDeviceThread = nullptr;
+
+    QAtomicInteger<quint32> m_controlCounter{0};
+    QAtomicInteger<quint32> m_destoryCounter{0};
+};
