@@ -337,6 +337,15 @@ void FakeService::clearFailures()
     m_failures.clear();
 }
 
+void FakeService::setDelay(const QByteArray &path, int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    if (ms > 0)
+        m_delays.insert(path, ms);
+    else
+        m_delays.remove(path);
+}
+
 QList<RecordedRequest> FakeService::requestsTo(const QByteArray &path) const
 {
     QList<RecordedRequest> out;
@@ -415,6 +424,14 @@ ScriptedReply FakeService::failureReply(const FailureEntry &entry)
 }
 
 ScriptedReply FakeService::handle(const RecordedRequest &req)
+{
+    ScriptedReply reply = dispatch(req);
+    QMutexLocker lock(&m_mutex);
+    reply.delayMs = m_delays.value(req.path);
+    return reply;
+}
+
+ScriptedReply FakeService::dispatch(const RecordedRequest &req)
 {
     if (req.method == "GET" && req.path.startsWith("/screenshot/"))
         return screenshot(req.path);

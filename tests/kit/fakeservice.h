@@ -95,6 +95,8 @@ public:
     void failPath(const QByteArray &path, Failure failure, const QString &msg = QString());
     void failType(int type, Failure failure, const QString &msg = QString());
     void clearFailures();
+    // Answers (or fails) this path only after ms milliseconds; 0 answers at once.
+    void setDelay(const QByteArray &path, int ms);
 
     // --- the journal -----------------------------------------------------------
     QList<RecordedRequest> requests() const { return m_server.requests(); }
@@ -113,6 +115,7 @@ private:
     };
 
     ScriptedReply handle(const RecordedRequest &req);
+    ScriptedReply dispatch(const RecordedRequest &req);
     ScriptedReply answer(const RecordedRequest &req);
     static ScriptedReply failureReply(const FailureEntry &entry);
     static ScriptedReply ok(const QJsonValue &result);
@@ -139,6 +142,7 @@ private:
     QMap<qint64, QList<QJsonObject>> m_phones;    // group id -> phones, fixed groups included
     QHash<QString, QJsonArray> m_apps;            // cid -> apps
     QHash<QByteArray, FailureEntry> m_failures;   // path -> failure
+    QHash<QByteArray, int> m_delays;              // path -> milliseconds
     int m_upgradeStatus = 0;
     QString m_downloadUrl;
     QString m_versionName;
