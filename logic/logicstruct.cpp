@@ -21,9 +21,12 @@ qint32 toFlag(const QJsonValue &v)
     return v.toBool() ? 1 : 0;
 }
 
+// Ids arrive as JSON numbers or as numeric strings, depending on the endpoint.
 qint64 toLong(const QJsonValue &v)
 {
-    return v.toVariant().toLongLong();
+    if (v.isDouble() || v.isString())
+        return v.toVariant().toLongLong();
+    return 0;
 }
 
 QString toText(const QJsonValue &v)

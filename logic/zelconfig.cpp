@@ -6,12 +6,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcZelConfig, "zel.config", QtInfoMsg)
 
 const QLatin1String kServiceFile("config.ini");
 const QLatin1String kLoginFile("xxx.ini");
@@ -144,8 +147,10 @@ void ZELConfig::initAutoLogin()
     const qint64 id = settings.value(kKeyId).toLongLong();
     const QString openId = settings.value(kKeyOpenId).toString();
     QString token;
-    if (!zelplatform::TokenProtector(folder).unprotect(settings.value(kKeyToken).toString(), token))
+    if (!zelplatform::TokenProtector(folder).unprotect(settings.value(kKeyToken).toString(), token)) {
+        qCWarning(lcZelConfig) << "the saved login token cannot be opened; a new login is needed";
         token.clear();
+    }
     ZELUserModel::Instance()->setAutoInfo(id, account, openId, token);
 }
 
@@ -157,10 +162,12 @@ void ZELConfig::setLoginInfo(const qint64 &id, const QString &account, const QSt
     settings.setValue(kKeyId, id);
     settings.setValue(kKeyAccount, account);
     // An unprotected token is never written; dropping the old one forces a fresh login.
-    if (protectedOk)
+    if (protectedOk) {
         settings.setValue(kKeyToken, stored);
-    else
+    } else {
+        qCWarning(lcZelConfig) << "the login token cannot be protected and is not saved";
         settings.remove(kKeyToken);
+    }
     settings.setValue(kKeyOpenId, openId);
 }
 

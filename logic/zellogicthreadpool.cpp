@@ -78,6 +78,8 @@ QThread *ZELLogicThreadPool::getGroupDeviceThread() const
 
 QThread *ZELLogicThreadPool::nextOf(const QList<QThread *> &pair, QAtomicInteger<quint32> &counter)
 {
+    if (pair.isEmpty())
+        return nullptr;
     return pair.at(int(counter.fetchAndAddRelaxed(1) % quint32(pair.size())));
 }
 

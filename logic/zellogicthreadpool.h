@@ -32,7 +32,7 @@ public:
     QThread *getLogicThread() const;
     QThread *getGroupDeviceThread() const;
     // Alternate over their pair, also when called from several threads at once.
-    // Must not be called before init or after unInit.
+    // Null before init and after unInit; must not race with either.
     QThread *getControlItemThread();
     QThread *getDestoryThread();
 

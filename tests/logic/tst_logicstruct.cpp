@@ -1,0 +1,439 @@
+// The records as the reply parsers fill them from real-looking server JSON:
+// defaults, missing keys, ids as numbers or numeric strings, wrong types,
+// group order, app counts, the Baidu session values, and records crossing
+// threads in queued signals under their registered names.
+#include "logicstruct.h"
+#include "zelhttpdata.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace LogicStruct;
+
+namespace {
+
+QJsonObject object(const char *json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad test JSON: %s", qPrintable(error.errorString()));
+    return doc.object();
+}
+
+// Every field of a phone record by name, so tables can name the field they check.
+QVariant field(const device_node &n, const QString &name)
+{
+    static const QHash<QString, std::function<QVariant(const device_node &)>> fields = {
+        {"can_renew", [](const device_node &d) { return QVariant(d.can_renew); }},
+        {"category", [](const device_node &d) { return QVariant(d.category); }},
+        {"cloudDeviceStatus", [](const device_node &d) { return QVariant(d.cloudDeviceStatus); }},
+        {"device_type", [](const device_node &d) { return QVariant(d.device_type); }},
+        {"gpStatus", [](const device_node &d) { return QVariant(d.gpStatus); }},
+        {"ram", [](const device_node &d) { return QVariant(d.ram); }},
+        {"rom", [](const device_node &d) { return QVariant(d.rom); }},
+        {"status", [](const device_node &d) { return QVariant(d.status); }},
+        {"dmsstatus", [](const device_node &d) { return QVariant(d.dmsstatus); }},
+        {"fileUploadMapperId", [](const device_node &d) { return QVariant(d.fileUploadMapperId); }},
+        {"id", [](const device_node &d) { return QVariant(d.id); }},
+        {"interfaceId", [](const device_node &d) { return QVariant(d.interfaceId); }},
+        {"remain_time", [](const device_node &d) { return QVariant(d.remain_time); }},
+        {"service_end_time", [](const device_node &d) { return QVariant(d.service_end_time); }},
+        {"service_start_time", [](const device_node &d) { return QVariant(d.service_start_time); }},
+        {"user_id", [](const device_node &d) { return QVariant(d.user_id); }},
+        {"userDeviceGroupId", [](const device_node &d) { return QVariant(d.userDeviceGroupId); }},
+        {"deviceStatus", [](const device_node &d) { return QVariant(d.deviceStatus); }},
+        {"belongMachineRoom", [](const device_node &d) { return QVariant(d.belongMachineRoom); }},
+        {"cid", [](const device_node &d) { return QVariant(d.cid); }},
+        {"countDown", [](const device_node &d) { return QVariant(d.countDown); }},
+        {"dmsmattersNeedAttention", [](const device_node &d) { return QVariant(d.dmsmattersNeedAttention); }},
+        {"dmstitle", [](const device_node &d) { return QVariant(d.dmstitle); }},
+        {"feeName", [](const device_node &d) { return QVariant(d.feeName); }},
+        {"feeNameSmallUrl", [](const device_node &d) { return QVariant(d.feeNameSmallUrl); }},
+        {"grantAccount", [](const device_node &d) { return QVariant(d.grantAccount); }},
+        {"groupCode", [](const device_node &d) { return QVariant(d.groupCode); }},
+        {"logisticsStatus", [](const device_node &d) { return QVariant(d.logisticsStatus); }},
+        {"phoneStatus", [](const device_node &d) { return QVariant(d.phoneStatus); }},
+        {"providerMachineCode", [](const device_node &d) { return QVariant(d.providerMachineCode); }},
+        {"romType", [](const device_node &d) { return QVariant(d.romType); }},
+        {"romVersionCode", [](const device_node &d) { return QVariant(d.romVersionCode); }},
+        {"romVersionName", [](const device_node &d) { return QVariant(d.romVersionName); }},
+        {"screen_image_uri", [](const device_node &d) { return QVariant(d.screen_image_uri); }},
+        {"serviceId", [](const device_node &d) { return QVariant(d.serviceId); }},
+        {"specName", [](const device_node &d) { return QVariant(d.specName); }},
+        {"title", [](const device_node &d) { return QVariant(d.title); }},
+    };
+    if (!fields.contains(name))
+        qFatal("no field %s", qPrintable(name));
+    return fields.value(name)(n);
+}
+
+// Replies as the server sends them, kept beside the test.
+QJsonObject sample(const char *name)
+{
+    static const QJsonObject samples = [] {
+        QFile file(QFINDTESTDATA("data/replies.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("test data missing");
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    return samples.value(QLatin1String(name)).toObject();
+}
+
+} // namespace
+
+class TstLogicStruct : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void sigDevices(std::list<LogicStruct::device_node> devices);
+    void sigGroups(std::list<LogicStruct::device_group> groups);
+    void sigApps(std::list<LogicStruct::app_info> apps);
+    void sigNode(LogicStruct::device_node node);
+
+private slots:
+    void initTestCase();
+
+    void defaultRecords();
+    void fullPhoneIsParsed();
+    void phoneFields_data();
+    void phoneFields();
+    void groupIsParsed_data();
+    void groupIsParsed();
+    void groupsSortStablyBySorting();
+    void appListCountsOnlyDeveloperModeOne();
+    void appDetailReadsStatus();
+    void baiduSession_data();
+    void baiduSession();
+    void typesAreRegisteredUnderTheirNames_data();
+    void typesAreRegisteredUnderTheirNames();
+    void recordsCrossThreadsInQueuedSignals();
+};
+
+void TstLogicStruct::initTestCase()
+{
+    registerMetaTypes();
+    registerMetaTypes();
+}
+
+void TstLogicStruct::defaultRecords()
+{
+    const device_node n;
+    for (const char *name : {"can_renew", "category", "cloudDeviceStatus", "device_type", "gpStatus", "ram", "rom",
+                             "status", "dmsstatus", "fileUploadMapperId", "id", "interfaceId", "remain_time",
+                             "service_end_time", "service_start_time", "user_id", "userDeviceGroupId",
+                             "deviceStatus"})
+        QCOMPARE(field(n, name).toLongLong(), -1LL);
+    QVERIFY(n.cid.isEmpty());
+    QVERIFY(n.title.isEmpty());
+    QVERIFY(n.grantAccount.isEmpty());
+
+    const device_group g;
+    QCOMPARE(g.num, 0);
+    QCOMPARE(g.sorting, 0);
+    QCOMPARE(g.id, 0);
+    const device_app_info d;
+    QCOMPARE(d.total, 0);
+    QCOMPARE(d.rootAppsCount, 0);
+    QVERIFY(d.cid.isEmpty());
+    QVERIFY(d.appList.empty());
+    const app_info a;
+    QCOMPARE(a.rootStatus, 0);
+    QVERIFY(a.pkgName.isEmpty());
+}
+
+void TstLogicStruct::fullPhoneIsParsed()
+{
+    const device_node n = parseDeviceNode(sample("fullPhone"));
+    QCOMPARE(n.can_renew, 1);
+    QCOMPARE(n.category, 3);
+    QCOMPARE(n.cloudDeviceStatus, 2);
+    QCOMPARE(n.device_type, 1);
+    QCOMPARE(n.gpStatus, 0);
+    QCOMPARE(n.ram, 4);
+    QCOMPARE(n.rom, 64);
+    QCOMPARE(n.status, 1);
+    QCOMPARE(n.dmsstatus, 0);
+    QCOMPARE(n.fileUploadMapperId, 5566);
+    QCOMPARE(n.id, Q_INT64_C(1790000000000000123));
+    QCOMPARE(n.interfaceId, 77);
+    QCOMPARE(n.remain_time, 2592000);
+    QCOMPARE(n.service_end_time, Q_INT64_C(1767225600000));
+    QCOMPARE(n.service_start_time, Q_INT64_C(1764633600000));
+    QCOMPARE(n.user_id, 900123);
+    QCOMPARE(n.userDeviceGroupId, 1);
+    QCOMPARE(n.deviceStatus, 1);
+    QCOMPARE(n.belongMachineRoom, QStringLiteral("华东一区"));
+    QCOMPARE(n.cid, QStringLiteral("ACP2411120001"));
+    QCOMPARE(n.countDown, QStringLiteral("30天"));
+    QCOMPARE(n.dmsmattersNeedAttention, QString());
+    QCOMPARE(n.dmstitle, QStringLiteral("维护通知"));
+    QCOMPARE(n.feeName, QStringLiteral("标准版"));
+    QCOMPARE(n.feeNameSmallUrl, QStringLiteral("https://img.example.test/fee.png"));
+    QCOMPARE(n.grantAccount, QStringLiteral("13900000000"));
+    QCOMPARE(n.groupCode, QStringLiteral("G1"));
+    QCOMPARE(n.logisticsStatus, QStringLiteral("done"));
+    QCOMPARE(n.phoneStatus, QStringLiteral("running"));
+    QCOMPARE(n.providerMachineCode, QStringLiteral("PM-9"));
+    QCOMPARE(n.romType, QStringLiteral("android-a10"));
+    QCOMPARE(n.romVersionCode, QStringLiteral("1001"));
+    QCOMPARE(n.romVersionName, QStringLiteral("1.0.1"));
+    QCOMPARE(n.screen_image_uri, QStringLiteral("https://img.example.test/shot/ACP2411120001.jpg"));
+    QCOMPARE(n.serviceId, QStringLiteral("S-42"));
+    QCOMPARE(n.specName, QStringLiteral("8核4G"));
+    QCOMPARE(n.title, QStringLiteral("我的云机1"));
+}
+
+void TstLogicStruct::phoneFields_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("missing integer is 0, not -1") << QByteArray(R"({"cid":"c"})") << "category" << QVariant(0);
+    QTest::newRow("missing id is 0") << QByteArray(R"({"cid":"c"})") << "id" << QVariant(0LL);
+    QTest::newRow("missing text is empty") << QByteArray(R"({"id":1})") << "title" << QVariant(QString());
+    QTest::newRow("no grantInfo: deviceStatus 0") << QByteArray(R"({"cid":"c"})") << "deviceStatus" << QVariant(0);
+    QTest::newRow("no grantInfo: grantAccount empty")
+        << QByteArray(R"({"cid":"c"})") << "grantAccount" << QVariant(QString());
+    QTest::newRow("grantInfo null") << QByteArray(R"({"grantInfo":null})") << "deviceStatus" << QVariant(0);
+    QTest::newRow("grantInfo a string") << QByteArray(R"({"grantInfo":"{\"deviceStatus\":2}"})") << "deviceStatus"
+                                        << QVariant(0);
+    QTest::newRow("grantInfo authorised by other")
+        << QByteArray(R"({"grantInfo":{"deviceStatus":2,"grantAccount":"a@b.c"}})") << "deviceStatus" << QVariant(2);
+    QTest::newRow("can_renew true") << QByteArray(R"({"can_renew":true})") << "can_renew" << QVariant(1);
+    QTest::newRow("can_renew number 1") << QByteArray(R"({"can_renew":1})") << "can_renew" << QVariant(0);
+    QTest::newRow("can_renew string") << QByteArray(R"({"can_renew":"true"})") << "can_renew" << QVariant(0);
+    QTest::newRow("id as numeric string") << QByteArray(R"({"id":"123456789012"})") << "id"
+                                          << QVariant(123456789012LL);
+    QTest::newRow("id as number") << QByteArray(R"({"id":123456789012})") << "id" << QVariant(123456789012LL);
+    QTest::newRow("group id as string") << QByteArray(R"({"userDeviceGroupId":"-3"})") << "userDeviceGroupId"
+                                        << QVariant(-3LL);
+    QTest::newRow("id as other text") << QByteArray(R"({"id":"abc"})") << "id" << QVariant(0LL);
+    QTest::newRow("id null") << QByteArray(R"({"id":null})") << "id" << QVariant(0LL);
+    QTest::newRow("id as boolean") << QByteArray(R"({"id":true})") << "id" << QVariant(0LL);
+    QTest::newRow("category as numeric string") << QByteArray(R"({"category":"3"})") << "category" << QVariant(0);
+    QTest::newRow("fractional integer") << QByteArray(R"({"ram":3.5})") << "ram" << QVariant(0);
+    QTest::newRow("number under a text key") << QByteArray(R"({"countDown":30})") << "countDown"
+                                             << QVariant(QString());
+    QTest::newRow("cid as number") << QByteArray(R"({"cid":12345})") << "cid" << QVariant(QString());
+    QTest::newRow("maintenance") << QByteArray(R"({"dmsstatus":1})") << "dmsstatus" << QVariant(1);
+}
+
+void TstLogicStruct::phoneFields()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    const device_node n = parseDeviceNode(object(json.constData()));
+    const QVariant got = ::field(n, field);
+    if (expected.type() == QVariant::String)
+        QCOMPARE(got.toString(), expected.toString());
+    else
+        QCOMPARE(got.toLongLong(), expected.toLongLong());
+}
+
+void TstLogicStruct::groupIsParsed_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("sorting");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<qint64>("userId");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("full") << QByteArray(R"({"num":12,"sorting":2,"id":35,"userId":900123,"name":"游戏组",
+                                            "updateTime":"2024-11-12 10:00:00","createTime":"2024-11-01 09:00:00"})")
+                          << 12 << 2 << qint64(35) << qint64(900123) << "游戏组";
+    QTest::newRow("ids as strings") << QByteArray(R"({"num":0,"sorting":1,"id":"1","userId":"900123","name":"默认分组"})")
+                                    << 0 << 1 << qint64(1) << qint64(900123) << "默认分组";
+    QTest::newRow("empty object") << QByteArray("{}") << 0 << 0 << qint64(0) << qint64(0) << "";
+    QTest::newRow("wrong types") << QByteArray(R"({"num":"5","sorting":null,"id":[1],"name":7})") << 0 << 0
+                                 << qint64(0) << qint64(0) << "";
+}
+
+void TstLogicStruct::groupIsParsed()
+{
+    QFETCH(QByteArray, json);
+    const device_group g = parseDeviceGroup(object(json.constData()));
+    QTEST(g.num, "num");
+    QTEST(g.sorting, "sorting");
+    QTEST(g.id, "id");
+    QTEST(g.userId, "userId");
+    QTEST(g.name, "name");
+}
+
+void TstLogicStruct::groupsSortStablyBySorting()
+{
+    std::list<device_group> groups;
+    const std::pair<int, const char *> input[] = {{5, "e"}, {-2, "authorised"}, {1, "a"}, {-3, "default"},
+                                                  {1, "b"}, {-1, "granted"}, {1, "c"}};
+    for (const auto &g : input) {
+        device_group group;
+        group.sorting = g.first;
+        group.name = QString::fromUtf8(g.second);
+        groups.push_back(group);
+    }
+    groups.sort();
+    QStringList names;
+    for (const device_group &g : groups)
+        names << g.name;
+    QCOMPARE(names, (QStringList{"default", "authorised", "granted", "a", "b", "c", "e"}));
+    device_group low;
+    low.sorting = -3;
+    device_group high;
+    high.sorting = -2;
+    QVERIFY(low < high);
+    QVERIFY(!(high < low));
+    QVERIFY(!(low < low));
+}
+
+void TstLogicStruct::appListCountsOnlyDeveloperModeOne()
+{
+    const device_app_info d = parseDeviceAppInfo(sample("appList"));
+    QCOMPARE(d.cid, QStringLiteral("ACP1"));
+    QCOMPARE(d.deviceName, QStringLiteral("云机A"));
+    QCOMPARE(d.monitorAppsCount, 3);
+    QCOMPARE(d.total, 5);
+    QCOMPARE(d.rootAppsCount, 2);
+    QStringList pkgs;
+    for (const app_info &a : d.appList)
+        pkgs << a.pkgName;
+    QCOMPARE(pkgs, (QStringList{"com.tencent.mm", "com.two", "com.string", "", "com.last"}));
+    const app_info &first = d.appList.front();
+    QCOMPARE(first.monitorStatus, 1);
+    QCOMPARE(first.label, QStringLiteral("微信"));
+    QCOMPARE(first.appIcon, QStringLiteral("https://i.example.test/a.png"));
+    QCOMPARE(first.versionCode, QStringLiteral("2400"));
+    QCOMPARE(first.versionName, QStringLiteral("8.0.40"));
+
+    const device_app_info noList = parseDeviceAppInfo(object(R"({"cid":"ACP2","appList":{"a":1}})"));
+    QVERIFY(noList.appList.empty());
+    QCOMPARE(noList.rootAppsCount, 0);
+
+    const device_app_info copy = d;
+    QCOMPARE(copy.appList.size(), d.appList.size());
+    QCOMPARE(copy.appList.back().pkgName, QStringLiteral("com.last"));
+}
+
+void TstLogicStruct::appDetailReadsStatus()
+{
+    const app_info a = parseAppDetail(sample("appDetail"));
+    QCOMPARE(a.monitorStatus, 0);
+    QCOMPARE(a.rootStatus, 1);
+    QCOMPARE(a.label, QStringLiteral("抖音"));
+    QCOMPARE(a.pkgName, QStringLiteral("com.ss.android.ugc.aweme"));
+    QCOMPARE(a.cid, QStringLiteral("ACP1"));
+
+    const app_info listed = parseAppInfo(object(R"({"monitorStatus": 1, "rootStatus": 0, "status": 1})"));
+    QCOMPARE(listed.monitorStatus, 1);
+    QCOMPARE(listed.rootStatus, 0);
+}
+
+void TstLogicStruct::baiduSession_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QByteArray>("sessionId");
+    QTest::addColumn<QByteArray>("padCode");
+    QTest::addColumn<QByteArray>("controlIp");
+    QTest::addColumn<int>("controlPort");
+
+    QTest::newRow("full") << QByteArray(R"({"padCode":"PAD01","resultInfo":{"userId":42,"sessionId":"sess-1",
+        "controlList":[{"controlInfoList":[{"controlIp":"10.0.0.8","controlPort":9000},
+                                           {"controlIp":"10.0.0.9","controlPort":9001}]},
+                       {"controlInfoList":[{"controlIp":"10.0.1.1","controlPort":1}]}]}})")
+                          << 42 << QByteArray("sess-1") << QByteArray("PAD01") << QByteArray("10.0.0.8") << 9000;
+    QTest::newRow("no control list keeps the previous address")
+        << QByteArray(R"({"padCode":"PAD02","resultInfo":{"userId":7,"sessionId":"sess-2"}})") << 7
+        << QByteArray("sess-2") << QByteArray("PAD02") << QByteArray("192.168.1.1") << 1234;
+    QTest::newRow("empty control info list keeps the previous address")
+        << QByteArray(R"({"resultInfo":{"sessionId":"s","controlList":[{"controlInfoList":[]}]}})") << 0
+        << QByteArray("s") << QByteArray() << QByteArray("192.168.1.1") << 1234;
+    QTest::newRow("no result info") << QByteArray(R"({"padCode":"P"})") << 0 << QByteArray() << QByteArray("P")
+                                    << QByteArray("192.168.1.1") << 1234;
+}
+
+void TstLogicStruct::baiduSession()
+{
+    QFETCH(QByteArray, token);
+    baiduyun_play_login_info previous;
+    previous.controlIp = "192.168.1.1";
+    previous.controlPort = 1234;
+    previous.sessionId = "old";
+    const baiduyun_play_login_info info = parseBaiduPlayLoginInfo(object(token.constData()), previous);
+    QTEST(info.userId, "userId");
+    QTEST(QByteArray::fromStdString(info.sessionId), "sessionId");
+    QTEST(QByteArray::fromStdString(info.padCode), "padCode");
+    QTEST(QByteArray::fromStdString(info.controlIp), "controlIp");
+    QTEST(info.controlPort, "controlPort");
+}
+
+void TstLogicStruct::typesAreRegisteredUnderTheirNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("typeId");
+
+    QTest::newRow("request_result") << QByteArray("request_result") << qMetaTypeId<ZELHttpData::request_result>();
+    QTest::newRow("ZELHttpData::request_result")
+        << QByteArray("ZELHttpData::request_result") << qMetaTypeId<ZELHttpData::request_result>();
+    QTest::newRow("LogicStruct::device_group") << QByteArray("LogicStruct::device_group") << qMetaTypeId<device_group>();
+    QTest::newRow("device_group") << QByteArray("device_group") << qMetaTypeId<device_group>();
+    QTest::newRow("LogicStruct::device_node") << QByteArray("LogicStruct::device_node") << qMetaTypeId<device_node>();
+    QTest::newRow("device_node") << QByteArray("device_node") << qMetaTypeId<device_node>();
+    QTest::newRow("list of phones") << QByteArray("std::list<LogicStruct::device_node>")
+                                    << qMetaTypeId<std::list<device_node>>();
+    QTest::newRow("list of groups") << QByteArray("std::list<LogicStruct::device_group>")
+                                    << qMetaTypeId<std::list<device_group>>();
+    QTest::newRow("list of apps") << QByteArray("std::list<LogicStruct::app_info>")
+                                  << qMetaTypeId<std::list<app_info>>();
+    QTest::newRow("app summary") << QByteArray("LogicStruct::device_app_info") << qMetaTypeId<device_app_info>();
+}
+
+void TstLogicStruct::typesAreRegisteredUnderTheirNames()
+{
+    QFETCH(QByteArray, name);
+    QTEST(QMetaType::type(name.constData()), "typeId");
+}
+
+void TstLogicStruct::recordsCrossThreadsInQueuedSignals()
+{
+    std::list<device_node> gotDevices;
+    std::list<device_group> gotGroups;
+    std::list<app_info> gotApps;
+    device_node gotNode;
+    connect(this, &TstLogicStruct::sigDevices, this, [&](std::list<device_node> l) { gotDevices = l; },
+            Qt::QueuedConnection);
+    connect(this, &TstLogicStruct::sigGroups, this, [&](std::list<device_group> l) { gotGroups = l; },
+            Qt::QueuedConnection);
+    connect(this, &TstLogicStruct::sigApps, this, [&](std::list<app_info> l) { gotApps = l; }, Qt::QueuedConnection);
+    connect(this, &TstLogicStruct::sigNode, this, [&](device_node n) { gotNode = n; }, Qt::QueuedConnection);
+
+    std::unique_ptr<QThread> sender(QThread::create([this] {
+        std::list<device_node> phones{parseDeviceNode(sample("fullPhone")), parseDeviceNode(object(R"({"cid":"B"})"))};
+        std::list<device_group> list{parseDeviceGroup(object(R"({"id":"1","name":"默认分组"})"))};
+        std::list<app_info> appList{parseAppInfo(object(R"({"pkgName":"com.a"})"))};
+        emit sigDevices(phones);
+        emit sigGroups(list);
+        emit sigApps(appList);
+        emit sigNode(phones.front());
+    }));
+    sender->start();
+    QVERIFY(sender->wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!gotNode.cid.isEmpty(), 30000);
+    QCOMPARE(gotDevices.size(), size_t(2));
+    QCOMPARE(gotDevices.front().title, QStringLiteral("我的云机1"));
+    QCOMPARE(gotDevices.back().cid, QStringLiteral("B"));
+    QCOMPARE(gotGroups.front().id, qint64(1));
+    QCOMPARE(gotApps.front().pkgName, QStringLiteral("com.a"));
+    QCOMPARE(gotNode.cid, QStringLiteral("ACP2411120001"));
+}
+
+QTEST_GUILESS_MAIN(TstLogicStruct)
+#include "tst_logicstruct.moc"
