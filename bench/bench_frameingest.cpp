@@ -2,7 +2,6 @@
 // (the copy, the turn in landscape, the store and the announcement), next to
 // one plain memcpy of the same frame measured in the same run. The counter
 // "x_memcpy" is that ratio; the goal is at most 1.5.
-#include "zelframecopy.h"
 #include "zelphonecontrolbase.h"
 
 #include <benchmark/benchmark.h>

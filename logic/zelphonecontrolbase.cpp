@@ -1,6 +1,5 @@
 #include "zelphonecontrolbase.h"
 
-#include "zelframecopy.h"
 #include "zellogicthreadpool.h"
 
 #include <QMutexLocker>
@@ -82,7 +81,7 @@ void ZELPhoneControlBase::renderOneFrameFinish(const QImage &frame)
 {
     if (!frame.isNull())
         setVideoSize(frame.width(), frame.height());
-    storeFrame(ZELFrameCopy::copyFrame(frame, m_hortial->load()));
+    storeFrame(m_frameCopier.copyFrame(frame, m_hortial->load()));
 }
 
 void ZELPhoneControlBase::storeFrame(const QImage &image)

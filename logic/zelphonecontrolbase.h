@@ -10,6 +10,7 @@
 // atomic, or read and written under a lock.
 #pragma once
 
+#include "zelframecopier.h"
 #include "zellogic_global.h"
 
 #include <QImage>
@@ -147,6 +148,7 @@ protected:
     std::atomic<qint64> m_tokenTime{0};
     std::atomic<double> m_ratio{1.0};
     const std::shared_ptr<std::atomic<bool>> m_hortial;
+    ZELFrameCopier m_frameCopier;
     mutable QRecursiveMutex m_imageMutex;
     QImage m_image;
     std::atomic<bool> m_emitImage{true};

@@ -1,7 +1,7 @@
 // The control interface shared by both SDK adapters: the connection state
 // machine, the frame store with its single pending announcement, the turn in
 // landscape, and the starts that run in the object's own thread.
-#include "zelframecopy.h"
+#include "zelframecopier.h"
 #include "zellogicthreadpool.h"
 #include "zelphonecontrolbase.h"
 
@@ -398,8 +398,9 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
         memcpy(buffer.data() + bpl * y, pattern.constScanLine(y), size_t(size.width()) * 4);
     const auto *pixels = reinterpret_cast<const uchar *>(buffer.constData());
 
-    QCOMPARE(ZELFrameCopy::copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
-    QCOMPARE(ZELFrameCopy::copyFrame(pixels, size.width(), size.height(), bpl, true),
+    ZELFrameCopier copier;
+    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
+    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true),
              pattern.transformed(QTransform().rotate(-90)));
 }
 
