@@ -1,0 +1,30 @@
+// The video side of a player of the maker's SDK; owned by its player.
+#pragma once
+
+#include "iksclouddisplaycallback.h"
+#include "kscloudplay_global.h"
+#include "kscprecords.h"
+
+namespace kscp {
+
+class KSCLOUDPLAY_EXPORT IKSCloudDisplay
+{
+public:
+    // Null detaches; detaching waits for a callback running on another thread.
+    virtual int SetDisplayCallback(IKSCloudDisplayCallback *callback) = 0;
+    // format 1 is 32-bit ARGB; width and height are the size of the decoded frames.
+    virtual int SetOutputFormat(int format, int width, int height, int flags) = 0;
+    virtual bool HaveVideoFrame() = 0;
+    // Valid between LockFrame and UnlockFrame.
+    virtual CloudVideoFrame *GetVideoFrame() = 0;
+    virtual void LockFrame() = 0;
+    virtual void UnlockFrame() = 0;
+
+protected:
+    IKSCloudDisplay() = default;
+    ~IKSCloudDisplay() = default;
+    IKSCloudDisplay(const IKSCloudDisplay &) = delete;
+    IKSCloudDisplay &operator=(const IKSCloudDisplay &) = delete;
+};
+
+} // namespace kscp

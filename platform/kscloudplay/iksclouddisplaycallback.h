@@ -1,0 +1,24 @@
+// What the maker's SDK tells the client about the decoded video of a player.
+// Called on the SDK's render thread.
+#pragma once
+
+#include "kscloudplay_global.h"
+
+namespace kscp {
+
+class KSCLOUDPLAY_EXPORT IKSCloudDisplayCallback
+{
+public:
+    virtual void OnRenderedFirstFrame(int width, int height) = 0;
+    virtual void OnVideoSizeChanged(int sourceWidth, int sourceHeight, int width, int height) = 0;
+    // A decoded frame is ready: read it between LockFrame and UnlockFrame.
+    virtual void OnRenderFrame() = 0;
+
+protected:
+    IKSCloudDisplayCallback();
+    ~IKSCloudDisplayCallback();
+    IKSCloudDisplayCallback(const IKSCloudDisplayCallback &) = delete;
+    IKSCloudDisplayCallback &operator=(const IKSCloudDisplayCallback &) = delete;
+};
+
+} // namespace kscp

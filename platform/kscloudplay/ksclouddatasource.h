@@ -1,0 +1,33 @@
+// The stand-in data source: records what the client configures and sends, and
+// feeds the phone's memory so the input shows on its screen.
+#pragma once
+
+#include "iksclouddatasource.h"
+
+#include <memory>
+
+namespace kscp {
+
+class KsSourceState;
+
+class KsCloudDataSource final : public IKSCloudDataSource
+{
+public:
+    KsCloudDataSource();
+    ~KsCloudDataSource() override;
+
+    int SetCallback(IKSCloudDataSourceCallback *callback) override;
+    int SetAccessInfo(const CloudAccessInfo *info) override;
+    int SetPlayParams(const CloudPlayParams *params) override;
+    int SendKeyEvent(int action, int key) override;
+    int SendTouchEvent(int action, int count, const int *xs, const int *ys) override;
+    int SendInputText(const char *text, int length) override;
+    int UpdateStreamParams(int latencyMs, float quality) override;
+
+    std::shared_ptr<KsSourceState> state() const { return m_state; }
+
+private:
+    const std::shared_ptr<KsSourceState> m_state;
+};
+
+} // namespace kscp

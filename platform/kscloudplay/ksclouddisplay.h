@@ -1,0 +1,48 @@
+// The display of a stand-in player: the client's display callback behind its
+// gate, the output size the client asked for, and the frame buffers that the
+// stream draws into and the client reads under the frame lock.
+#pragma once
+
+#include "iksclouddisplay.h"
+
+#include "callbackgate.h"
+#include "framebuffers.h"
+
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+namespace kscp {
+
+class KsCloudDisplay final : public IKSCloudDisplay
+{
+public:
+    KsCloudDisplay();
+    ~KsCloudDisplay();
+
+    int SetDisplayCallback(IKSCloudDisplayCallback *callback) override;
+    int SetOutputFormat(int format, int width, int height, int flags) override;
+    bool HaveVideoFrame() override;
+    CloudVideoFrame *GetVideoFrame() override;
+    void LockFrame() override;
+    void UnlockFrame() override;
+
+    standin::Gate<IKSCloudDisplayCallback> &callbacks() { return m_callbacks; }
+    standin::FrameBuffers &buffers() { return m_buffers; }
+    QSize outputSize() const;
+    void setPhone(const QString &phone);
+    QString phone() const;
+
+private:
+    standin::Gate<IKSCloudDisplayCallback> m_callbacks;
+    standin::FrameBuffers m_buffers;
+    std::atomic<int> m_width{720};
+    std::atomic<int> m_height{1280};
+    CloudVideoFrame m_frame; // filled under the frame lock
+    mutable std::mutex m_mutex;
+    QString m_phone;
+};
+
+} // namespace kscp

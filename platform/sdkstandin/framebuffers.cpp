@@ -1,0 +1,75 @@
+#include "framebuffers.h"
+
+#include "engine.h"
+
+namespace standin {
+
+FrameBuffers::FrameBuffers(const QString &what) : m_what(what) {}
+
+QImage &FrameBuffers::back(const QSize &size)
+{
+    if (m_back.size() != size)
+        m_back = QImage(size, QImage::Format_RGB32);
+    return m_back;
+}
+
+void FrameBuffers::publish(const QSize &source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_front.swap(m_back);
+    m_sourceWidth = source.width();
+    m_sourceHeight = source.height();
+    m_have = true;
+}
+
+void FrameBuffers::lock()
+{
+    if (m_owner.load() == std::this_thread::get_id()) {
+        Engine::instance().violation(m_what + QStringLiteral(": frame locked twice by one thread"));
+        return;
+    }
+    m_mutex.lock();
+    m_owner = std::this_thread::get_id();
+}
+
+void FrameBuffers::unlock()
+{
+    if (!checkHeld("unlock"))
+        return;
+    m_owner = std::thread::id();
+    m_mutex.unlock();
+}
+
+bool FrameBuffers::checkHeld(const char *what)
+{
+    if (m_owner.load() == std::this_thread::get_id())
+        return true;
+    Engine::instance().violation(
+        QStringLiteral("%1: %2 without holding the frame lock").arg(m_what, QLatin1String(what)));
+    return false;
+}
+
+uchar *FrameBuffers::bits()
+{
+    checkHeld("frame read");
+    return m_front.isNull() ? nullptr : const_cast<uchar *>(m_front.constBits());
+}
+
+int FrameBuffers::width()
+{
+    checkHeld("frame width read");
+    return m_front.width();
+}
+
+int FrameBuffers::height()
+{
+    checkHeld("frame height read");
+    return m_front.height();
+}
+
+QSize FrameBuffers::source() const
+{
+    return QSize(m_sourceWidth.load(), m_sourceHeight.load());
+}
+
+} // namespace standin

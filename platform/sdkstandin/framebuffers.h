@@ -1,0 +1,47 @@
+// The two frame buffers of a display: the stream draws into the back one
+// while the client may read the front one under the frame lock; publishing
+// swaps them under that lock, so a frame is never copied inside the SDK.
+#pragma once
+
+#include "sdkstandin_global.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace standin {
+
+class SDKSTANDIN_EXPORT FrameBuffers
+{
+public:
+    explicit FrameBuffers(const QString &what);
+
+    // Stream side (one drawing thread at a time).
+    QImage &back(const QSize &size); // 32-bit, opaque, of that size
+    void publish(const QSize &source);
+
+    // Client side. Reads outside lock()..unlock() are reported as misuse.
+    void lock();
+    void unlock();
+    bool haveFrame() const { return m_have.load(); }
+    uchar *bits();
+    int width();
+    int height();
+    QSize source() const; // the phone's screen size of the front frame; needs no lock
+
+private:
+    bool checkHeld(const char *what);
+
+    const QString m_what;
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    QImage m_front;
+    QImage m_back;
+    std::atomic<int> m_sourceWidth{0};
+    std::atomic<int> m_sourceHeight{0};
+    std::atomic<bool> m_have{false};
+};
+
+} // namespace standin

@@ -1,0 +1,7 @@
+#include "streamendpoint.h"
+
+namespace standin {
+
+StreamEndpoint::~StreamEndpoint() = default;
+
+} // namespace standin

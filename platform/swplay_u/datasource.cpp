@@ -1,0 +1,3 @@
+#include "datasource.h"
+
+DataSource::~DataSource() = default;

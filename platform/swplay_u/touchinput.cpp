@@ -1,0 +1,3 @@
+#include "touchinput.h"
+
+TouchInput::~TouchInput() = default;

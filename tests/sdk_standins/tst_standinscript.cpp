@@ -1,0 +1,134 @@
+// The scripting side shared by both SDK stand-ins: scripts read from JSON
+// (the local demo's way), and the marks that make frames machine-readable.
+#include "standincontrol.h"
+
+#include <QTemporaryFile>
+#include <QTransform>
+#include <QtTest>
+
+using standin::PhoneScript;
+using standin::ScriptEvent;
+
+class TstStandinScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { standin::reset(); }
+
+    void jsonScriptsOverrideDefaultsPerPhone();
+    void badScripts_data();
+    void badScripts();
+    void scriptsLoadFromAFile();
+    void eachPhoneHasItsOwnSteadyColour();
+    void unmarkedImagesAreNotReadAsFrames();
+};
+
+void TstStandinScript::jsonScriptsOverrideDefaultsPerPhone()
+{
+    const QByteArray json = R"({
+        "defaults": {"connectDelayMs": 250, "fps": 25},
+        "phones": {
+            "cid-fail": {"failCode": 100104001, "failReason": "busy", "failAttempts": 2},
+            "cid-busy": {"screen": "1080x1920", "events": [
+                {"do": "disconnect", "atFrame": 100, "code": "100211002", "attempt": 1},
+                {"do": "orientation", "atMs": 3000, "landscape": true},
+                {"do": "clipboard", "atMs": 5000, "text": "hi"},
+                {"do": "capture", "format": "jpg"}]}
+        },
+        "detachWaitLimitMs": 2000})";
+    QString error;
+    QVERIFY2(standin::loadScripts(json, &error), qPrintable(error));
+
+    const PhoneScript other = standin::scriptFor(QStringLiteral("cid-other"));
+    QCOMPARE(other.connectDelayMs, 250);
+    QCOMPARE(other.fps, 25);
+    QVERIFY(other.failCode.isEmpty());
+
+    const PhoneScript fail = standin::scriptFor(QStringLiteral("cid-fail"));
+    QCOMPARE(fail.connectDelayMs, 250);
+    QCOMPARE(fail.failCode, QStringLiteral("100104001"));
+    QCOMPARE(fail.failReason, QStringLiteral("busy"));
+    QVERIFY(fail.failsOnAttempt(1));
+    QVERIFY(fail.failsOnAttempt(2));
+    QVERIFY(!fail.failsOnAttempt(3));
+
+    const PhoneScript busy = standin::scriptFor(QStringLiteral("cid-busy"));
+    QCOMPARE(busy.screen, QSize(1080, 1920));
+    QCOMPARE(busy.events.size(), 4);
+    QCOMPARE(busy.events.at(0).kind, ScriptEvent::Kind::Disconnect);
+    QCOMPARE(busy.events.at(0).atFrame, 100);
+    QCOMPARE(busy.events.at(0).attempt, 1);
+    QCOMPARE(busy.events.at(0).code, QStringLiteral("100211002"));
+    QCOMPARE(busy.events.at(1).kind, ScriptEvent::Kind::Orientation);
+    QVERIFY(busy.events.at(1).landscape);
+    QCOMPARE(busy.events.at(1).atMs, 3000);
+    QCOMPARE(busy.events.at(2).text, QStringLiteral("hi"));
+    QVERIFY(busy.events.at(3).jpeg);
+
+    standin::clearScripts();
+    QCOMPARE(standin::scriptFor(QStringLiteral("cid-fail")).failCode, QString());
+    QCOMPARE(standin::defaultScript().connectDelayMs, PhoneScript().connectDelayMs);
+}
+
+void TstStandinScript::badScripts_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("not JSON") << QByteArray("{nope");
+    QTest::newRow("not an object") << QByteArray("[1, 2]");
+    QTest::newRow("unknown event") << QByteArray(R"({"phones": {"a": {"events": [{"do": "explode"}]}}})");
+    QTest::newRow("bad screen") << QByteArray(R"({"defaults": {"screen": "big"}})");
+    QTest::newRow("number as text") << QByteArray(R"({"defaults": {"fps": "20"}})");
+    QTest::newRow("fps out of range") << QByteArray(R"({"defaults": {"fps": 0}})");
+}
+
+void TstStandinScript::badScripts()
+{
+    QFETCH(QByteArray, json);
+    PhoneScript before;
+    before.connectDelayMs = 7;
+    standin::setDefaultScript(before);
+    QString error;
+    QVERIFY(!standin::loadScripts(json, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(standin::defaultScript().connectDelayMs, 7); // a bad script changes nothing
+}
+
+void TstStandinScript::scriptsLoadFromAFile()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(R"({"phones": {"cid-file": {"reconnectDelayMs": 1234}}})");
+    file.close();
+    QString error;
+    QVERIFY2(standin::loadScriptsFile(file.fileName(), &error), qPrintable(error));
+    QCOMPARE(standin::scriptFor(QStringLiteral("cid-file")).reconnectDelayMs, 1234);
+    QVERIFY(!standin::loadScriptsFile(file.fileName() + QStringLiteral(".missing"), &error));
+}
+
+void TstStandinScript::eachPhoneHasItsOwnSteadyColour()
+{
+    const QColor a = standin::phoneColor(QStringLiteral("cid-a"));
+    QCOMPARE(standin::phoneColor(QStringLiteral("cid-a")), a);
+    QVERIFY(standin::phoneColor(QStringLiteral("cid-b")) != a);
+    // Never the marker's pure red, and light enough for dark text.
+    for (const QString &id : {QStringLiteral("x"), QStringLiteral("cid-a"), QStringLiteral("云机-7")}) {
+        const QColor c = standin::phoneColor(id);
+        QVERIFY(c.rgb() != 0xffff0000u);
+        QVERIFY(c.value() >= 200);
+    }
+}
+
+void TstStandinScript::unmarkedImagesAreNotReadAsFrames()
+{
+    QImage plain(100, 200, QImage::Format_RGB32);
+    plain.fill(Qt::gray);
+    QVERIFY(!standin::readFrame(plain).valid);
+    QVERIFY(!standin::readFrame(QImage()).valid);
+    // A red corner without the strip is no frame either.
+    plain.setPixel(0, 0, 0xffff0000u);
+    QVERIFY(!standin::readFrame(plain).valid);
+}
+
+QTEST_MAIN(TstStandinScript)
+#include "tst_standinscript.moc"
