@@ -102,6 +102,25 @@ void ZELPhoneControlBase::storeFrame(const QImage &image)
         emit updateImg(image, m_id, m_cid);
 }
 
+int ZELPhoneControlBase::captureCurrentFrame()
+{
+    QImage frame;
+    {
+        QMutexLocker lock(&m_imageMutex);
+        frame = m_image;
+    }
+    if (frame.isNull())
+        return 1;
+    emit sigCaptureImg(frame);
+    return 0;
+}
+
+bool ZELPhoneControlBase::hasImage() const
+{
+    QMutexLocker lock(&m_imageMutex);
+    return !m_image.isNull();
+}
+
 bool ZELPhoneControlBase::alreadyStreaming(int mode) const
 {
     return m_mode.load() == mode && m_connectState.load() != StateFailed;
@@ -171,6 +190,11 @@ void ZELPhoneControlBase::OnDisconnectedBase(int code)
 void ZELPhoneControlBase::OnConnectFailedBase(const char *code, const char *reason)
 {
     stop();
+    recordFailure(code, reason);
+}
+
+void ZELPhoneControlBase::recordFailure(const char *code, const char *reason)
+{
     m_mode.store(ModeStopped);
     const QString errCode = QString::fromUtf8(code);
     {

@@ -122,6 +122,14 @@ signals:
     void sigStartSyncInThread();
 
 protected:
+    // The failure handling of OnConnectFailedBase after the stream was
+    // released: mode 3, the code kept, state 2, one sigConnectFailed.
+    void recordFailure(const char *code, const char *reason);
+    // What both adapters' screenShort do: 1 without a frame, else
+    // sigCaptureImg with the current frame and 0.
+    int captureCurrentFrame();
+    bool hasImage() const;
+
     // Stores a frame that was already copied (and turned) for this object,
     // without copying it again.
     void storeFrame(const QImage &image);
