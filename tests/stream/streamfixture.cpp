@@ -36,18 +36,26 @@ bool Environment::start()
     QDir().mkpath(ZELConfig::settingsFolder());
     {
         QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("doMain"), fake.baseUrl());
         settings.setValue(QStringLiteral("businessSpace"), kBusinessSpace);
         settings.setValue(QStringLiteral("accessKey"), QLatin1String(kAccessKey));
         settings.setValue(QStringLiteral("accessKeyId"), QLatin1String(kAccessKeyId));
     }
-    ZELConfig::instance()->initConfig();
+    useBaseUrl();
     ZELUserModel::Instance()->setAutoInfo(100234, QLatin1String(kAccount), QStringLiteral("open-100234"),
                                           QLatin1String(kAuthToken));
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (folder.workingDir() + QStringLiteral("/baiduyun")).toLocal8Bit().constData());
     resetStandIns();
     return true;
+}
+
+void Environment::useBaseUrl(const QString &url)
+{
+    {
+        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("doMain"), url.isEmpty() ? fake.baseUrl() : url);
+    }
+    ZELConfig::instance()->initConfig();
 }
 
 void Environment::resetStandIns()

@@ -31,6 +31,8 @@ public:
     // Fast phones that connect at once and send many frames; every test
     // starts from here.
     static void resetStandIns();
+    // Points the configuration's API base URL elsewhere (empty: the fake service).
+    void useBaseUrl(const QString &url = QString());
 
     testkit::TempAppFolder folder;
     testkit::FakeService fake;
