@@ -1,12 +1,13 @@
 #include "zelframecopier.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
+#define ZEL_HAVE_SSE2_KERNEL 1
 #include <emmintrin.h>
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -63,7 +64,7 @@ void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl,
     turnScalar(src, srcBpl, dst, dstBpl, width, 0, widthB, heightB, height);
 }
 
-#if defined(__SSE2__)
+#if defined(ZEL_HAVE_SSE2_KERNEL)
 // One 4 x 4 block: four source rows in, four destination rows out.
 inline void turnBlock4(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int x, int y)
 {
@@ -153,7 +154,7 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
         return;
     }
 #endif
-#if defined(__SSE2__)
+#if defined(ZEL_HAVE_SSE2_KERNEL)
     turnTiled<4>(src, srcBpl, dst, dstBpl, width, height, turnBlock4);
 #else
     turnTiled<1>(src, srcBpl, dst, dstBpl, width, height,
@@ -173,7 +174,7 @@ public:
     ~Pool()
     {
         for (uchar *buffer : m_free)
-            std::free(buffer);
+            release(buffer);
     }
 
     uchar *take(size_t bytes)
@@ -182,7 +183,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
                 for (uchar *buffer : m_free)
-                    std::free(buffer);
+                    release(buffer);
                 m_free.clear();
                 m_bytes = bytes;
             }
@@ -192,7 +193,7 @@ public:
                 return buffer;
             }
         }
-        return static_cast<uchar *>(std::aligned_alloc(kAlignment, roundUp(bytes)));
+        return static_cast<uchar *>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
     }
 
     // What an image carries so that its buffer finds the way back.
@@ -220,14 +221,15 @@ private:
                 return;
             }
         }
-        std::free(buffer);
+        release(buffer);
     }
 
-    static constexpr size_t kAlignment = 64;
-    // The stored frame, the one a view still paints, and one being written.
-    static constexpr size_t kKeep = 3;
+    static void release(uchar *buffer) { ::operator delete(buffer, std::align_val_t(kAlignment)); }
 
-    static size_t roundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+    static constexpr size_t kAlignment = 64;
+    // Spares kept: a frame cycles through being written, being stored and
+    // being painted by a view.
+    static constexpr size_t kKeep = 3;
 
     std::mutex m_mutex;
     size_t m_bytes = 0;
