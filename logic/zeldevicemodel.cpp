@@ -87,15 +87,23 @@ void ZELDeviceModel::unSelectDevice(const device_node &node)
 
 void ZELDeviceModel::selectAll()
 {
-    const ZELGroupDeviceModel::DeviceMap all = ZELGroupDeviceModel::instance()->getAllDevice();
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
     {
         Lock selectLock(m_mutexSelect);
         clearSelectionLocked();
-        for (const auto &group : all) {
-            if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
-                continue;
-            for (const device_node &node : group.second)
-                selectDevice(node);
+        {
+            const auto devicesLock = groups->lockDevices();
+            int phones = 0;
+            for (const auto &group : groups->allDeviceLocked())
+                phones += int(group.second.size());
+            m_selectByCid.reserve(phones);
+            m_selectIdCount.reserve(phones);
+            for (const auto &group : groups->allDeviceLocked()) {
+                if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
+                    continue;
+                for (const device_node &node : group.second)
+                    selectDevice(node);
+            }
         }
         addAllSelectedDeviceToOperate();
     }

@@ -5,6 +5,7 @@
 
 #include "zelgroupdevicemodel.h"
 
+#include <QSet>
 #include <QtDebug>
 
 using LogicStruct::device_node;
@@ -79,39 +80,44 @@ void ZELDeviceModel::refreshDevice()
     ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
     Lock selectLock(m_mutexSelect);
     Lock operateLock(m_mutexOperate);
-    // A phone that is gone, or that this account has since authorised to
-    // another account, leaves the selection and the operated set.
-    const auto dropped = [](const device_node &current) {
-        return current.cid.isEmpty() || current.userDeviceGroupId == ZELGroupDeviceModel::kGrantedOutGroupId;
-    };
-    QStringList gone;
-    for (auto it = m_listSelect.begin(); it != m_listSelect.end();) {
-        const device_node current = groups->getDeviceInfoById(it->cid);
-        if (dropped(current)) {
-            gone << it->cid;
-            eraseSelectionLocked(it++);
-            continue;
+    QStringList gone;      // in the order they are noticed
+    QSet<QString> goneSet;
+    {
+        const auto devicesLock = groups->lockDevices();
+        // A phone that is gone, or that this account has since authorised to
+        // another account, leaves the selection and the operated set.
+        const auto current = [groups](const QString &cid) -> const device_node * {
+            const device_node *found = groups->findDeviceLocked(cid);
+            return found && found->userDeviceGroupId != ZELGroupDeviceModel::kGrantedOutGroupId ? found : nullptr;
+        };
+        for (auto it = m_listSelect.begin(); it != m_listSelect.end();) {
+            const device_node *now = current(it->cid);
+            if (!now) {
+                gone << it->cid;
+                goneSet.insert(it->cid);
+                eraseSelectionLocked(it++);
+                continue;
+            }
+            if (now->id != it->id) {
+                if (--m_selectIdCount[it->id] <= 0)
+                    m_selectIdCount.remove(it->id);
+                ++m_selectIdCount[now->id];
+            }
+            *it = *now;
+            const auto op = m_mapOperate.find(now->cid);
+            if (op != m_mapOperate.end())
+                op->second = *now;
+            ++it;
         }
-        if (current.id != it->id) {
-            if (--m_selectIdCount[it->id] <= 0)
-                m_selectIdCount.remove(it->id);
-            ++m_selectIdCount[current.id];
+        // Phones ticked without a selection entry (under maintenance) follow too.
+        for (auto &entry : m_mapOperate) {
+            if (m_selectByCid.contains(entry.first) || goneSet.contains(entry.first))
+                continue;
+            if (const device_node *now = current(entry.first))
+                entry.second = *now;
+            else
+                gone << entry.first;
         }
-        *it = current;
-        const auto op = m_mapOperate.find(current.cid);
-        if (op != m_mapOperate.end())
-            op->second = current;
-        ++it;
-    }
-    // Phones ticked without a selection entry (under maintenance) follow too.
-    for (auto &entry : m_mapOperate) {
-        if (m_selectByCid.contains(entry.first) || gone.contains(entry.first))
-            continue;
-        const device_node current = groups->getDeviceInfoById(entry.first);
-        if (dropped(current))
-            gone << entry.first;
-        else
-            entry.second = current;
     }
     for (const QString &cid : qAsConst(gone)) {
         if (m_mapOperate.erase(cid))

@@ -43,8 +43,13 @@ ZELGroupDeviceModel::DeviceMap ZELGroupDeviceModel::getAllDevice() const
 device_node ZELGroupDeviceModel::getDeviceInfoById(const QString &cid) const
 {
     Lock lock(m_mutexDevice);
-    const device_node *found = m_cidIndex.value(cid);
+    const device_node *found = findDeviceLocked(cid);
     return found ? *found : device_node();
+}
+
+std::unique_lock<std::recursive_mutex> ZELGroupDeviceModel::lockDevices() const
+{
+    return std::unique_lock<std::recursive_mutex>(m_mutexDevice);
 }
 
 void ZELGroupDeviceModel::updateGroup(const std::list<device_group> &groups)
@@ -75,9 +80,10 @@ void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
 {
     {
         Lock lock(m_mutexDevice);
-        m_mapDevice = std::move(devices);
+        m_mapDevice.swap(devices);
         rebuildIndexLocked();
     }
+    devices.clear(); // the old phones go outside the lock
     Lock groupLock(m_mutexGroup);
     recountGroupsLocked();
     ZELDeviceModel::instance()->refreshDevice();
@@ -121,7 +127,11 @@ void ZELGroupDeviceModel::recountGroupsLocked()
 
 void ZELGroupDeviceModel::rebuildIndexLocked()
 {
+    int phones = 0;
+    for (const auto &entry : m_mapDevice)
+        phones += int(entry.second.size());
     m_cidIndex.clear();
+    m_cidIndex.reserve(phones);
     for (const auto &entry : m_mapDevice)
         for (const device_node &node : entry.second)
             if (!m_cidIndex.contains(node.cid))

@@ -42,6 +42,15 @@ public:
     // record (empty cid, integers -1) when no group holds it.
     LogicStruct::device_node getDeviceInfoById(const QString &cid) const;
 
+    // For readers of many phones at once (the device model): hold this lock
+    // while using the *Locked accessors instead of copying phone by phone. It
+    // comes after every lock of the device model; do not change this model
+    // while holding it.
+    std::unique_lock<std::recursive_mutex> lockDevices() const;
+    const DeviceMap &allDeviceLocked() const { return m_mapDevice; }
+    // The record getDeviceInfoById copies, or null.
+    const LogicStruct::device_node *findDeviceLocked(const QString &cid) const { return m_cidIndex.value(cid); }
+
     // Replaces the groups, adds the fixed groups, sorts them for display and
     // counts the phones already held for them.
     void updateGroup(const std::list<LogicStruct::device_group> &groups);

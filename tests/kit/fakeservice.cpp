@@ -76,8 +76,7 @@ FakeService::Route FakeService::route(int type)
 }
 
 FakeService::FakeService(LoopbackServer::Transport transport)
-    : m_upgradeStatus(0)
-    , m_server(transport)
+    : m_server(transport)
 {
 }
 
