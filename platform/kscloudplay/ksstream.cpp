@@ -13,6 +13,10 @@ namespace kscp {
 using standin::Engine;
 using standin::Sdk;
 
+namespace {
+constexpr int kRoundTripMs = 20; // what the simulated network reports after each connection
+} // namespace
+
 KsStream::KsStream(std::shared_ptr<KsSourceState> source, std::shared_ptr<KsCloudDisplay> display,
                    const QString &phone)
     : m_source(std::move(source)), m_display(std::move(display)), m_phone(phone)
@@ -36,6 +40,8 @@ void KsStream::connected()
         list.items[2] = {360, 640};
         note("IKSCloudDataSourceCallback::OnGetResolutionsInfo", {list.count});
         cb->OnGetResolutionsInfo(&list);
+        note("IKSCloudDataSourceCallback::OnNetworkQuality", {kRoundTripMs});
+        cb->OnNetworkQuality(kRoundTripMs);
     });
 }
 

@@ -48,10 +48,11 @@ struct TargetRegistry
     }
 };
 
+// Never destroyed, like the engine: gates may go during the program's exit.
 TargetRegistry &registry()
 {
-    static TargetRegistry r;
-    return r;
+    static TargetRegistry *r = new TargetRegistry;
+    return *r;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace standin {
 
@@ -16,10 +17,12 @@ constexpr int kEventThreads = 2;
 
 } // namespace
 
+// Never destroyed: client objects that die during the program's exit still
+// report to it. Its threads end with the application object or at exit.
 Engine &Engine::instance()
 {
-    static Engine engine;
-    return engine;
+    static Engine *engine = new Engine;
+    return *engine;
 }
 
 Engine::Engine()
@@ -41,11 +44,6 @@ Engine::Engine()
         qWarning().noquote() << "SDK stand-in: ZEL_STANDIN_SCRIPT:" << error;
 }
 
-Engine::~Engine()
-{
-    stopWorkers();
-}
-
 void Engine::startWorkers()
 {
     if (!m_eventWorkers.empty())
@@ -60,6 +58,8 @@ void Engine::startWorkers()
     // again if another application object is made).
     if (QCoreApplication::instance())
         qAddPostRoutine([] { Engine::instance().stopWorkers(); });
+    static const bool atExit = std::atexit([] { Engine::instance().stopWorkers(); }) == 0;
+    Q_UNUSED(atExit)
 }
 
 void Engine::stopWorkers()

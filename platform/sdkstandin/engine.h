@@ -25,7 +25,6 @@ class SDKSTANDIN_EXPORT Engine
 {
 public:
     static Engine &instance();
-    ~Engine();
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
 

@@ -15,7 +15,7 @@ namespace standin {
 class SDKSTANDIN_EXPORT Journal
 {
 public:
-    static constexpr int kCapacity = 200000;
+    static constexpr int kCapacity = 50000;
 
     Journal();
 

@@ -27,7 +27,7 @@ struct SDKSTANDIN_EXPORT ScriptEvent
         ImeStop,      // ... and closes it
         Capture,      // the phone sends a screen capture (PNG, or JPEG when jpeg)
         TokenRefresh, // the SDK asks the client for a fresh phone token (maker's SDK)
-        Transparent,  // a message on the transparent channel (maker's SDK)
+        Transparent,  // a message on the transparent channel (maker's SDK); "0x…" text is sent as bytes
     };
 
     Kind kind = Kind::Disconnect;

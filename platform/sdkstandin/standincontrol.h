@@ -111,7 +111,7 @@ SDKSTANDIN_EXPORT QList<JournalEntry> journal(const QString &name, const QString
 SDKSTANDIN_EXPORT int journalCount(const QString &name, const QString &phone = QString());
 SDKSTANDIN_EXPORT void clearJournal();
 
-// Live objects, by kind: "IKSCloudPlayer", "IKSCloudDisplay", "IKSCloudDataSource",
+// Live objects, by kind: "IKSCloudPlayer", "IKSCloudDataSource",
 // "IKSCloudDataSourceCallback", "IKSCloudDisplayCallback", "SWPlayer",
 // "SWDataSource", "VideoDisplay", "SWDataSourceListener",
 // "OnDisplaySizeChangedListener", and "stream" for each running stream.

@@ -14,7 +14,13 @@ class TstStandinScript : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { standin::reset(); }
+    void init()
+    {
+        if (qstrcmp(QTest::currentTestFunction(), "scriptsComeFromTheEnvironment") != 0)
+            standin::reset();
+    }
+
+    void scriptsComeFromTheEnvironment();
 
     void jsonScriptsOverrideDefaultsPerPhone();
     void badScripts_data();
@@ -23,6 +29,15 @@ private slots:
     void eachPhoneHasItsOwnSteadyColour();
     void unmarkedImagesAreNotReadAsFrames();
 };
+
+void TstStandinScript::scriptsComeFromTheEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("ZEL_STANDIN_SCRIPT"))
+        QSKIP("runs as its own test, with ZEL_STANDIN_SCRIPT set");
+    QCOMPARE(standin::defaultScript().fps, 7);
+    QCOMPARE(standin::scriptFor(QStringLiteral("cid-env")).connectDelayMs, 1500);
+    QCOMPARE(standin::scriptFor(QStringLiteral("cid-env")).fps, 7);
+}
 
 void TstStandinScript::jsonScriptsOverrideDefaultsPerPhone()
 {
