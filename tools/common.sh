@@ -1,6 +1,6 @@
 # Shared by the build, test and run scripts: installs what is missing from
 # Debian's packages, then configures and builds into a fixed folder.
-set -euo pipefail
+# Callers set their own shell options (the scripts run with -euo pipefail).
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${ZEL_BUILD_DIR:-/var/tmp/pelmora-build}

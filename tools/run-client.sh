@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and runs it against the local
 # simulated service (tools/fakeservice) with the stand-in streaming SDKs.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zel_install_missing

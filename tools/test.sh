@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs every test: the normal
 # build first, then the thread-sensitive tests again under ThreadSanitizer.
 # ZEL_SKIP_TSAN=1 leaves the second pass out.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zel_install_missing
