@@ -6,6 +6,7 @@
 #include "zelphonecontrolbase.h"
 
 #include <QThread>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <atomic>
@@ -268,8 +269,18 @@ void TstPhoneControlBase::syncSwitchKeepsTheConnectedState()
 
     // startSync leaves the state to the adapter, which here restarts the stream
     // (its stop sets 0) but would keep the state on a switch without reconnecting.
+    // The control thread is held while the state is read, so the restart cannot
+    // run in between.
+    QSemaphore held, release;
+    QMetaObject::invokeMethod(m_control, [&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
     m_control->startSync();
-    QCOMPARE(int(m_control->getConnectState()), 1);
+    const int stateAfterStartSync = int(m_control->getConnectState());
+    release.release();
+    QCOMPARE(stateAfterStartSync, 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_control->mode(), int(ZELPhoneControlBase::ModeSync), 30000);
 }
 
