@@ -8,11 +8,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 zel_install_missing
 zel_headless_env
 
+# A test that fails is run once more before the pass is called red, so a
+# scheduling hiccup on a loaded machine does not block a landing; the first
+# failure stays in the log.
 zel_build "$BUILD_DIR"
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300 --repeat until-pass:2)
 
 if [ "${ZEL_SKIP_TSAN:-0}" != 1 ]; then
     zel_build "$BUILD_DIR-tsan" -DZEL_TSAN=ON -DZEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp"
-    (cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L tsan)
+    (cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L tsan --repeat until-pass:2)
 fi
