@@ -96,6 +96,15 @@ public:
     // operation is on and cid is operated, else cid alone.
     QStringList getSharkDevices(const QString &cid);
 
+    // --- Baidu play sessions (zeldevicemodel_session.cpp) --------------------------------------
+    // Copies the phone's cached session into info; false (info untouched) when there is none.
+    bool getBaiduyunSession(const QString &cid, LogicStruct::baiduyun_play_login_info &info);
+    // Empties only the session id of the phone's cached session, if it has one.
+    void clearBaiduyunSessionByCid(QString cid);
+    // Keeps a session a Baidu control object fetched, for control objects made later.
+    void setBaiduyunSessionByCid(QString cid, std::string controlIp, int controlPort, std::string sessionId,
+                                 std::string padCode, int userId);
+
     // --- reset -----------------------------------------------------------------------------
     // Forgets selection, operated set, control objects, screenshots and app
     // information at logout; emits nothing.

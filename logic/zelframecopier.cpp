@@ -1,0 +1,273 @@
+#include "zelframecopier.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ZEL_HAVE_AVX2_KERNEL 1
+#endif
+
+namespace {
+
+// Turning counter-clockwise sends source column x to destination row
+// width-1-x and source row y to destination column y.
+inline quint32 *destinationRow(uchar *dst, qsizetype dstBpl, int width, int x)
+{
+    return reinterpret_cast<quint32 *>(dst + dstBpl * (width - 1 - x));
+}
+
+inline const quint32 *sourceRow(const uchar *src, qsizetype srcBpl, int y)
+{
+    return reinterpret_cast<const quint32 *>(src + srcBpl * y);
+}
+
+void turnScalar(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int x0, int x1,
+                int y0, int y1)
+{
+    for (int x = x0; x < x1; ++x) {
+        quint32 *out = destinationRow(dst, dstBpl, width, x);
+        for (int y = y0; y < y1; ++y)
+            out[y] = sourceRow(src, srcBpl, y)[x];
+    }
+}
+
+// The kernels walk the source in narrow, tall tiles, so the source lines of a
+// tile stay in the cache while each destination row gets whole cache lines.
+constexpr int kTileWidth = 16;
+constexpr int kTileHeight = 256;
+
+template <int Block, typename Kernel>
+void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height,
+               Kernel kernel)
+{
+    const int widthB = width - width % Block;
+    const int heightB = height - height % Block;
+    for (int ty = 0; ty < heightB; ty += kTileHeight) {
+        const int yEnd = std::min(ty + kTileHeight, heightB);
+        for (int tx = 0; tx < widthB; tx += kTileWidth) {
+            const int xEnd = std::min(tx + kTileWidth, widthB);
+            for (int x = tx; x < xEnd; x += Block) {
+                for (int y = ty; y < yEnd; y += Block)
+                    kernel(src, srcBpl, dst, dstBpl, width, x, y);
+            }
+        }
+    }
+    turnScalar(src, srcBpl, dst, dstBpl, width, widthB, width, 0, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, 0, widthB, heightB, height);
+}
+
+#if defined(__SSE2__)
+// One 4 x 4 block: four source rows in, four destination rows out.
+inline void turnBlock4(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int x, int y)
+{
+    const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + srcBpl));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * srcBpl));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * srcBpl));
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
+    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
+    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+    uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - dstBpl), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - 2 * dstBpl), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - 3 * dstBpl), _mm_unpackhi_epi64(t2, t3));
+}
+#endif
+
+#if defined(ZEL_HAVE_AVX2_KERNEL)
+// One 8 x 8 block with 256-bit registers.
+__attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                       qsizetype dstBpl, int width, int x, int y)
+{
+    const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
+    const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + srcBpl));
+    const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 2 * srcBpl));
+    const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 3 * srcBpl));
+    const __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * srcBpl));
+    const __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 5 * srcBpl));
+    const __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 6 * srcBpl));
+    const __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 7 * srcBpl));
+    const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+    const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+    const __m256i t4 = _mm256_unpacklo_epi32(r4, r5), t5 = _mm256_unpackhi_epi32(r4, r5);
+    const __m256i t6 = _mm256_unpacklo_epi32(r6, r7), t7 = _mm256_unpackhi_epi32(r6, r7);
+    const __m256i s0 = _mm256_unpacklo_epi64(t0, t2), s1 = _mm256_unpackhi_epi64(t0, t2);
+    const __m256i s2 = _mm256_unpacklo_epi64(t1, t3), s3 = _mm256_unpackhi_epi64(t1, t3);
+    const __m256i s4 = _mm256_unpacklo_epi64(t4, t6), s5 = _mm256_unpackhi_epi64(t4, t6);
+    const __m256i s6 = _mm256_unpacklo_epi64(t5, t7), s7 = _mm256_unpackhi_epi64(t5, t7);
+    uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_permute2x128_si256(s0, s4, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - dstBpl), _mm256_permute2x128_si256(s1, s5, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 2 * dstBpl), _mm256_permute2x128_si256(s2, s6, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 3 * dstBpl), _mm256_permute2x128_si256(s3, s7, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 4 * dstBpl), _mm256_permute2x128_si256(s0, s4, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 5 * dstBpl), _mm256_permute2x128_si256(s1, s5, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 6 * dstBpl), _mm256_permute2x128_si256(s2, s6, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 7 * dstBpl), _mm256_permute2x128_si256(s3, s7, 0x31));
+}
+
+// The tile walk of turnTiled, spelled out so that the kernel is inlined into
+// code built for the same instruction set.
+__attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                     qsizetype dstBpl, int width, int height)
+{
+    const int width8 = width & ~7;
+    const int height8 = height & ~7;
+    for (int ty = 0; ty < height8; ty += kTileHeight) {
+        const int yEnd = std::min(ty + kTileHeight, height8);
+        for (int tx = 0; tx < width8; tx += kTileWidth) {
+            const int xEnd = std::min(tx + kTileWidth, width8);
+            for (int x = tx; x < xEnd; x += 8) {
+                for (int y = ty; y < yEnd; y += 8)
+                    turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
+            }
+        }
+    }
+    turnScalar(src, srcBpl, dst, dstBpl, width, width8, width, 0, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, 0, width8, height8, height);
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
+{
+#if defined(ZEL_HAVE_AVX2_KERNEL)
+    if (haveAvx2()) {
+        turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    turnTiled<4>(src, srcBpl, dst, dstBpl, width, height, turnBlock4);
+#else
+    turnTiled<1>(src, srcBpl, dst, dstBpl, width, height,
+                 [](const uchar *s, qsizetype sBpl, uchar *d, qsizetype dBpl, int w, int x, int y) {
+                     destinationRow(d, dBpl, w, x)[y] = sourceRow(s, sBpl, y)[x];
+                 });
+#endif
+}
+
+} // namespace
+
+// Buffers of the current frame size that no image uses any more. An image
+// hands its buffer back from whichever thread drops the last copy of it.
+class ZELFrameCopier::Pool
+{
+public:
+    ~Pool()
+    {
+        for (uchar *buffer : m_free)
+            std::free(buffer);
+    }
+
+    uchar *take(size_t bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (bytes != m_bytes) {
+                for (uchar *buffer : m_free)
+                    std::free(buffer);
+                m_free.clear();
+                m_bytes = bytes;
+            }
+            if (!m_free.empty()) {
+                uchar *buffer = m_free.back();
+                m_free.pop_back();
+                return buffer;
+            }
+        }
+        return static_cast<uchar *>(std::aligned_alloc(kAlignment, roundUp(bytes)));
+    }
+
+    // What an image carries so that its buffer finds the way back.
+    struct Lease
+    {
+        std::shared_ptr<Pool> pool;
+        uchar *buffer;
+        size_t bytes;
+    };
+
+    static void giveBack(void *info)
+    {
+        auto *lease = static_cast<Lease *>(info);
+        lease->pool->give(lease->buffer, lease->bytes);
+        delete lease;
+    }
+
+private:
+    void give(uchar *buffer, size_t bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (bytes == m_bytes && m_free.size() < kKeep) {
+                m_free.push_back(buffer);
+                return;
+            }
+        }
+        std::free(buffer);
+    }
+
+    static constexpr size_t kAlignment = 64;
+    // The stored frame, the one a view still paints, and one being written.
+    static constexpr size_t kKeep = 3;
+
+    static size_t roundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+    std::mutex m_mutex;
+    size_t m_bytes = 0;
+    std::vector<uchar *> m_free; // the last one given back is the warmest
+};
+
+ZELFrameCopier::ZELFrameCopier() : m_pool(std::make_shared<Pool>()) {}
+
+ZELFrameCopier::~ZELFrameCopier() = default;
+
+QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine,
+                                 bool quarterTurn)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return QImage();
+    const int outWidth = quarterTurn ? height : width;
+    const int outHeight = quarterTurn ? width : height;
+    const qsizetype dstBpl = qsizetype(outWidth) * 4;
+    const size_t bytes = size_t(dstBpl) * size_t(outHeight);
+    uchar *buffer = m_pool->take(bytes);
+    if (!buffer)
+        return QImage();
+
+    if (quarterTurn) {
+        turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height);
+    } else if (bytesPerLine == dstBpl) {
+        std::memcpy(buffer, pixels, bytes);
+    } else {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
+    }
+    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack,
+                  new Pool::Lease{m_pool, buffer, bytes});
+}
+
+QImage ZELFrameCopier::copyFrame(const QImage &frame, bool quarterTurn)
+{
+    if (frame.isNull())
+        return QImage();
+    if (frame.format() != QImage::Format_ARGB32)
+        return copyFrame(frame.convertToFormat(QImage::Format_ARGB32), quarterTurn);
+    return copyFrame(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), quarterTurn);
+}

@@ -1,0 +1,457 @@
+// The control interface shared by both SDK adapters: the connection state
+// machine, the frame store with its single pending announcement, the turn in
+// landscape, and the starts that run in the object's own thread.
+#include "zelframecopier.h"
+#include "zellogicthreadpool.h"
+#include "zelphonecontrolbase.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The smallest adapter: starts set their mode and open a "stream" at once.
+class TestControl : public ZELPhoneControlBase
+{
+public:
+    TestControl()
+        : ZELPhoneControlBase(nullptr, 4711, 1, QStringLiteral("phone-4711"), QStringLiteral("alice"))
+    {
+    }
+
+    std::atomic<int> stops{0};
+    std::atomic<QThread *> autoRefreshRanOn{nullptr};
+    std::atomic<QThread *> syncRanOn{nullptr};
+
+    void startPlay() override { openStream(ModePlay); }
+    void stop() override
+    {
+        ++stops;
+        m_firstFrame = false;
+        m_mode = ModeStopped;
+        m_connectState = StateNotConnected;
+    }
+    void startAutoRefreshInThread() override
+    {
+        autoRefreshRanOn = QThread::currentThread();
+        openStream(ModeThumbnail);
+    }
+    void startSyncInThread() override
+    {
+        syncRanOn = QThread::currentThread();
+        openStream(ModeSync);
+    }
+    void onMouseEvent(int, const QPointF &) override {}
+    void onKeyEvent(int, int) override {}
+    void onInputString(const std::string &) override {}
+    int screenShort() override { return 1; }
+    void onPaste(const std::string &) override {}
+    void setRatio(double ratio) override { m_ratio = ratio; }
+
+    void store(const QImage &image) { storeFrame(image); }
+    bool emitArmed() const { return m_emitImage.load(); }
+
+private:
+    void openStream(int mode)
+    {
+        if (alreadyStreaming(mode))
+            return;
+        stop();
+        m_mode = mode;
+        startStreamClocks();
+    }
+};
+
+QImage solidFrame(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A portrait frame with one red marker pixel near its top-right corner.
+QImage markedFrame(int width, int height)
+{
+    QImage image = solidFrame(width, height, qRgb(0, 0, 80));
+    image.setPixel(width - 2, 1, qRgb(255, 0, 0));
+    return image;
+}
+
+void deleteInItsThread(QObject *object)
+{
+    QMetaObject::invokeMethod(object, [object] { delete object; }, Qt::BlockingQueuedConnection);
+}
+
+// Records every signal of a control object in emission order.
+class SignalLog : public QObject
+{
+public:
+    explicit SignalLog(ZELPhoneControlBase *control)
+    {
+        auto note = [this](const char *name) { return [this, name] { names << QString::fromLatin1(name); }; };
+        connect(control, &ZELPhoneControlBase::sigPlaySucc, this, note("playSucc"), Qt::DirectConnection);
+        connect(control, &ZELPhoneControlBase::sigConnected, this, note("connected"), Qt::DirectConnection);
+        connect(control, &ZELPhoneControlBase::sigConnectFailed, this, note("connectFailed"),
+                Qt::DirectConnection);
+        connect(control, &ZELPhoneControlBase::updateImg, this, note("updateImg"), Qt::DirectConnection);
+        connect(control, &ZELPhoneControlBase::sigCopyToClipBoard, this, note("clipboard"),
+                Qt::DirectConnection);
+    }
+    QStringList names;
+};
+
+} // namespace
+
+class TstPhoneControlBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void connectionStateFollowsTheEvents_data();
+    void connectionStateFollowsTheEvents();
+    void failureStopsTheStreamAndKeepsItsCode();
+    void lostStreamIsStartedAgainButARunningOneIsNot();
+    void syncSwitchKeepsTheConnectedState();
+    void startsRunInTheControlThread();
+    void clipboardTextIsCutAtItsZeroByte();
+    void framesAreAnnouncedOncePerRead();
+    void framesAfterADisconnectionStaySilentUntilRead();
+    void readersShareTheStoredFrame();
+    void storedFrameDoesNotAliasTheSdkBuffer();
+    void nullFrameLeavesThePreviousImage();
+    void landscapeTurnsTheFrameButNotTheVideoSize();
+    void switchingOrientationDoesNotTurnTheStoredFrame();
+    void frameCopyMatchesQtsTurn_data();
+    void frameCopyMatchesQtsTurn();
+    void stalledReaderGetsOneAnnouncement();
+    void stateIsReadWhileSdkThreadsReport();
+
+private:
+    TestControl *m_control = nullptr;
+};
+
+void TstPhoneControlBase::initTestCase()
+{
+    ZELLogicThreadPool::instance()->init();
+}
+
+void TstPhoneControlBase::cleanupTestCase()
+{
+    ZELLogicThreadPool::instance()->unInit();
+}
+
+void TstPhoneControlBase::init()
+{
+    m_control = new TestControl;
+}
+
+void TstPhoneControlBase::cleanup()
+{
+    deleteInItsThread(m_control);
+    m_control = nullptr;
+}
+
+void TstPhoneControlBase::connectionStateFollowsTheEvents_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("signalNames");
+
+    const QStringList none;
+    QTest::newRow("fresh object") << none << 0 << none;
+    QTest::newRow("connected without a frame") << QStringList{"play", "connected"} << 0 << none;
+    QTest::newRow("connected, then the first frame")
+        << QStringList{"play", "connected", "firstFrame"} << 1 << QStringList{"playSucc", "connected"};
+    QTest::newRow("first frame before the connection")
+        << QStringList{"play", "firstFrame", "connected"} << 1
+        << QStringList{"playSucc", "connected", "connected"};
+    QTest::newRow("a second connection report is ignored")
+        << QStringList{"play", "firstFrame", "connected", "connected"} << 1
+        << QStringList{"playSucc", "connected", "connected"};
+    QTest::newRow("reconnecting") << QStringList{"play", "firstFrame", "connected", "reconnecting"} << 0
+                                  << QStringList{"playSucc", "connected", "connected"};
+    QTest::newRow("each reconnection gives one more connected")
+        << QStringList{"play", "firstFrame", "connected", "reconnecting", "connected"} << 1
+        << QStringList{"playSucc", "connected", "connected", "connected"};
+    QTest::newRow("two disconnections give one report")
+        << QStringList{"play", "firstFrame", "connected", "disconnected", "disconnected"} << 2
+        << QStringList{"playSucc", "connected", "connected", "connectFailed"};
+    QTest::newRow("two failures give two reports")
+        << QStringList{"play", "failed", "failed"} << 2 << QStringList{"connectFailed", "connectFailed"};
+    QTest::newRow("disconnection after a failure is ignored")
+        << QStringList{"play", "failed", "disconnected"} << 2 << QStringList{"connectFailed"};
+    QTest::newRow("stop after a connection")
+        << QStringList{"play", "firstFrame", "connected", "stop"} << 0
+        << QStringList{"playSucc", "connected", "connected"};
+    QTest::newRow("connected again after a stop needs a new first frame")
+        << QStringList{"play", "firstFrame", "connected", "stop", "thumbnail", "connected"} << 0
+        << QStringList{"playSucc", "connected", "connected"};
+}
+
+void TstPhoneControlBase::connectionStateFollowsTheEvents()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, state);
+    QFETCH(QStringList, signalNames);
+
+    SignalLog log(m_control);
+    for (const QString &event : qAsConst(events)) {
+        if (event == QLatin1String("play"))
+            m_control->startPlay();
+        else if (event == QLatin1String("thumbnail"))
+            QMetaObject::invokeMethod(m_control, [this] { m_control->startAutoRefreshInThread(); },
+                                      Qt::BlockingQueuedConnection);
+        else if (event == QLatin1String("connected"))
+            m_control->OnConnectedBase();
+        else if (event == QLatin1String("firstFrame"))
+            m_control->OnRenderedFirstFrameBase(720, 1280);
+        else if (event == QLatin1String("reconnecting"))
+            m_control->OnReconnectingBase(1);
+        else if (event == QLatin1String("disconnected"))
+            m_control->OnDisconnectedBase(5);
+        else if (event == QLatin1String("failed"))
+            m_control->OnConnectFailedBase("100104001", "no route");
+        else if (event == QLatin1String("stop"))
+            m_control->stop();
+        else
+            QFAIL(qPrintable(event));
+    }
+    QCOMPARE(int(m_control->getConnectState()), state);
+    QCOMPARE(log.names, signalNames);
+}
+
+void TstPhoneControlBase::failureStopsTheStreamAndKeepsItsCode()
+{
+    m_control->startPlay();
+    m_control->OnConnectFailedBase("100211005", "phone offline");
+    QCOMPARE(m_control->stops.load(), 2); // the start's own stop, then the failure's
+    QCOMPARE(m_control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    QCOMPARE(m_control->getErrCode(), QStringLiteral("100211005"));
+
+    // A later success does not clear the code; a disconnection does not change it.
+    m_control->startPlay();
+    m_control->OnRenderedFirstFrameBase(0, 0);
+    m_control->OnConnectedBase();
+    QCOMPARE(int(m_control->getConnectState()), 1);
+    m_control->OnDisconnectedBase(7);
+    QCOMPARE(m_control->getErrCode(), QStringLiteral("100211005"));
+    QCOMPARE(m_control->mode(), int(ZELPhoneControlBase::ModePlay)); // a disconnection keeps the mode
+}
+
+void TstPhoneControlBase::lostStreamIsStartedAgainButARunningOneIsNot()
+{
+    m_control->startPlay();
+    m_control->startPlay();
+    QCOMPARE(m_control->stops.load(), 1);
+
+    m_control->OnDisconnectedBase(5);
+    m_control->startPlay();
+    QCOMPARE(m_control->stops.load(), 2);
+    QCOMPARE(int(m_control->getConnectState()), 0);
+}
+
+void TstPhoneControlBase::syncSwitchKeepsTheConnectedState()
+{
+    QMetaObject::invokeMethod(m_control, [this] { m_control->startAutoRefreshInThread(); },
+                              Qt::BlockingQueuedConnection);
+    m_control->OnConnectedBase();
+    m_control->OnRenderedFirstFrameBase(0, 0);
+    QCOMPARE(int(m_control->getConnectState()), 1);
+
+    // startSync leaves the state to the adapter, which here restarts the stream
+    // (its stop sets 0) but would keep the state on a switch without reconnecting.
+    m_control->startSync();
+    QCOMPARE(int(m_control->getConnectState()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_control->mode(), int(ZELPhoneControlBase::ModeSync), 30000);
+}
+
+void TstPhoneControlBase::startsRunInTheControlThread()
+{
+    QThread *own = m_control->thread();
+    QVERIFY(own != QThread::currentThread());
+    m_control->startAutoRefresh();
+    QTRY_COMPARE_WITH_TIMEOUT(m_control->autoRefreshRanOn.load(), own, 30000);
+    m_control->startSync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_control->syncRanOn.load(), own, 30000);
+}
+
+void TstPhoneControlBase::clipboardTextIsCutAtItsZeroByte()
+{
+    QSignalSpy spy(m_control, &ZELPhoneControlBase::sigCopyToClipBoard);
+    const char text[] = "h\xc3\xa9llo\0hidden";
+    m_control->OnCopyFromRemoteBase(text, int(sizeof text - 1));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("h\u00e9llo"));
+}
+
+void TstPhoneControlBase::framesAreAnnouncedOncePerRead()
+{
+    QSignalSpy spy(m_control, &ZELPhoneControlBase::updateImg);
+    for (int i = 0; i < 5; ++i)
+        m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(i, 0, 0)));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toLongLong(), 4711);
+    QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral("phone-4711"));
+
+    QCOMPARE(m_control->getImage().pixel(0, 0), qRgb(4, 0, 0)); // always the latest frame
+    m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(9, 0, 0)));
+    m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(10, 0, 0)));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).value<QImage>().pixel(0, 0), qRgb(9, 0, 0));
+}
+
+void TstPhoneControlBase::framesAfterADisconnectionStaySilentUntilRead()
+{
+    m_control->startPlay();
+    m_control->OnDisconnectedBase(3);
+    QSignalSpy spy(m_control, &ZELPhoneControlBase::updateImg);
+    m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(1, 2, 3)));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_control->getImage().pixel(0, 0), qRgb(1, 2, 3)); // stored all the same
+    m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(4, 5, 6)));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TstPhoneControlBase::readersShareTheStoredFrame()
+{
+    m_control->renderOneFrameFinish(solidFrame(720, 1280, qRgb(1, 2, 3)));
+    const QImage first = m_control->getImage();
+    const QImage second = m_control->getImage();
+    QCOMPARE(first.constBits(), second.constBits());
+}
+
+void TstPhoneControlBase::storedFrameDoesNotAliasTheSdkBuffer()
+{
+    std::vector<quint32> sdkBuffer(16 * 8, 0xff112233u);
+    const QImage wrapped(reinterpret_cast<const uchar *>(sdkBuffer.data()), 8, 16, 32, QImage::Format_ARGB32);
+    m_control->renderOneFrameFinish(wrapped);
+    std::fill(sdkBuffer.begin(), sdkBuffer.end(), 0xffffffffu);
+    QCOMPARE(m_control->getImage().pixel(3, 3), 0xff112233u);
+}
+
+void TstPhoneControlBase::nullFrameLeavesThePreviousImage()
+{
+    m_control->renderOneFrameFinish(solidFrame(8, 16, qRgb(7, 7, 7)));
+    m_control->OnRenderedFirstFrameBase(0, 0);
+    m_control->renderOneFrameFinish(QImage());
+    QCOMPARE(m_control->getImage().pixel(0, 0), qRgb(7, 7, 7));
+    QCOMPARE(m_control->videoWidth(), 8);
+    QCOMPARE(m_control->videoHeight(), 16);
+}
+
+void TstPhoneControlBase::landscapeTurnsTheFrameButNotTheVideoSize()
+{
+    m_control->setHortial(true);
+    const QImage frame = markedFrame(720, 1280);
+    m_control->renderOneFrameFinish(frame);
+    const QImage stored = m_control->getImage();
+    QCOMPARE(stored.size(), QSize(1280, 720));
+    // A quarter turn counter-clockwise brings the top-right corner to the top-left.
+    QCOMPARE(stored.pixel(1, 1), qRgb(255, 0, 0));
+    QCOMPARE(stored, frame.transformed(QTransform().rotate(-90)));
+    QCOMPARE(m_control->videoWidth(), 720);
+    QCOMPARE(m_control->videoHeight(), 1280);
+}
+
+void TstPhoneControlBase::switchingOrientationDoesNotTurnTheStoredFrame()
+{
+    m_control->renderOneFrameFinish(markedFrame(720, 1280));
+    m_control->setHortial(true);
+    QCOMPARE(m_control->getImage().size(), QSize(720, 1280));
+    m_control->renderOneFrameFinish(markedFrame(720, 1280));
+    QCOMPARE(m_control->getImage().size(), QSize(1280, 720));
+}
+
+void TstPhoneControlBase::frameCopyMatchesQtsTurn_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("padding"); // extra bytes at the end of each source row
+    QTest::newRow("player 720x1280") << QSize(720, 1280) << 0;
+    QTest::newRow("thumbnail 216x384") << QSize(216, 384) << 0;
+    QTest::newRow("zoomed thumbnail 43x77") << QSize(43, 77) << 0;
+    QTest::newRow("sync tile 151x268, padded rows") << QSize(151, 268) << 20;
+    QTest::newRow("one pixel") << QSize(1, 1) << 0;
+    QTest::newRow("landscape source 5x3") << QSize(5, 3) << 4;
+}
+
+void TstPhoneControlBase::frameCopyMatchesQtsTurn()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, padding);
+
+    QImage pattern(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            pattern.setPixel(x, y, qRgba(x & 0xff, y & 0xff, (x * 7 + y) & 0xff, 0xff - (y & 0x3f)));
+    }
+    const int bpl = size.width() * 4 + padding;
+    QByteArray buffer(bpl * size.height(), '\x5a');
+    for (int y = 0; y < size.height(); ++y)
+        memcpy(buffer.data() + bpl * y, pattern.constScanLine(y), size_t(size.width()) * 4);
+    const auto *pixels = reinterpret_cast<const uchar *>(buffer.constData());
+
+    ZELFrameCopier copier;
+    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
+    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true),
+             pattern.transformed(QTransform().rotate(-90)));
+}
+
+void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()
+{
+    // The reader lives in this thread, which does not run its event loop while
+    // an SDK thread delivers many frames.
+    std::atomic<int> announced{0};
+    connect(m_control, &ZELPhoneControlBase::updateImg, this, [&announced] { ++announced; });
+    std::thread sdk([this] {
+        for (int i = 0; i < 300; ++i)
+            m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(i & 0xff, 0, 0)));
+    });
+    sdk.join();
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.load(), 1);
+    QCOMPARE(m_control->getImage().pixel(0, 0), qRgb(299 & 0xff, 0, 0));
+    disconnect(m_control, &ZELPhoneControlBase::updateImg, this, nullptr);
+}
+
+void TstPhoneControlBase::stateIsReadWhileSdkThreadsReport()
+{
+    // Thousands of state log lines would only slow the race down.
+    QLoggingCategory::setFilterRules(QStringLiteral("zel.phonecontrol=false"));
+    std::atomic<bool> running{true};
+    std::thread sdk([this, &running] {
+        int n = 0;
+        while (running.load()) {
+            m_control->OnConnectedBase();
+            m_control->OnRenderedFirstFrameBase(0, 0);
+            m_control->OnVideoSizeChangedBase(0, 0, 720 + (n & 1), 1280);
+            m_control->renderOneFrameFinish(solidFrame(16, 32, qRgb(n & 0xff, 0, 0)));
+            m_control->OnReconnectingBase(n);
+            m_control->OnConnectFailedBase(n & 1 ? "100104001" : "100666002", "flaky");
+            ++n;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        m_control->setHortial(i & 1);
+        QVERIFY(m_control->getConnectState() <= ZELPhoneControlBase::StateFailed);
+        const QString code = m_control->getErrCode();
+        QVERIFY(code.isEmpty() || code.startsWith(QLatin1String("100")));
+        const QImage image = m_control->getImage();
+        QVERIFY(image.isNull() || image.width() == 16 || image.width() == 32);
+        m_control->setRatio(1.0 + i);
+        QVERIFY(m_control->videoWidth() >= 0);
+    }
+    running = false;
+    sdk.join();
+    QLoggingCategory::setFilterRules(QString());
+}
+
+QTEST_GUILESS_MAIN(TstPhoneControlBase)
+#include "tst_phonecontrolbase.moc"
