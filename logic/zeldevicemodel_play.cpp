@@ -190,7 +190,12 @@ void ZELDeviceModel::destory()
         Lock controlLock(m_mutexControl);
         m_strSyncMain.clear();
     }
-    m_poolDownload.clear(); // screenshots nobody will see; running ones end within their time-out
+    {
+        // Screenshots nobody will see; those running end within their time-out.
+        Lock screenLock(m_mutexScreenShort);
+        m_poolDownload.clear();
+        m_setDownloading.clear();
+    }
     setAutoRefresh(false);
     // A player of a phone that is not operated streams too; nothing may
     // stream once the SDKs are shut down.
