@@ -288,6 +288,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
+    // The selection side alone: no control objects (no streams), and with
+    // thumbnails on no screenshot downloads either.
+    ZELDeviceModel::instance()->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
+    ZELDeviceModel::instance()->setAutoRefresh(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
