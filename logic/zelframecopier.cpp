@@ -1,14 +1,11 @@
 #include "zelframecopier.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define ZEL_HAVE_AVX2_KERNEL 1
@@ -43,49 +40,28 @@ void turnScalar(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl
 constexpr int kTileWidth = 16;
 constexpr int kTileHeight = 256;
 
-template <int Block, typename Kernel>
-void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height,
-               Kernel kernel)
+void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
 {
-    const int widthB = width - width % Block;
-    const int heightB = height - height % Block;
-    for (int ty = 0; ty < heightB; ty += kTileHeight) {
-        const int yEnd = std::min(ty + kTileHeight, heightB);
-        for (int tx = 0; tx < widthB; tx += kTileWidth) {
-            const int xEnd = std::min(tx + kTileWidth, widthB);
-            for (int x = tx; x < xEnd; x += Block) {
-                for (int y = ty; y < yEnd; y += Block)
-                    kernel(src, srcBpl, dst, dstBpl, width, x, y);
-            }
-        }
+    for (int ty = 0; ty < height; ty += kTileHeight) {
+        const int yEnd = std::min(ty + kTileHeight, height);
+        for (int tx = 0; tx < width; tx += kTileWidth)
+            turnScalar(src, srcBpl, dst, dstBpl, width, tx, std::min(tx + kTileWidth, width), ty, yEnd);
     }
-    turnScalar(src, srcBpl, dst, dstBpl, width, widthB, width, 0, height);
-    turnScalar(src, srcBpl, dst, dstBpl, width, 0, widthB, heightB, height);
 }
-
-#if defined(__SSE2__)
-// One 4 x 4 block: four source rows in, four destination rows out.
-inline void turnBlock4(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int x, int y)
-{
-    const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
-    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + srcBpl));
-    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * srcBpl));
-    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * srcBpl));
-    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
-    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
-    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
-    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
-    uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(t0, t1));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - dstBpl), _mm_unpackhi_epi64(t0, t1));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - 2 * dstBpl), _mm_unpacklo_epi64(t2, t3));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - 3 * dstBpl), _mm_unpackhi_epi64(t2, t3));
-}
-#endif
 
 #if defined(ZEL_HAVE_AVX2_KERNEL)
-// One 8 x 8 block with 256-bit registers.
+template <bool Streaming>
+__attribute__((target("avx2"))) inline void store8(uchar *at, __m256i v)
+{
+    if (Streaming)
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(at), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), v);
+}
+
+// One 8 x 8 block with 256-bit registers. Streaming stores (32-byte aligned
+// rows only) write around the cache.
+template <bool Streaming>
 __attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizetype srcBpl, uchar *dst,
                                                        qsizetype dstBpl, int width, int x, int y)
 {
@@ -107,18 +83,19 @@ __attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizety
     const __m256i s4 = _mm256_unpacklo_epi64(t4, t6), s5 = _mm256_unpackhi_epi64(t4, t6);
     const __m256i s6 = _mm256_unpacklo_epi64(t5, t7), s7 = _mm256_unpackhi_epi64(t5, t7);
     uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_permute2x128_si256(s0, s4, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - dstBpl), _mm256_permute2x128_si256(s1, s5, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 2 * dstBpl), _mm256_permute2x128_si256(s2, s6, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 3 * dstBpl), _mm256_permute2x128_si256(s3, s7, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 4 * dstBpl), _mm256_permute2x128_si256(s0, s4, 0x31));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 5 * dstBpl), _mm256_permute2x128_si256(s1, s5, 0x31));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 6 * dstBpl), _mm256_permute2x128_si256(s2, s6, 0x31));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out - 7 * dstBpl), _mm256_permute2x128_si256(s3, s7, 0x31));
+    store8<Streaming>(out, _mm256_permute2x128_si256(s0, s4, 0x20));
+    store8<Streaming>(out - dstBpl, _mm256_permute2x128_si256(s1, s5, 0x20));
+    store8<Streaming>(out - 2 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x20));
+    store8<Streaming>(out - 3 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x20));
+    store8<Streaming>(out - 4 * dstBpl, _mm256_permute2x128_si256(s0, s4, 0x31));
+    store8<Streaming>(out - 5 * dstBpl, _mm256_permute2x128_si256(s1, s5, 0x31));
+    store8<Streaming>(out - 6 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x31));
+    store8<Streaming>(out - 7 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x31));
 }
 
-// The tile walk of turnTiled, spelled out so that the kernel is inlined into
-// code built for the same instruction set.
+// The tile walk of turnTiled with a kernel inlined into code built for the
+// same instruction set.
+template <bool Streaming>
 __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
                                                      qsizetype dstBpl, int width, int height)
 {
@@ -130,13 +107,19 @@ __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype
             const int xEnd = std::min(tx + kTileWidth, width8);
             for (int x = tx; x < xEnd; x += 8) {
                 for (int y = ty; y < yEnd; y += 8)
-                    turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
+                    turnBlock8<Streaming>(src, srcBpl, dst, dstBpl, width, x, y);
             }
         }
     }
+    if (Streaming)
+        _mm_sfence();
     turnScalar(src, srcBpl, dst, dstBpl, width, width8, width, 0, height);
     turnScalar(src, srcBpl, dst, dstBpl, width, 0, width8, height8, height);
 }
+
+// A frame larger than this would push the rest of the cache out; it is
+// written around the cache, as memcpy does with large copies.
+constexpr size_t kStreamingBytes = size_t(1) << 20;
 
 bool haveAvx2()
 {
@@ -145,22 +128,20 @@ bool haveAvx2()
 }
 #endif
 
-void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
+void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height,
+                 ZELFrameCopier::Kernel kernel)
 {
 #if defined(ZEL_HAVE_AVX2_KERNEL)
-    if (haveAvx2()) {
-        turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height);
+    if (kernel == ZELFrameCopier::Kernel::Fastest && haveAvx2()) {
+        const bool aligned = reinterpret_cast<quintptr>(dst) % 32 == 0 && dstBpl % 32 == 0;
+        if (aligned && size_t(dstBpl) * size_t(width) >= kStreamingBytes)
+            turnQuarterAvx2<true>(src, srcBpl, dst, dstBpl, width, height);
+        else
+            turnQuarterAvx2<false>(src, srcBpl, dst, dstBpl, width, height);
         return;
     }
 #endif
-#if defined(__SSE2__)
-    turnTiled<4>(src, srcBpl, dst, dstBpl, width, height, turnBlock4);
-#else
-    turnTiled<1>(src, srcBpl, dst, dstBpl, width, height,
-                 [](const uchar *s, qsizetype sBpl, uchar *d, qsizetype dBpl, int w, int x, int y) {
-                     destinationRow(d, dBpl, w, x)[y] = sourceRow(s, sBpl, y)[x];
-                 });
-#endif
+    turnTiled(src, srcBpl, dst, dstBpl, width, height);
 }
 
 } // namespace
@@ -173,7 +154,7 @@ public:
     ~Pool()
     {
         for (uchar *buffer : m_free)
-            std::free(buffer);
+            release(buffer);
     }
 
     uchar *take(size_t bytes)
@@ -182,7 +163,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
                 for (uchar *buffer : m_free)
-                    std::free(buffer);
+                    release(buffer);
                 m_free.clear();
                 m_bytes = bytes;
             }
@@ -192,7 +173,7 @@ public:
                 return buffer;
             }
         }
-        return static_cast<uchar *>(std::aligned_alloc(kAlignment, roundUp(bytes)));
+        return static_cast<uchar *>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
     }
 
     // What an image carries so that its buffer finds the way back.
@@ -220,21 +201,26 @@ private:
                 return;
             }
         }
-        std::free(buffer);
+        release(buffer);
     }
 
-    static constexpr size_t kAlignment = 64;
-    // The stored frame, the one a view still paints, and one being written.
-    static constexpr size_t kKeep = 3;
+    static void release(uchar *buffer) { ::operator delete(buffer, std::align_val_t(kAlignment)); }
 
-    static size_t roundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+    static constexpr size_t kAlignment = 64;
+    // Spares kept: a frame cycles through being written, being stored and
+    // being painted by a view.
+    static constexpr size_t kKeep = 3;
 
     std::mutex m_mutex;
     size_t m_bytes = 0;
     std::vector<uchar *> m_free; // the last one given back is the warmest
 };
 
-ZELFrameCopier::ZELFrameCopier() : m_pool(std::make_shared<Pool>()) {}
+ZELFrameCopier::ZELFrameCopier(Kernel kernel)
+    : m_kernel(kernel)
+    , m_pool(std::make_shared<Pool>())
+{
+}
 
 ZELFrameCopier::~ZELFrameCopier() = default;
 
@@ -252,7 +238,7 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         return QImage();
 
     if (quarterTurn) {
-        turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height);
+        turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
     } else if (bytesPerLine == dstBpl) {
         std::memcpy(buffer, pixels, bytes);
     } else {

@@ -17,7 +17,12 @@
 class ZELLOGIC_EXPORT ZELFrameCopier
 {
 public:
-    ZELFrameCopier();
+    enum class Kernel {
+        Fastest,  // the widest vector unit the processor has
+        Portable, // plain C++, what any processor runs
+    };
+
+    explicit ZELFrameCopier(Kernel kernel = Kernel::Fastest);
     ~ZELFrameCopier();
     Q_DISABLE_COPY(ZELFrameCopier)
 
@@ -34,5 +39,6 @@ public:
 
 private:
     class Pool;
+    const Kernel m_kernel;
     std::shared_ptr<Pool> m_pool;
 };

@@ -375,6 +375,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("padding"); // extra bytes at the end of each source row
     QTest::newRow("player 720x1280") << QSize(720, 1280) << 0;
+    QTest::newRow("large frame with a ragged edge 723x1280") << QSize(723, 1280) << 0;
     QTest::newRow("thumbnail 216x384") << QSize(216, 384) << 0;
     QTest::newRow("zoomed thumbnail 43x77") << QSize(43, 77) << 0;
     QTest::newRow("sync tile 151x268, padded rows") << QSize(151, 268) << 20;
@@ -398,10 +399,12 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
         memcpy(buffer.data() + bpl * y, pattern.constScanLine(y), size_t(size.width()) * 4);
     const auto *pixels = reinterpret_cast<const uchar *>(buffer.constData());
 
-    ZELFrameCopier copier;
-    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
-    QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true),
-             pattern.transformed(QTransform().rotate(-90)));
+    const QImage turned = pattern.transformed(QTransform().rotate(-90));
+    for (const auto kernel : {ZELFrameCopier::Kernel::Fastest, ZELFrameCopier::Kernel::Portable}) {
+        ZELFrameCopier copier(kernel);
+        QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
+        QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true), turned);
+    }
 }
 
 void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()

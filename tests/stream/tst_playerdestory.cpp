@@ -1,0 +1,137 @@
+// The two player destroyers: they stop and release the SDK objects of a
+// stopped stream on a destroy thread, count the players they hold, and tell
+// shut-down when every player is gone.
+#include "streamfixture.h"
+
+#include "baiduplayerlistener.h"
+#include "bdplayerdestory.h"
+#include "kscloudplay.h"
+#include "swplay_u.h"
+#include "zelplayerdestory.h"
+
+#include <QThread>
+#include <QtTest>
+
+using namespace streamtest;
+
+class TstPlayerDestory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void allClearWithNoStream();
+    void makersDestroyerStopsAndReleasesOnADestroyThread();
+    void dataSourceAloneIsNotCounted();
+    void baiduDestroyerStopsBothThenReleasesTheListener();
+    void destroyersFromManyThreadsAllClear();
+
+private:
+    Environment m_env;
+};
+
+void TstPlayerDestory::initTestCase()
+{
+    QVERIFY(m_env.start());
+}
+
+void TstPlayerDestory::init()
+{
+    Environment::resetStandIns();
+    QVERIFY(waitAllClear());
+}
+
+void TstPlayerDestory::allClearWithNoStream()
+{
+    QVERIFY(ZELPlayerDestory::bAllClear());
+    QVERIFY(BDPlayerDestory::bAllClear());
+}
+
+void TstPlayerDestory::makersDestroyerStopsAndReleasesOnADestroyThread()
+{
+    auto player = kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault);
+    auto source = kscp::IKSCloudDataSource::Create();
+    auto *destroyer = new ZELPlayerDestory(std::move(player), std::move(source));
+    QVERIFY(destroyer->thread()->objectName().startsWith(QLatin1String("zel-destory-")));
+    // Counted from the hand-over until its deletion.
+    QVERIFY(!ZELPlayerDestory::bAllClear());
+    QVERIFY(BDPlayerDestory::bAllClear());
+    emit destroyer->sigDestory();
+    QTRY_VERIFY_WITH_TIMEOUT(ZELPlayerDestory::bAllClear(), kWaitMs);
+
+    const auto stops = standin::journal(QStringLiteral("IKSCloudPlayer::Stop"));
+    QCOMPARE(stops.size(), 1);
+    QVERIFY(stops.first().threadName.startsWith(QLatin1String("zel-destory-")));
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudDataSource")), 0);
+}
+
+void TstPlayerDestory::dataSourceAloneIsNotCounted()
+{
+    auto *destroyer = new ZELPlayerDestory(nullptr, kscp::IKSCloudDataSource::Create());
+    QVERIFY(ZELPlayerDestory::bAllClear());
+    emit destroyer->sigDestory();
+    QTRY_COMPARE_WITH_TIMEOUT(standin::liveObjectCount(QStringLiteral("IKSCloudDataSource")), 0, kWaitMs);
+    QVERIFY(ZELPlayerDestory::bAllClear());
+    QCOMPARE(standin::journalCount(QStringLiteral("IKSCloudPlayer::Stop")), 0);
+}
+
+void TstPlayerDestory::baiduDestroyerStopsBothThenReleasesTheListener()
+{
+    auto *listener = new BaiDuPlayerListener;
+    auto player = std::make_shared<SWPlayer>();
+    auto source = std::make_shared<SWDataSource>(player->getId(), listener);
+    player->setDataSource(source);
+    player->setDisplay(listener);
+    auto *destroyer = new BDPlayerDestory(std::move(player), std::move(source), listener);
+    QVERIFY(!BDPlayerDestory::bAllClear());
+    QTest::ignoreMessage(QtWarningMsg, "BDPlayerDestory");
+    emit destroyer->sigDestory();
+    QTRY_VERIFY_WITH_TIMEOUT(BDPlayerDestory::bAllClear(), kWaitMs);
+
+    QStringList order;
+    for (const standin::JournalEntry &e : standin::journal()) {
+        if (e.name == QLatin1String("SWPlayer::stop") || e.name == QLatin1String("SWDataSource::stop")
+            || e.name == QLatin1String("SWPlayer::~SWPlayer") || e.name == QLatin1String("SWDataSource::~SWDataSource")) {
+            order << e.name;
+            QVERIFY(e.threadName.startsWith(QLatin1String("zel-destory-")));
+        }
+    }
+    QCOMPARE(order, (QStringList{"SWPlayer::stop", "SWDataSource::stop", "SWPlayer::~SWPlayer",
+                                 "SWDataSource::~SWDataSource"}));
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
+    QCOMPARE(standin::violations(), QStringList());
+}
+
+void TstPlayerDestory::destroyersFromManyThreadsAllClear()
+{
+    // Streams are stopped from the GUI thread, the control threads and SDK
+    // threads at once; the counts stay whole.
+    QList<QThread *> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads << QThread::create([] {
+            for (int i = 0; i < 25; ++i) {
+                auto *destroyer = new ZELPlayerDestory(kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault),
+                                                       kscp::IKSCloudDataSource::Create());
+                emit destroyer->sigDestory();
+                auto *listener = new BaiDuPlayerListener;
+                auto *baidu = new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, listener);
+                emit baidu->sigDestory();
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread *thread : qAsConst(threads)) {
+        QVERIFY(thread->wait(kWaitMs));
+        delete thread;
+    }
+    QVERIFY(waitAllClear());
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 0);
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
+}
+
+QTEST_GUILESS_MAIN(TstPlayerDestory)
+#include "tst_playerdestory.moc"
