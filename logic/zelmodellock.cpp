@@ -14,8 +14,8 @@ void flushPending()
     while (!tPending.empty()) {
         std::vector<std::function<void()>> batch;
         batch.swap(tPending);
-        for (const auto &emitNow : batch)
-            emitNow();
+        for (const auto &emission : batch)
+            emission();
     }
 }
 
@@ -35,15 +35,10 @@ ZELModelLock::~ZELModelLock()
         flushPending();
 }
 
-void ZELModelLock::notify(std::function<void()> emit)
+void ZELModelLock::notify(std::function<void()> emission)
 {
     if (tDepth == 0)
-        emit();
+        emission();
     else
-        tPending.push_back(std::move(emit));
-}
-
-bool ZELModelLock::isHeld()
-{
-    return tDepth > 0;
+        tPending.push_back(std::move(emission));
 }

@@ -20,11 +20,9 @@ public:
     explicit ZELModelLock(std::recursive_mutex &mutex);
     ~ZELModelLock();
 
-    // Runs emit now when this thread holds no model lock, else right after it
+    // Runs the emission now when this thread holds no model lock, else right after it
     // released the last one.
-    static void notify(std::function<void()> emit);
-    // Whether this thread holds a model lock.
-    static bool isHeld();
+    static void notify(std::function<void()> emission);
 
 private:
     Q_DISABLE_COPY(ZELModelLock)
