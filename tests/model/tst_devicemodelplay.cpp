@@ -360,6 +360,7 @@ void TstDeviceModelPlay::connectionSummaryCountsOperatedPhones()
 {
     m_model->selectDeviceByGroup(1);
     QVERIFY(m_model->getControl("b1")); // a player of a phone that is not operated
+    m_model->addOperateDevice(QStringList{"a1", "a2"}); // found again: connected once only
     QObject view;
     int changed = 0; // heard on this thread, as a view hears it
     connect(m_model, &ZELDeviceModel::sigConnectedChanged, &view, [&] { ++changed; });

@@ -77,6 +77,7 @@ private slots:
     void clipboardTextReachesTheDesktopOnce_data();
     void clipboardTextReachesTheDesktopOnce();
     void connectionSummaryAndRetry();
+    void syncRunsOverBothSdks();
     void shutDownLeavesNoSdkObjectAlive();
 
 private:
@@ -373,6 +374,34 @@ void TstDeviceModelSdk::connectionSummaryAndRetry()
     QVERIFY(apitest::waitUntil([&] { return detail() == QList<int>({2, 0, 1}); }, kWaitMs));
     QCOMPARE(standin::phone("QRA0000002").attempts, 2);
     QCOMPARE(standin::phone("QRA0000001").attempts, 1);
+}
+
+void TstDeviceModelSdk::syncRunsOverBothSdks()
+{
+    const QStringList phones{"QRA0000001", "QRA0000002", "QRB0000003"};
+    for (const QString &cid : phones)
+        m_model->selectDevice(1, cid, true);
+    m_model->startSync();
+    QCOMPARE(m_model->getMainSyncDeviceId(), QStringLiteral("QRA0000001"));
+    const auto frameSize = [&](const QString &cid) { return m_model->getImage(cid, true).size(); };
+    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000001") == QSize(720, 1280); }, kWaitMs));
+    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000002") == QSize(151, 268); }, kWaitMs));
+    QVERIFY(apitest::waitUntil([&] { return frameSize("QRB0000003") == QSize(151, 268); }, kWaitMs));
+
+    // Input on the main phone reaches every phone.
+    m_model->home(QStringLiteral("QRA0000001"), true);
+    for (const QString &cid : phones)
+        QVERIFY2(apitest::waitUntil([&] { return standin::phone(sdkPhone(cid)).keys.value(0) == "click HOME"; },
+                                    kWaitMs), qPrintable(cid));
+
+    m_model->changeDeviceToMain("QRB0000003", "QRA0000001");
+    QVERIFY(apitest::waitUntil([&] { return frameSize("QRB0000003") == QSize(720, 1280); }, kWaitMs));
+    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000001") == QSize(151, 268); }, kWaitMs));
+
+    m_model->stopSync();
+    QVERIFY(apitest::waitUntil([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
+    QVERIFY(!m_model->isDevicePlaying("QRB0000003"));
+    QVERIFY(!m_model->isDevicePlaying("QRA0000001"));
 }
 
 void TstDeviceModelSdk::shutDownLeavesNoSdkObjectAlive()
