@@ -93,6 +93,8 @@ QStringList allCids()
 void freshAccount()
 {
     ZELDeviceModel::instance()->clear();
+    // With thumbnails on no screenshot is downloaded: the selection side alone.
+    ZELDeviceModel::instance()->setAutoRefresh(true);
     ZELGroupDeviceModel::instance()->clear();
     std::list<LogicStruct::device_group> groups;
     for (int g = 1; g <= kGroups; ++g) {
@@ -288,6 +290,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
+    // The selection side alone: no control objects, so no streams.
+    ZELDeviceModel::instance()->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

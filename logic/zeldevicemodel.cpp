@@ -1,8 +1,12 @@
 #include "zeldevicemodel.h"
 
+#include "downloadimageworker.h"
+#include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
+#include "zelphonecontrolbase.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 using LogicStruct::device_app_info;
@@ -35,10 +39,17 @@ ZELDeviceModel *ZELDeviceModel::instance()
 
 ZELDeviceModel::ZELDeviceModel(QObject *parent)
     : QObject(parent)
+    , m_downloadTimeoutMs(DownloadImageWorker::kDefaultTimeoutMs)
+    , m_clipboardRelay(new ZELClipboardRelay)
 {
     moveToThread(ZELLogicThreadPool::instance()->getDeviceModelThread());
     m_imgDefault.load(QStringLiteral("source/skin/phone_default.jpg"));
     m_poolDownload.setMaxThreadCount(kDownloadThreads);
+    // The desktop clipboard belongs to the GUI thread, and so does the relay.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_clipboardRelay->moveToThread(app->thread());
+    connect(m_clipboardRelay, &ZELClipboardRelay::sigCopyToClipBoard, this, &ZELDeviceModel::sigCopyToClipBoard,
+            Qt::DirectConnection);
 }
 
 // --- selection -----------------------------------------------------------------
@@ -107,8 +118,8 @@ void ZELDeviceModel::selectAll()
         }
         addAllSelectedDeviceToOperate();
     }
-    emit sigSelectionChanged(-1, QString(), true);
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigSelectionChanged, -1, QString(), true);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::cancelSelect()
@@ -118,8 +129,8 @@ void ZELDeviceModel::cancelSelect()
         clearSelectionLocked();
         deleteAllSelectDeviceToOperate();
     }
-    emit sigSelectionChanged(-1, QString(), false);
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigSelectionChanged, -1, QString(), false);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::selectDevice(qint64 groupId, QString cid, bool)
@@ -134,9 +145,9 @@ void ZELDeviceModel::selectDevice(qint64 groupId, QString cid, bool)
         selectDevice(node);
         addOperateDevice(node);
     }
-    emit sigSelectionChanged(groupId, cid, true);
-    emit sigOperateChanged();
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigSelectionChanged, groupId, cid, true);
+    notify(&ZELDeviceModel::sigOperateChanged);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::unSelectDevice(const QString &cid)
@@ -156,10 +167,10 @@ void ZELDeviceModel::unSelectDevice(const QString &cid)
             return;
         groupId = op->second.userDeviceGroupId;
     }
-    emit sigSelectionChanged(groupId, cid, false);
+    notify(&ZELDeviceModel::sigSelectionChanged, groupId, cid, false);
     destoryDevice(cid);
-    emit sigOperateChanged();
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigOperateChanged);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::selectDeviceByGroup(qint64 groupId)
@@ -171,8 +182,8 @@ void ZELDeviceModel::selectDeviceByGroup(qint64 groupId)
             selectDevice(node);
         addOperateDevice(nodes);
     }
-    emit sigSelectionChanged(groupId, QString(), true);
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigSelectionChanged, groupId, QString(), true);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::unSelectDeviceByGroup(qint64 groupId)
@@ -188,9 +199,9 @@ void ZELDeviceModel::unSelectDeviceByGroup(qint64 groupId)
                 destoryDevice(node.cid);
         }
     }
-    emit sigSelectionChanged(groupId, QString(), false);
-    emit sigOperateChanged();
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigSelectionChanged, groupId, QString(), false);
+    notify(&ZELDeviceModel::sigOperateChanged);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
@@ -210,9 +221,9 @@ void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
             }
         }
     }
-    emit sigGroupSelectChanged(groupId);
-    emit sigOperateChanged();
-    emit sigRefreshSelectState();
+    notify(&ZELDeviceModel::sigGroupSelectChanged, groupId);
+    notify(&ZELDeviceModel::sigOperateChanged);
+    notify(&ZELDeviceModel::sigRefreshSelectState);
 }
 
 bool ZELDeviceModel::isDeviceSelected(const QString &cid)
@@ -259,7 +270,7 @@ void ZELDeviceModel::addOperateDevice(const QString &cid)
         Lock operateLock(m_mutexOperate);
         storeOperateLocked(node, true);
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::addOperateDevice(const QStringList &cids)
@@ -272,7 +283,7 @@ void ZELDeviceModel::addOperateDevice(const QStringList &cids)
                 storeOperateLocked(node, false);
         }
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::addOperateDevice(const device_node &node)
@@ -293,7 +304,7 @@ void ZELDeviceModel::addOperateDevice(std::list<device_node> nodes)
             storeOperateLocked(node, true);
         }
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::deleteOperateDevice(const QString &cid)
@@ -306,7 +317,7 @@ void ZELDeviceModel::deleteOperateDevice(const QString &cid)
         }
         deleteControl(cid);
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
@@ -321,7 +332,7 @@ void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
             deleteControl(cid);
         }
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::addAllSelectedDeviceToOperate()
@@ -332,7 +343,7 @@ void ZELDeviceModel::addAllSelectedDeviceToOperate()
         for (const device_node &node : m_listSelect)
             storeOperateLocked(node, true);
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::deleteAllSelectDeviceToOperate()
@@ -344,7 +355,7 @@ void ZELDeviceModel::deleteAllSelectDeviceToOperate()
             deleteControl(entry.first);
         m_mapOperate.clear();
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 void ZELDeviceModel::updateOperateDeviceReverse()
@@ -372,7 +383,7 @@ void ZELDeviceModel::updateOperateDeviceReverse()
             deleteControl(cid);
         }
     }
-    emit sigOperateChanged();
+    notify(&ZELDeviceModel::sigOperateChanged);
 }
 
 QStringList ZELDeviceModel::getOperateDeviceCids()
@@ -460,7 +471,7 @@ void ZELDeviceModel::setDeviceAppInfo(const std::list<device_app_info> &list)
     m_mapAppInfo.clear();
     for (const device_app_info &info : list)
         m_mapAppInfo[info.cid] = info;
-    emit sigDeviceAppInfoChanged();
+    notify(&ZELDeviceModel::sigDeviceAppInfoChanged);
 }
 
 device_app_info ZELDeviceModel::getDeviceAppInfo(QString cid)
@@ -493,6 +504,8 @@ void ZELDeviceModel::clear()
         m_mapOperate.clear();
     }
     Lock controlLock(m_mutexControl);
+    m_strSyncMain.clear();
+    // The views that held these went away before the logout got here.
     for (const auto &entry : m_mapControl)
         releaseControlObject(entry.second);
     m_mapControl.clear();

@@ -1,0 +1,442 @@
+// Which stream each phone of the device model runs (player, thumbnail, none),
+// when control objects are made and freed, the picture each view gets, the
+// connection summary, and the two rules that keep views safe: no signal while a
+// model lock is held, and no control object freed before the GUI thread saw
+// sigStopPlay for its phone.
+#include "apifixture.h"
+#include "modelfixture.h"
+#include "testcontrol.h"
+#include "zelconfig.h"
+#include "zeldevicemodel.h"
+#include "zellogicthreadpool.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMutex>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using modeltest::TestControl;
+
+namespace {
+
+void drain(QObject *control)
+{
+    QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
+}
+
+QImage filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TstDeviceModelPlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void autoRefreshSwitchesOperatedPhonesOutsidePlayers();
+    void phonesOperatedWhileAutoRefreshIsOnGetThumbnails();
+    void stopRightAfterStartLeavesNothingStreaming();
+    void playAndStop_data();
+    void playAndStop();
+    void playingAPhoneWithoutControlObjectDoesNothing();
+    void untickingAPlayingCardKeepsItsPlayer();
+    void askingForTheControlObjectRestartsNothing();
+    void controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay();
+    void noModelLockIsHeldWhileSignalsAreEmitted();
+    void imageComesFromTheFrameTheCacheOrTheDefault();
+    void narrowerFrameNeverReplacesAWiderPicture();
+    void framesOfAPlayingPhoneAreNotCached();
+    void connectionSummaryCountsOperatedPhones();
+    void retryRestartsFailedPhonesWithTheirOwnStream();
+    void refreshReleasesVanishedPhones();
+    void clearFreesEveryControlObjectSilently();
+
+private:
+    TestControl *control(const QString &cid) const { return m_factory->control(cid); }
+    // Runs a worker that reads the model the way the thumbnail workers do and
+    // notes whether it got through while the caller waits.
+    void probeFromAnotherThread(const QString &when);
+
+    testkit::TempAppFolder m_folder;
+    ZELDeviceModel *m_model = nullptr;
+    std::unique_ptr<modeltest::TestControlFactory> m_factory;
+    std::vector<std::thread> m_probes;
+    QStringList m_blocked;
+};
+
+void TstDeviceModelPlay::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    // The default phone picture is read once, when the model is made.
+    QVERIFY(QDir().mkpath("source/skin"));
+    QVERIFY(filled(30, 40, Qt::gray).save("source/skin/phone_default.jpg"));
+    LogicStruct::registerMetaTypes();
+    ZELLogicThreadPool::instance()->init();
+    ZELConfig::instance()->initConfig();
+    ZELConfig::instance()->initUserConfig(QStringLiteral("tester"));
+    m_model = ZELDeviceModel::instance();
+}
+
+void TstDeviceModelPlay::init()
+{
+    m_factory.reset(new modeltest::TestControlFactory);
+    apitest::storePhones({{"a1", 1}, {"a2", 1}, {"a3", 1}, {"b1", 5}});
+}
+
+void TstDeviceModelPlay::cleanup()
+{
+    m_model->destory();
+    apitest::Environment::clearModels();
+    m_factory.reset();
+    QCoreApplication::processEvents();
+}
+
+void TstDeviceModelPlay::autoRefreshSwitchesOperatedPhonesOutsidePlayers()
+{
+    m_model->selectDevice(1, "a1", true);
+    m_model->selectDevice(1, "a2", true);
+    m_model->startPlay("a2");
+    m_model->startPlay("b1"); // not operated
+    m_model->setAutoRefresh(true);
+    QVERIFY(apitest::waitUntil([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    for (const QString &cid : QStringList{"a1", "a2", "b1"})
+        drain(control(cid));
+    QCOMPARE(control("a2")->calls(), QStringList{"play"});
+    QCOMPARE(control("b1")->calls(), QStringList{"play"});
+
+    m_model->setAutoRefresh(false);
+    QCOMPARE(control("a1")->calls(), (QStringList{"thumbnail", "stop"}));
+    QCOMPARE(control("a2")->mode(), int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(control("b1")->mode(), int(ZELPhoneControlBase::ModePlay));
+}
+
+void TstDeviceModelPlay::phonesOperatedWhileAutoRefreshIsOnGetThumbnails()
+{
+    m_model->setAutoRefresh(true);
+    m_model->selectDeviceByGroup(1);
+    for (const QString &cid : QStringList{"a1", "a2", "a3"})
+        QVERIFY(apitest::waitUntil([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; },
+                                   30000));
+    // Ticking them again restarts nothing that runs.
+    m_model->addOperateDevice(QStringList{"a1", "a2"});
+    drain(control("a1"));
+    QCOMPARE(control("a1")->calls(), QStringList{"thumbnail"});
+}
+
+void TstDeviceModelPlay::stopRightAfterStartLeavesNothingStreaming()
+{
+    m_model->selectDeviceByGroup(1);
+    // The thumbnail starts run queued in the control threads; a stop that
+    // comes first must not be undone by them.
+    for (int round = 0; round < 30; ++round) {
+        m_model->setAutoRefresh(true);
+        m_model->setAutoRefresh(false);
+        for (const QString &cid : QStringList{"a1", "a2", "a3"}) {
+            drain(control(cid));
+            QCOMPARE(control(cid)->mode(), int(ZELPhoneControlBase::ModeStopped));
+        }
+    }
+}
+
+void TstDeviceModelPlay::playAndStop_data()
+{
+    QTest::addColumn<bool>("operated");
+    QTest::addColumn<bool>("autoRefresh");
+    QTest::addColumn<int>("modeAfter"); // -1: released
+    QTest::newRow("operated, auto-refresh on") << true << true << int(ZELPhoneControlBase::ModeThumbnail);
+    QTest::newRow("operated, auto-refresh off") << true << false << int(ZELPhoneControlBase::ModeStopped);
+    QTest::newRow("not operated") << false << true << -1;
+}
+
+void TstDeviceModelPlay::playAndStop()
+{
+    QFETCH(bool, operated);
+    QFETCH(bool, autoRefresh);
+    QFETCH(int, modeAfter);
+    if (operated)
+        m_model->selectDevice(1, "a1", true);
+    m_model->setAutoRefresh(autoRefresh);
+    m_model->setHortial(true, QString());
+
+    apitest::EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStartPlay, "sigStartPlay");
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    m_model->startPlay("a1");
+    QCOMPARE(log.events, QStringList{"sigStartPlay(a1)"});
+    QVERIFY(m_model->isDevicePlaying("a1"));
+    QCOMPARE(m_model->hasOperateDevicePlaying(), operated);
+    QPointer<TestControl> played = control("a1");
+    QVERIFY(!played->isHortial()); // a full stream starts in portrait
+    QCOMPARE(played->mode(), int(ZELPhoneControlBase::ModePlay));
+
+    m_model->stopPlay("a1");
+    QCOMPARE(log.events, (QStringList{"sigStartPlay(a1)", "sigStopPlay(a1)"}));
+    QVERIFY(!m_model->isDevicePlaying("a1"));
+    QString err;
+    if (modeAfter < 0) {
+        QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
+        QVERIFY(apitest::waitUntil([&] { return played.isNull(); }, 30000));
+    } else {
+        QVERIFY(apitest::waitUntil([&] { return played->mode() == modeAfter; }, 30000));
+        QCOMPARE(m_factory->made("a1"), 1); // the phone keeps its control object
+    }
+    m_model->setHortial(false, QString());
+}
+
+void TstDeviceModelPlay::playingAPhoneWithoutControlObjectDoesNothing()
+{
+    apitest::EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStartPlay, "sigStartPlay");
+    m_model->startPlay("unknown");
+    m_model->startPlay(QString());
+    QVERIFY(log.events.isEmpty());
+    QVERIFY(!m_model->isDevicePlaying("unknown"));
+}
+
+void TstDeviceModelPlay::untickingAPlayingCardKeepsItsPlayer()
+{
+    m_model->selectDevice(1, "a1", true);
+    m_model->startPlay("a1");
+    QVERIFY(m_model->hasOperateDevicePlaying());
+    apitest::EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    m_model->deleteOperateDevice(QStringLiteral("a1"));
+    QVERIFY(log.events.isEmpty());
+    QVERIFY(!m_model->hasOperateDevicePlaying());
+    QCOMPARE(control("a1")->mode(), int(ZELPhoneControlBase::ModePlay));
+    m_model->stopPlay("a1"); // the player closes: once, and the control object goes
+    QCOMPARE(log.events, QStringList{"sigStopPlay(a1)"});
+    QString err;
+    QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
+}
+
+void TstDeviceModelPlay::askingForTheControlObjectRestartsNothing()
+{
+    m_model->setAutoRefresh(true);
+    m_model->selectDevice(1, "a1", true);
+    QVERIFY(apitest::waitUntil([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    control("a1")->fail("100100101");
+    // A view asking for it (a tile being built) leaves its stream as it is.
+    QCOMPARE(m_model->getControl("a1"), static_cast<ZELPhoneControlBase *>(control("a1")));
+    drain(control("a1"));
+    QCOMPARE(control("a1")->count("thumbnail"), 1);
+    QCOMPARE(m_factory->made("a1"), 1);
+}
+
+void TstDeviceModelPlay::controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay()
+{
+    m_model->selectDevice(1, "a1", true);
+    QMutex mutex;
+    QStringList order;
+    connect(control("a1"), &QObject::destroyed, [&] {
+        QMutexLocker lock(&mutex);
+        order << "freed";
+    });
+    QObject view;
+    connect(m_model, &ZELDeviceModel::sigStopPlay, &view, [&](const QString &cid) {
+        QMutexLocker lock(&mutex);
+        order << "sigStopPlay " + cid;
+    });
+    // The phone vanishes in a reply, on another thread, while the GUI thread
+    // is busy: a control object freed at once would be gone before the view
+    // heard of it.
+    QThread *replies = QThread::create([] { apitest::storePhones({{"a2", 1}}); });
+    replies->start();
+    replies->wait();
+    delete replies;
+    QThread::msleep(100);
+    QVERIFY(apitest::waitUntil([&] { QMutexLocker lock(&mutex); return order.size() == 2; }, 30000));
+    QCOMPARE(order, (QStringList{"sigStopPlay a1", "freed"}));
+}
+
+void TstDeviceModelPlay::probeFromAnotherThread(const QString &when)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_probes.emplace_back([this, done] {
+        m_model->getImage(QStringLiteral("a1"), false);
+        QString err;
+        m_model->getDeviceConnectStatus(QStringLiteral("a1"), err);
+        int a, b, c;
+        m_model->getConnectDetail(a, b, c);
+        m_model->getSelectDeviceNum();
+        m_model->isDevicePlaying(QStringLiteral("a1"));
+        *done = true;
+    });
+    QDeadlineTimer deadline(5000);
+    while (!*done && !deadline.hasExpired())
+        QThread::msleep(1);
+    if (!*done)
+        m_blocked << when;
+}
+
+void TstDeviceModelPlay::noModelLockIsHeldWhileSignalsAreEmitted()
+{
+    // A thumbnail worker holds a view's lock and reads the model; the view's
+    // handler takes that lock. Both only get through if no model lock is held
+    // while the handler runs.
+    QObject view;
+    connect(m_model, &ZELDeviceModel::sigStartPlay, &view, [this] { probeFromAnotherThread("sigStartPlay"); });
+    connect(m_model, &ZELDeviceModel::sigStopPlay, &view, [this] { probeFromAnotherThread("sigStopPlay"); });
+    connect(m_model, &ZELDeviceModel::sigOperateChanged, &view, [this] { probeFromAnotherThread("sigOperateChanged"); });
+    connect(m_model, &ZELDeviceModel::sigSelectionChanged, &view,
+            [this] { probeFromAnotherThread("sigSelectionChanged"); });
+    connect(m_model, &ZELDeviceModel::sigRefreshSelectState, &view,
+            [this] { probeFromAnotherThread("sigRefreshSelectState"); });
+    connect(m_model, &ZELDeviceModel::sigGroupSelectChanged, &view,
+            [this] { probeFromAnotherThread("sigGroupSelectChanged"); });
+
+    m_model->selectDevice(1, "a1", true);
+    m_model->startPlay("a1");
+    m_model->stopPlay("a1");
+    m_model->startPlay("b1");
+    m_model->stopPlay("b1"); // released
+    m_model->reverseSelectByGroup(1);
+    m_model->unSelectDevice("a2");
+    m_model->selectAll();
+    m_model->cancelSelect();
+    apitest::storePhones({{"a3", 1}});
+    view.disconnect();
+    for (std::thread &probe : m_probes)
+        probe.join();
+    m_probes.clear();
+    QVERIFY2(m_blocked.isEmpty(), qPrintable(m_blocked.join(", ")));
+}
+
+void TstDeviceModelPlay::imageComesFromTheFrameTheCacheOrTheDefault()
+{
+    QVERIFY(m_model->getImage("a1", true).isNull());
+    QCOMPARE(m_model->getImage("a1", false).size(), QSize(30, 40)); // the default picture
+
+    m_model->selectDevice(1, "a1", true);
+    QVERIFY(m_model->getImage("a1", true).isNull());
+    control("a1")->showFrame(filled(216, 384, Qt::red));
+    QCOMPARE(m_model->getImage("a1", true).pixelColor(5, 5), QColor(Qt::red));
+    m_model->unSelectDevice("a1");
+    QVERIFY(m_model->getImage("a1", true).isNull());
+    QCOMPARE(m_model->getImage("a1", false).pixelColor(5, 5), QColor(Qt::red)); // cached
+}
+
+void TstDeviceModelPlay::narrowerFrameNeverReplacesAWiderPicture()
+{
+    m_model->selectDevice(1, "a1", true);
+    control("a1")->showFrame(filled(720, 1280, Qt::red));
+    m_model->getImage("a1", false);
+    control("a1")->showFrame(filled(216, 384, Qt::green));
+    QCOMPARE(m_model->getImage("a1", false).width(), 216); // the live frame is shown
+    control("a1")->showFrame(filled(720, 1280, Qt::blue));
+    m_model->getImage("a1", false);
+    control("a1")->showFrame(filled(216, 384, Qt::green));
+    m_model->getImage("a1", false);
+    m_model->unSelectDevice("a1");
+    const QImage cached = m_model->getImage("a1", false);
+    QCOMPARE(cached.width(), 720);
+    QCOMPARE(cached.pixelColor(5, 5), QColor(Qt::blue));
+}
+
+void TstDeviceModelPlay::framesOfAPlayingPhoneAreNotCached()
+{
+    m_model->startPlay("a2");
+    control("a2")->showFrame(filled(720, 1280, Qt::red));
+    QCOMPARE(m_model->getImage("a2", true).width(), 720);
+    m_model->stopPlay("a2");
+    QCOMPARE(m_model->getImage("a2", false).size(), QSize(30, 40));
+}
+
+void TstDeviceModelPlay::connectionSummaryCountsOperatedPhones()
+{
+    m_model->selectDeviceByGroup(1);
+    QVERIFY(m_model->getControl("b1")); // a player of a phone that is not operated
+    m_model->addOperateDevice(QStringList{"a1", "a2"}); // found again: connected once only
+    QObject view;
+    int changed = 0; // heard on this thread, as a view hears it
+    connect(m_model, &ZELDeviceModel::sigConnectedChanged, &view, [&] { ++changed; });
+    control("a1")->connectWithFrame();
+    control("a2")->fail("100200300");
+    control("b1")->connectWithFrame();
+    int connected = -1, failed = -1, connecting = -1;
+    m_model->getConnectDetail(connected, failed, connecting);
+    QCOMPARE(QList<int>({connected, failed, connecting}), QList<int>({1, 1, 1}));
+
+    QString err = "untouched";
+    QCOMPARE(m_model->getDeviceConnectStatus("zz", err), -1);
+    QCOMPARE(err, QStringLiteral("untouched"));
+    QCOMPARE(m_model->getDeviceConnectStatus("a2", err), 2);
+    QCOMPARE(err, QStringLiteral("100200300"));
+    QCOMPARE(m_model->getDeviceConnectStatus("a3", err), 0);
+    QCOMPARE(err, QString());
+    // Relayed through the device-model thread: a1 and b1 connected, a2 failed.
+    QVERIFY(apitest::waitUntil([&] { return changed == 3; }, 30000));
+}
+
+void TstDeviceModelPlay::retryRestartsFailedPhonesWithTheirOwnStream()
+{
+    m_model->setAutoRefresh(true);
+    m_model->selectDeviceByGroup(1);
+    m_model->startPlay("a3");
+    QVERIFY(apitest::waitUntil([&] { return control("a2")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QObject view;
+    int changed = 0;
+    connect(m_model, &ZELDeviceModel::sigConnectedChanged, &view, [&] { ++changed; });
+    control("a1")->connectWithFrame();
+    control("a2")->fail("100200300");
+    control("a3")->fail("100200301");
+    QVERIFY(apitest::waitUntil([&] { return changed == 3; }, 30000));
+
+    m_model->reTryConnect();
+    QCOMPARE(changed, 4);
+    QCOMPARE(control("a3")->count("play"), 2);
+    QVERIFY(apitest::waitUntil([&] { return control("a2")->count("thumbnail") == 2; }, 30000));
+    drain(control("a1"));
+    QCOMPARE(control("a1")->count("thumbnail"), 1);
+}
+
+void TstDeviceModelPlay::refreshReleasesVanishedPhones()
+{
+    m_model->selectDevice(1, "a1", true);
+    m_model->selectDevice(1, "a2", true);
+    m_model->startPlay("b1"); // a player of a phone never selected
+    QPointer<TestControl> gone = control("a1");
+    apitest::EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    apitest::storePhones({{"a2", 1}, {"a3", 1}});
+    QCOMPARE(log.events, (QStringList{"sigStopPlay(a1)", "sigStopPlay(b1)"}));
+    QVERIFY(!m_model->isDeviceSelected("a1"));
+    QCOMPARE(m_model->getOperateDeviceCids(), QStringList{"a2"});
+    QString err;
+    QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
+    QCOMPARE(m_model->getDeviceConnectStatus("b1", err), -1);
+    QCOMPARE(m_model->getDeviceConnectStatus("a2", err), 0);
+    QVERIFY(apitest::waitUntil([&] { return gone.isNull(); }, 30000));
+}
+
+void TstDeviceModelPlay::clearFreesEveryControlObjectSilently()
+{
+    m_model->selectDeviceByGroup(1);
+    m_model->startPlay("b1");
+    apitest::EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    m_model->clear();
+    QVERIFY(log.events.isEmpty());
+    QString err;
+    for (const QString &cid : QStringList{"a1", "a2", "a3", "b1"})
+        QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
+    QVERIFY(m_model->isDevicePlaying("b1")); // the playing list stays
+    QVERIFY(apitest::waitUntil([] { return TestControl::liveCount() == 0; }, 30000));
+}
+
+QTEST_MAIN(TstDeviceModelPlay)
+#include "tst_devicemodelplay.moc"
