@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and runs it against the local
-# simulated service (tools/fakeservice) with the stand-in streaming SDKs.
+# simulated service with the stand-in streaming SDKs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -12,4 +12,5 @@ if [ ! -x "$BUILD_DIR/bin/pelmora" ]; then
     echo "The libraries and tests are in $BUILD_DIR/bin."
     exit 0
 fi
-exec "$ROOT/tools/run-local.sh" "$BUILD_DIR/bin/pelmora"
+cd "$BUILD_DIR/bin"
+exec ./pelmora
