@@ -73,6 +73,9 @@ void HttpsWorker::run()
     timer.setSingleShot(true);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [this] {
+        // The reply may have finished in the same pass of the loop: that is an answer, not a time-out.
+        if (reply->isFinished())
+            return;
         m_timedOut = true;
         reply->abort();
     });
