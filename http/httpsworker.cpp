@@ -72,9 +72,15 @@ void HttpsWorker::run()
     QTimer timer;
     timer.setSingleShot(true);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&timer, &QTimer::timeout, &loop, [this] {
+    connect(&timer, &QTimer::timeout, &loop, [this, &loop] {
+        // The reply may have finished in the same pass of the loop: that is an answer, not a time-out.
+        if (reply->isFinished())
+            return;
         m_timedOut = true;
         reply->abort();
+        // A reply still waiting for its network session does not report finishing
+        // when aborted; the wait ends here all the same.
+        loop.quit();
     });
     timer.start(m_timeoutMs);
     if (!reply->isFinished())

@@ -98,11 +98,12 @@ device_group parseDeviceGroup(const QJsonObject &obj)
     return g;
 }
 
-app_info parseAppInfo(const QJsonObject &obj)
+namespace {
+
+// The members both app replies name alike.
+app_info parseAppTexts(const QJsonObject &obj)
 {
     app_info a;
-    a.monitorStatus = toInteger(obj[QLatin1String("monitorStatus")]);
-    a.rootStatus = toInteger(obj[QLatin1String("rootStatus")]);
     a.appIcon = toText(obj[QLatin1String("appIcon")]);
     a.cid = toText(obj[QLatin1String("cid")]);
     a.label = toText(obj[QLatin1String("label")]);
@@ -112,16 +113,20 @@ app_info parseAppInfo(const QJsonObject &obj)
     return a;
 }
 
+} // namespace
+
+app_info parseAppInfo(const QJsonObject &obj)
+{
+    app_info a = parseAppTexts(obj);
+    a.monitorStatus = toInteger(obj[QLatin1String("monitorStatus")]);
+    a.rootStatus = toInteger(obj[QLatin1String("rootStatus")]);
+    return a;
+}
+
 app_info parseAppDetail(const QJsonObject &obj)
 {
-    app_info a;
+    app_info a = parseAppTexts(obj);
     a.rootStatus = toInteger(obj[QLatin1String("status")]);
-    a.appIcon = toText(obj[QLatin1String("appIcon")]);
-    a.cid = toText(obj[QLatin1String("cid")]);
-    a.label = toText(obj[QLatin1String("label")]);
-    a.pkgName = toText(obj[QLatin1String("pkgName")]);
-    a.versionCode = toText(obj[QLatin1String("versionCode")]);
-    a.versionName = toText(obj[QLatin1String("versionName")]);
     return a;
 }
 

@@ -236,41 +236,32 @@ void ZELLogicGroup::dealAppListCallBack(int err, const ZELHttpData::request_resu
     ZELDeviceModel::instance()->setDeviceAppInfo(list);
 }
 
-bool ZELLogicGroup::dealGroupChange(int err, const ZELHttpData::request_result &result, QString &msg)
+void ZELLogicGroup::dealGroupChange(int err, const ZELHttpData::request_result &result, GroupChangeSignal signal)
 {
     const Reply reply = readReply(err, result);
-    msg = reply.strMsg;
     if (reply.bSucc)
         emit ZELGroupDeviceModel::instance()->sigNeedRefreshRequest();
-    return reply.bSucc;
+    emit(this->*signal)(reply.bSucc, reply.strMsg);
 }
 
 void ZELLogicGroup::dealGroupAddCallBack(int err, const ZELHttpData::request_result &result)
 {
-    QString msg;
-    const bool succ = dealGroupChange(err, result, msg);
-    emit sigNewGroup(succ, msg);
+    dealGroupChange(err, result, &ZELLogicGroup::sigNewGroup);
 }
 
 void ZELLogicGroup::dealGroupModifyCallBack(int err, const ZELHttpData::request_result &result)
 {
-    QString msg;
-    const bool succ = dealGroupChange(err, result, msg);
-    emit sigModifyGroup(succ, msg);
+    dealGroupChange(err, result, &ZELLogicGroup::sigModifyGroup);
 }
 
 void ZELLogicGroup::dealMoveDeivceToGroupCallBack(int err, const ZELHttpData::request_result &result)
 {
-    QString msg;
-    const bool succ = dealGroupChange(err, result, msg);
-    emit sigMoveDeviceToGroup(succ, msg);
+    dealGroupChange(err, result, &ZELLogicGroup::sigMoveDeviceToGroup);
 }
 
 void ZELLogicGroup::dealGroupDeleteCallBack(int err, const ZELHttpData::request_result &result)
 {
-    QString msg;
-    const bool succ = dealGroupChange(err, result, msg);
-    emit sigDeleteGroup(succ, msg);
+    dealGroupChange(err, result, &ZELLogicGroup::sigDeleteGroup);
 }
 
 void ZELLogicGroup::dealCustomerServiceCallBack(int err, const ZELHttpData::request_result &result)

@@ -60,5 +60,6 @@ private:
     void dealCustomerServiceCallBack(int err, const ZELHttpData::request_result &result);
     void dealUpgradeInfoCallBack(int err, const ZELHttpData::request_result &result);
     // The shape shared by the four group changes: refresh on success, then report.
-    bool dealGroupChange(int err, const ZELHttpData::request_result &result, QString &msg);
+    using GroupChangeSignal = void (ZELLogicGroup::*)(bool, QString);
+    void dealGroupChange(int err, const ZELHttpData::request_result &result, GroupChangeSignal signal);
 };

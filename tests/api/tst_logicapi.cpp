@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <memory>
+
 using apitest::EventLog;
 using apitest::ReplyWaiter;
 using testkit::FakeService;
@@ -21,12 +23,28 @@ using testkit::RecordedRequest;
 namespace {
 
 constexpr int kBusinessSpace = 5;
-constexpr int kTimeoutMs = 400;
+// Only the time-out rows shorten the wait; every other request keeps the
+// manager's own time-out, so a slow machine never turns an answer into a failure.
+constexpr int kTimeoutMs = 700;
 const QByteArray kJson = "application/json;charset=UTF-8";
 const QByteArray kForm = "application/x-www-form-urlencoded;charset=UTF-8";
 const QString kNetwork = QString::fromUtf8("网络异常，请检查网络后重试");
 const QString kNetworkApps = QString::fromUtf8("网络异常请稍后重试");
 const QString kRefusal = QString::fromUtf8("服务繁忙，请稍后再试");
+
+class ScopedTimeout
+{
+public:
+    explicit ScopedTimeout(int ms) : m_old(ZELHttpManage::instance()->timeoutMs())
+    {
+        ZELHttpManage::instance()->setTimeoutMs(ms);
+    }
+    ~ScopedTimeout() { ZELHttpManage::instance()->setTimeoutMs(m_old); }
+    Q_DISABLE_COPY(ScopedTimeout)
+
+private:
+    int m_old;
+};
 
 // One request made by a caller, by name, so the tables can name it.
 using Call = std::function<void(ZELLogicGroup &, ZELLogicDevice &)>;
@@ -88,7 +106,6 @@ class TstLogicApi : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void pathTableMatchesTheService_data();
     void pathTableMatchesTheService();
@@ -124,14 +141,11 @@ private:
     void run(const QString &call, int replies = 1);
 
     apitest::Environment m_env;
-    int m_oldTimeout = 0;
 };
 
 void TstLogicApi::initTestCase()
 {
     QVERIFY(m_env.start(kBusinessSpace));
-    m_oldTimeout = ZELHttpManage::instance()->timeoutMs();
-    ZELHttpManage::instance()->setTimeoutMs(kTimeoutMs);
 }
 
 void TstLogicApi::init()
@@ -141,11 +155,6 @@ void TstLogicApi::init()
     apitest::Environment::clearModels();
     QVERIFY(m_env.refresh());
     m_env.fake.clearRequests();
-}
-
-void TstLogicApi::cleanupTestCase()
-{
-    ZELHttpManage::instance()->setTimeoutMs(m_oldTimeout);
 }
 
 void TstLogicApi::run(const QString &call, int replies)
@@ -665,6 +674,8 @@ void TstLogicApi::failures()
     log.watch(device, &ZELLogicDevice::sigBatchOperate, "sigBatchOperate");
     log.watch(device, &ZELLogicDevice::sigOpenRoot, "sigOpenRoot");
     log.watch(device, &ZELLogicDevice::sigSerch, "sigSerch");
+    const bool timesOut = FakeService::Failure(failure) == FakeService::Failure::Never;
+    std::unique_ptr<ScopedTimeout> shortTimeout(timesOut ? new ScopedTimeout(kTimeoutMs) : nullptr);
     calls().value(call)(*group, *device);
     QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
@@ -673,7 +684,7 @@ void TstLogicApi::failures()
 
     const ZELHttpData::request_result last =
         groupWaiter.results.isEmpty() ? deviceWaiter.results.last() : groupWaiter.results.last();
-    if (FakeService::Failure(failure) == FakeService::Failure::Never)
+    if (timesOut)
         QCOMPARE(last.err, int(QNetworkReply::TimeoutError));
     QCOMPARE(log.events, expected);
     QCOMPARE(apitest::modelSnapshot(), before);

@@ -199,7 +199,10 @@ void TstHttpManage::failures()
 {
     QFETCH(QString, scenario);
     QFETCH(int, wantErr);
-    ScopedTimeout shortTimeout(400);
+    // Only the rows that wait for a time-out shorten it: a TLS handshake or a
+    // refused connection on a loaded machine must not be mistaken for one.
+    const bool timesOut = scenario == QLatin1String("never") || scenario == QLatin1String("partial");
+    ScopedTimeout timeout(timesOut ? 400 : ZELHttpManage::kDefaultTimeoutMs);
 
     LoopbackServer tls(LoopbackServer::Transport::Tls);
     QString url;

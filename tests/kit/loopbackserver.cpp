@@ -330,8 +330,11 @@ LoopbackServer::LoopbackServer(Transport transport)
 LoopbackServer::~LoopbackServer()
 {
     if (m_thread) {
-        // Deferred deletes still run when the thread's loop ends.
-        QMetaObject::invokeMethod(m_core, &QObject::deleteLater, Qt::QueuedConnection);
+        // Deleted on its own thread before the loop is asked to end: a call
+        // queued behind a quit would never run if the thread is busy answering.
+        QObject *core = m_core;
+        QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+        m_core = nullptr;
         m_thread->quit();
         m_thread->wait();
         delete m_thread;
