@@ -432,8 +432,14 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 
 ScriptedReply FakeService::dispatch(const RecordedRequest &req)
 {
-    if (req.method == "GET" && req.path.startsWith("/screenshot/"))
+    if (req.method == "GET" && req.path.startsWith("/screenshot/")) {
+        QMutexLocker lock(&m_mutex);
+        const auto failure = m_failures.constFind(req.path);
+        if (failure != m_failures.constEnd())
+            return failureReply(*failure);
+        lock.unlock();
         return screenshot(req.path);
+    }
 
     const Route *known = nullptr;
     for (const Route &r : routes())

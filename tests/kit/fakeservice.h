@@ -92,6 +92,7 @@ public:
     void setRequiredToken(const QString &token);
 
     // --- failures --------------------------------------------------------------
+    // A path is an API path or a screenshot path ("/screenshot/<cid>.jpg").
     void failPath(const QByteArray &path, Failure failure, const QString &msg = QString());
     void failType(int type, Failure failure, const QString &msg = QString());
     void clearFailures();
