@@ -508,12 +508,16 @@ void TstPhoneControlItemBaiDu::busyAdapterThreadHasOneFrameQueued()
     QDeadlineTimer deadline(kWaitMs);
     while (standin::phone(pad).framesDelivered < start + 20 && !deadline.hasExpired())
         QThread::msleep(5);
+    // What waits in the queue now runs before the marker.
     counter->calls = 0;
+    std::atomic<int> queued{-1};
+    QMetaObject::invokeMethod(
+        control, [counter, &queued] { queued = counter->calls - 1; }, Qt::QueuedConnection);
     busy.release();
     QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
 
-    // One frame waited, and it was the newest: a few calls, not one per frame.
-    QVERIFY2(counter->calls <= 4, qPrintable(QString::number(counter->calls)));
+    // One frame waited, and it was the newest.
+    QCOMPARE(queued.load(), 1);
     QVERIFY(standin::readFrame(control->getImage()).counter >= before + 20);
 }
 
