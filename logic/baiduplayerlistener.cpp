@@ -13,6 +13,7 @@ constexpr int kKeyboardClosed = 32764;
 
 BaiDuPlayerListener::BaiDuPlayerListener(std::shared_ptr<const std::atomic<bool>> landscape)
     : m_landscape(std::move(landscape))
+    , m_frameSlot(std::make_shared<FrameSlot>())
 {
     // Emitted on SDK threads and deleted on a destroy thread: it belongs to no thread.
     moveToThread(nullptr);
@@ -67,7 +68,35 @@ void BaiDuPlayerListener::onRenderFrame()
         qWarning("BaiDuPlayerListener: the frame could not be read");
         return;
     }
-    emit sigRenderer(frame, srcWidth, srcHeight);
+    if (m_frameSlot->put(frame, srcWidth, srcHeight))
+        emit sigRenderer(frame, srcWidth, srcHeight);
+}
+
+bool BaiDuPlayerListener::FrameSlot::put(const QImage &image, int srcWidth, int srcHeight)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_image = image;
+    m_srcWidth = srcWidth;
+    m_srcHeight = srcHeight;
+    const bool announce = !m_announced;
+    m_announced = true;
+    return announce;
+}
+
+bool BaiDuPlayerListener::FrameSlot::take(QImage &image, int &srcWidth, int &srcHeight)
+{
+    QImage taken;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_announced)
+            return false;
+        m_announced = false;
+        taken.swap(m_image);
+        srcWidth = m_srcWidth;
+        srcHeight = m_srcHeight;
+    }
+    image = std::move(taken);
+    return true;
 }
 
 QImage BaiDuPlayerListener::copyFrame()

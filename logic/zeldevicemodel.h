@@ -248,8 +248,9 @@ private:
     ZELPhoneControlBase *createControlObject(const LogicStruct::device_node &node);
     // The control lock is held.
     ZELPhoneControlBase *controlOf(const QString &cid) const;
-    // Deletes it in its own thread once the GUI thread has handled what was
-    // queued to it so far (the sigStopPlay for its phone among it).
+    // Stops its stream at once, and deletes it in its own thread once the GUI
+    // thread has handled what was queued to it so far (the sigStopPlay for its
+    // phone among it).
     static void releaseControlObject(ZELPhoneControlBase *control);
 
     // --- streams (zeldevicemodel_play.cpp) ---

@@ -131,10 +131,13 @@ void ZELDeviceModel::deleteControl(const QString &cid)
 
 void ZELDeviceModel::releaseControlObject(ZELPhoneControlBase *control)
 {
+    // The stream ends now: at exit the shut-down runs after the GUI thread's
+    // event loop, and a deletion still queued there would never come. A view
+    // that still holds the object until sigStopPlay reaches it finds it stopped.
+    control->stop();
     // sigStopPlay reached the GUI thread's views either directly (emitted
     // there) or as an event queued before this one. Deleting in the object's
-    // own thread lets a start it is running end first; its destructor stops
-    // the stream.
+    // own thread lets a start it is running end first.
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
         control->deleteLater();

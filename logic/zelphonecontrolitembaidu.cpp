@@ -155,11 +155,15 @@ void ZELPhoneControlItemBaiDu::createPlayerListen()
         if (current())
             emit sigStopIM();
     });
-    connect(m_listener, &BaiDuPlayerListener::sigRenderer, this,
-            [this, current](const QImage &image, int srcWidth, int srcHeight) {
-                if (current())
-                    onRenderer(image, srcWidth, srcHeight);
-            });
+    // The slot, not the listener: the listener may be gone by the time this runs.
+    const std::shared_ptr<BaiDuPlayerListener::FrameSlot> frames = m_listener->frameSlot();
+    connect(m_listener, &BaiDuPlayerListener::sigRenderer, this, [this, current, frames] {
+        QImage image;
+        int srcWidth = 0;
+        int srcHeight = 0;
+        if (frames->take(image, srcWidth, srcHeight) && current())
+            onRenderer(image, srcWidth, srcHeight);
+    });
     connect(m_listener, &BaiDuPlayerListener::sigVideoSizeChanged, this, [this, current](int width, int height) {
         if (current())
             onVideoSizeChanged(width, height);

@@ -79,6 +79,8 @@ private slots:
     void connectionSummaryAndRetry();
     void syncRunsOverBothSdks();
     void shutDownLeavesNoSdkObjectAlive();
+    void shutDownStopsAPlayerClosedJustBefore_data();
+    void shutDownStopsAPlayerClosedJustBefore();
 
 private:
     // The phone id the stand-ins know the phone by: its cid for the maker's
@@ -419,6 +421,29 @@ void TstDeviceModelSdk::shutDownLeavesNoSdkObjectAlive()
     QTest::qWait(300);
     QVERIFY2(allReleased(), qPrintable(QStringLiteral("%1 SDK objects alive").arg(liveSdkObjects())));
     QVERIFY(!m_model->isDevicePlaying("QRA0000001"));
+}
+
+void TstDeviceModelSdk::shutDownStopsAPlayerClosedJustBefore_data()
+{
+    QTest::addColumn<QString>("cid");
+    QTest::newRow("maker's SDK") << "QRA0000004";
+    QTest::newRow("Baidu's SDK") << "QRB0000005";
+}
+
+void TstDeviceModelSdk::shutDownStopsAPlayerClosedJustBefore()
+{
+    QFETCH(QString, cid);
+    m_model->startPlay(cid); // a player of a phone that is not operated
+    QVERIFY(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs));
+
+    // The player closes as the event loop ends; the shut-down runs on this
+    // thread without handling anything queued to it any more.
+    m_model->stopPlay(cid);
+    m_model->destory();
+    QDeadlineTimer deadline(kWaitMs);
+    while (!allReleased() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QVERIFY2(allReleased(), qPrintable(QStringLiteral("%1 SDK objects alive").arg(liveSdkObjects())));
 }
 
 QTEST_MAIN(TstDeviceModelSdk)

@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -52,6 +53,23 @@ QByteArray sessionReply(const QJsonValue &streamToken)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
+// Counts the queued calls that the watched object's thread runs for it.
+class QueuedCallCounter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    std::atomic<int> calls{0};
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return false;
+    }
+};
+
 } // namespace
 
 class TstPhoneControlItemBaiDu : public QObject
@@ -80,6 +98,7 @@ private slots:
     void touchesLandInThePhonesOwnPixels();
     void listenerEventsBecomeSignals();
     void landscapeFramesAreTurnedOnce();
+    void busyAdapterThreadHasOneFrameQueued();
     void zoomResizesThumbnailsButNotThePlayer();
     void stopReleasesOnADestroyThread();
 
@@ -463,6 +482,43 @@ void TstPhoneControlItemBaiDu::landscapeFramesAreTurnedOnce()
     QVERIFY(reading.valid);
     QCOMPARE(reading.quarterTurns, 1);
     QCOMPARE(control->videoWidth(), 720);
+}
+
+void TstPhoneControlItemBaiDu::busyAdapterThreadHasOneFrameQueued()
+{
+    ZELPhoneControlItemBaiDu *control = make(92);
+    ControlLog log(control);
+    control->startPlay();
+    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    QueuedCallCounter *counter = nullptr;
+    QMetaObject::invokeMethod(
+        control,
+        [control, &counter] {
+            counter = new QueuedCallCounter(control);
+            control->installEventFilter(counter);
+        },
+        Qt::BlockingQueuedConnection);
+    const quint32 before = standin::readFrame(control->getImage()).counter;
+
+    // The adapter's thread is busy with something else while frames arrive.
+    QSemaphore busy;
+    QMetaObject::invokeMethod(control, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+    const QString pad = padOf(92);
+    const qint64 start = standin::phone(pad).framesDelivered;
+    QDeadlineTimer deadline(kWaitMs);
+    while (standin::phone(pad).framesDelivered < start + 20 && !deadline.hasExpired())
+        QThread::msleep(5);
+    // What waits in the queue now runs before the marker.
+    counter->calls = 0;
+    std::atomic<int> queued{-1};
+    QMetaObject::invokeMethod(
+        control, [counter, &queued] { queued = counter->calls - 1; }, Qt::QueuedConnection);
+    busy.release();
+    QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
+
+    // One frame waited, and it was the newest.
+    QCOMPARE(queued.load(), 1);
+    QVERIFY(standin::readFrame(control->getImage()).counter >= before + 20);
 }
 
 void TstPhoneControlItemBaiDu::zoomResizesThumbnailsButNotThePlayer()
