@@ -92,21 +92,20 @@ TimedWorker *Engine::renderWorker()
 
 void Engine::call(Sdk sdk, const char *name, const QString &phone, const void *object, const QVariantList &args)
 {
-    JournalEntry e;
-    e.sdk = sdk;
-    e.kind = JournalEntry::Kind::Call;
-    e.name = QLatin1String(name);
-    e.phone = phone;
-    e.object = quintptr(object);
-    e.args = args;
-    m_journal.record(std::move(e));
+    note(JournalEntry::Kind::Call, sdk, name, phone, object, args);
 }
 
 void Engine::callback(Sdk sdk, const char *name, const QString &phone, const void *object, const QVariantList &args)
 {
+    note(JournalEntry::Kind::Callback, sdk, name, phone, object, args);
+}
+
+void Engine::note(JournalEntry::Kind kind, Sdk sdk, const char *name, const QString &phone, const void *object,
+                  const QVariantList &args)
+{
     JournalEntry e;
     e.sdk = sdk;
-    e.kind = JournalEntry::Kind::Callback;
+    e.kind = kind;
     e.name = QLatin1String(name);
     e.phone = phone;
     e.object = quintptr(object);

@@ -54,6 +54,8 @@ public:
     bool loadScripts(const QByteArray &json, QString *error);
 
 private:
+    void note(JournalEntry::Kind kind, Sdk sdk, const char *name, const QString &phone, const void *object,
+              const QVariantList &args);
     Engine();
     void startWorkers();
     void stopWorkers();
