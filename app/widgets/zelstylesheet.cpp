@@ -41,7 +41,7 @@ QString pushButtonStyleSheet()
     return normal + hover + disabled;
 }
 
-QString checkBoxStyleSheet()
+QString checkBoxIndicatorStyleSheet()
 {
     static const char *const states[][2] = {
         {"unchecked", "unChecked.png"},
@@ -57,8 +57,12 @@ QString checkBoxStyleSheet()
         sheet += QStringLiteral("QCheckBox::indicator:%1{border-image:url(source/skin/public/%2);}")
                      .arg(QString::fromLatin1(state[0])).arg(QString::fromLatin1(state[1]));
     }
-    sheet += QStringLiteral("QCheckBox{font-size:%1px;}").arg(scaled(14));
     return sheet;
+}
+
+QString checkBoxStyleSheet()
+{
+    return checkBoxIndicatorStyleSheet() + QStringLiteral("QCheckBox{font-size:%1px;}").arg(scaled(14));
 }
 
 QString menuStyleSheet()

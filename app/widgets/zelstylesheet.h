@@ -15,6 +15,8 @@ QString borderColor();
 QString pushButtonStyleSheet();
 // Check box indicators drawn from the images under source/skin/public/.
 QString checkBoxStyleSheet();
+// The indicator rules alone, for check boxes with a font size of their own.
+QString checkBoxIndicatorStyleSheet();
 QString menuStyleSheet();
 // The vertical scroll bar; it has no scaled sizes.
 QString scrollBarStyleSheet();
