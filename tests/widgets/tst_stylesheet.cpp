@@ -1,12 +1,16 @@
 // The shared style sheets and the sheets of the shell's own popups: they
 // parse without complaint, every image they name is shipped, and their sizes
 // follow the scale factor.
+#include "caboutwid.h"
+#include "cgroupmenuwid.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
 #include "zeldpitool.h"
 #include "zelstylesheet.h"
+#include "zeltipswid.h"
 #include "zeltoastwid.h"
+#include "zelvideoandaudiotipwid.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -178,13 +182,22 @@ void TstStyleSheet::shellPopupSheetsParseAndNameShippedImages()
     main.resize(900, 600);
     main.show();
     auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
-    ZELConfirmWid *box = ZELConfirmWid::showConfirm(QStringLiteral("提示"), QStringLiteral("内容"),
-                                                    ZELConfirmWid::Ok | ZELConfirmWid::Cancel, &main, {});
+    ZELConfirmWid::showConfirm(QStringLiteral("提示"), QStringLiteral("内容"),
+                               ZELConfirmWid::Ok | ZELConfirmWid::Cancel, &main, {});
     ZELToastWid toast(0, QStringLiteral("成功"));
     toast.show();
     frame->setContent(new QWidget);
+    for (ZELBasePopContentWid *content : std::initializer_list<ZELBasePopContentWid *>{
+             new ZELTipsWid, new ZELVideoAndAudioTipWid, new CAboutWid}) {
+        auto *notice = new ZELBasePopupWid(QStringLiteral("提示"), &main);
+        notice->setContent(content);
+    }
+    auto *menu = new CGroupMenuWid(&main);
+    menu->addItem(QStringLiteral("默认分组"), QStringLiteral("1"));
+    menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 
     QStringList sheets = sheetsOf(&main) + sheetsOf(&toast);
@@ -193,7 +206,6 @@ void TstStyleSheet::shellPopupSheetsParseAndNameShippedImages()
         for (const QString &image : imagesNamedIn(sheet))
             QVERIFY2(QFile::exists(image), qPrintable(image));
     }
-    Q_UNUSED(box);
 }
 
 QTEST_MAIN(TstStyleSheet)
