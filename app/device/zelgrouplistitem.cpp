@@ -296,8 +296,8 @@ void ZELGroupListItem::buildDeviceRows()
         else if (phone.dmsstatus == 1)
             ++setAside;
         row->setDevice(phone, entry.first);
+        verticalLayout_items->insertWidget(index++, row); // moved into widget_item first, so show() holds at once
         row->show();
-        verticalLayout_items->insertWidget(index++, row);
         rowHeight = row->height();
     }
     for (auto &entry : m_phoneRows) {
