@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <QTransform>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kRefreshIntervalMs = 1000;
 constexpr int kCardWidth = 216;
 constexpr int kCardHeight = 384;
+// How far a hovered card's shadow reaches beyond it, plus the pen's half width.
+constexpr int kShadowWidth = 5;
 
 // Action codes the application controller dispatches.
 constexpr int kActionDeviceInfo = 6;
@@ -372,7 +375,7 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
 
     painter.setBrush(Qt::NoBrush);
     if (card.hover) {
-        static const int kShadow[][2] = {{4, 5}, {3, 10}, {2, 15}, {1, 20}, {0, 50}};
+        static const int kShadow[][2] = {{kShadowWidth - 1, 5}, {3, 10}, {2, 15}, {1, 20}, {0, 50}};
         for (const auto &ring : kShadow) {
             painter.setPen(QColor(0, 0, 0, ring[1]));
             const int g = ring[0];
@@ -516,7 +519,7 @@ void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
     }
     const QPoint pos = event->pos();
     bool overCard = false;
-    bool changed = false;
+    QRegion changed;
     {
         QMutexLocker lock(&m_cardMutex);
         for (PhoneCard &card : m_cards) {
@@ -526,13 +529,15 @@ void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
             if (hover != card.hover || titleHover != card.titleHover) {
                 card.hover = hover;
                 card.titleHover = titleHover;
-                changed = true;
+                changed += card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
             }
         }
     }
     setCursor(overCard ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (changed)
-        update();
+    // Only the cards whose look changed: a full repaint of a screen of small
+    // cards on every mouse move would cost far more.
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void ZELPhoneGroupWid::leaveEvent(QEvent *event)
