@@ -1,0 +1,22 @@
+// The style sheets and colours the program's widgets share. Sizes go through
+// scaled() on every call, so a sheet built before the scale is known carries
+// design sizes.
+#pragma once
+
+#include <QString>
+
+// 0 primary blue, 1 lighter blue, 2 light grey, 3 very light grey, 4 gold,
+// 5 pale yellow, 6 green, 7 pale green; any other index white.
+QString colorByIndex(int index);
+QString textColor();
+QString borderColor();
+
+// The white bordered push button, with its hover and disabled looks.
+QString pushButtonStyleSheet();
+// Check box indicators drawn from the images under source/skin/public/.
+QString checkBoxStyleSheet();
+// The indicator rules alone, for check boxes with a font size of their own.
+QString checkBoxIndicatorStyleSheet();
+QString menuStyleSheet();
+// The vertical scroll bar; it has no scaled sizes.
+QString scrollBarStyleSheet();
