@@ -26,20 +26,9 @@
 
 using testkit::LoopbackServer;
 using testkit::ScriptedReply;
+using testkit::StandInMainWid;
 
 namespace {
-
-class StandInMainWid : public ZELBaseWid, public ZELShadowMarginsHost
-{
-public:
-    StandInMainWid() { resize(1000, 640); }
-    QMargins getShadowMargins() const override { return {5, 5, 5, 5}; }
-
-protected:
-    void initUi() override {}
-    void initStyle() override {}
-    void initSize() override {}
-};
 
 ScriptedReply binary(const QByteArray &body)
 {
@@ -136,7 +125,7 @@ void TstUpgradeWid::init()
     DownLoadFileHttps::setStallTimeoutMs(30000);
     QFile::remove(m_marker);
     m_exitRequests = 0;
-    m_main = std::make_unique<StandInMainWid>();
+    m_main = std::make_unique<StandInMainWid>(QSize(1000, 640));
     m_main->show();
     setMainWidget(m_main.get());
 }

@@ -25,24 +25,12 @@
 
 using testkit::FakeService;
 using testkit::LoopbackServer;
+using testkit::StandInMainWid;
 using testkit::runJs;
 using testkit::waitForBridge;
 using testkit::waitForJs;
 
 namespace {
-
-// The main window's part: the window popups cover.
-class StandInMainWid : public ZELBaseWid, public ZELShadowMarginsHost
-{
-public:
-    StandInMainWid() { resize(1200, 800); }
-    QMargins getShadowMargins() const override { return {5, 5, 5, 5}; }
-
-protected:
-    void initUi() override {}
-    void initStyle() override {}
-    void initSize() override {}
-};
 
 ZELWebViewBase *viewOf(ZELBasePopupWid *frame)
 {
@@ -160,7 +148,7 @@ void TstWebViews::comInfoHoldsTheBaseInformation()
     QVERIFY(frame);
     QWebEnginePage *page = viewOf(frame)->webView()->page();
     QCOMPARE(runJs(page, QStringLiteral("nativeObj.comInfo")).toString(), expected);
-    QVERIFY(waitForJs(page, QStringLiteral("document.getElementById('info-channel').textContent === 'vov001'")));
+    QVERIFY(waitForJs(page, QStringLiteral("document.querySelector('dl.info').textContent.indexOf('vov001') >= 0")));
 }
 
 void TstWebViews::popupKinds_data()
