@@ -97,13 +97,7 @@ void ZELTipsWid::initSize()
 void ZELTipsWid::initStyle()
 {
     const QString sheet =
-        QStringLiteral("QPushButton#pushButton{font-size:%1px;background-color:%2;border:none;border-radius:%3px;"
-                       "color:%4;padding-left:%5px;padding-right:%6px;}")
-            .arg(scaled(12)).arg(colorByIndex(0)).arg(scaled(4))
-            .arg(QStringLiteral("#FFFFFF")).arg(scaled(10)).arg(scaled(10))
-        + QStringLiteral("QPushButton#pushButton:hover{font-size:%1px;background-color:%2;border:none;"
-                         "border-radius:%3px;color:%4;}")
-              .arg(scaled(12)).arg(colorByIndex(1)).arg(scaled(4)).arg(QStringLiteral("#FFFFFF"))
+        filledButtonStyleSheet(QStringLiteral("pushButton"), 12, 10)
         + QStringLiteral("QLabel#label_title{font-size:%1px;color:%2;font-weight:bold;}").arg(scaled(16)).arg(textColor())
         + QStringLiteral("QLabel#label_content{font-size:%1px;color:%2;}").arg(scaled(12)).arg(textColor())
         + checkBoxIndicatorStyleSheet()

@@ -69,14 +69,7 @@ void ZELVideoAndAudioTipWid::initSize()
 void ZELVideoAndAudioTipWid::initStyle()
 {
     label_img->setPixmap(QPixmap(QStringLiteral("source/skin/microphone.png")));
-    pushButton_ok->setStyleSheet(
-        QStringLiteral("QPushButton#pushButton_ok{font-size:%1px;background-color:%2;border:none;border-radius:%3px;"
-                       "color:%4;padding-left:%5px;padding-right:%6px;}")
-            .arg(scaled(14)).arg(colorByIndex(0)).arg(scaled(4))
-            .arg(QStringLiteral("#FFFFFF")).arg(scaled(12)).arg(scaled(12))
-        + QStringLiteral("QPushButton#pushButton_ok:hover{font-size:%1px;background-color:%2;border:none;"
-                         "border-radius:%3px;color:%4;}")
-              .arg(scaled(14)).arg(colorByIndex(1)).arg(scaled(4)).arg(QStringLiteral("#FFFFFF")));
+    pushButton_ok->setStyleSheet(filledButtonStyleSheet(QStringLiteral("pushButton_ok"), 14, 12));
 }
 
 void ZELVideoAndAudioTipWid::on_pushButton_ok_clicked()
