@@ -179,29 +179,7 @@ void CUpgradeWid::initSize()
 
 void CUpgradeWid::initStyle()
 {
-    const QString outlined = QStringLiteral(
-        "QPushButton#%1{padding-left:%2px;padding-right:%3px;font-size:%4px;background-color:white;"
-        "border:%5px solid %6;border-radius:%7px;color:%8;}");
-    const QString outlinedHover = QStringLiteral(
-        "QPushButton#%1:hover{font-size:%2px;background-color:%3;border:%4px solid %5;border-radius:%6px;color:%7;}");
-    auto outlinedButton = [&](const QString &name) {
-        return outlined.arg(name)
-                   .arg(scaled(10))
-                   .arg(scaled(10))
-                   .arg(scaled(14))
-                   .arg(scaled(1))
-                   .arg(colorByIndex(2))
-                   .arg(scaled(4))
-                   .arg(QStringLiteral("#1D1D1D")) +
-               outlinedHover.arg(name)
-                   .arg(scaled(14))
-                   .arg(QStringLiteral("#FFFFFF"))
-                   .arg(scaled(1))
-                   .arg(colorByIndex(0))
-                   .arg(scaled(4))
-                   .arg(colorByIndex(0));
-    };
-    QString sheet = outlinedButton(QStringLiteral("pushButton_continue"));
+    QString sheet = borderedButtonStyleSheet(QStringLiteral("QPushButton#pushButton_continue"));
     sheet += QStringLiteral("QPushButton#pushButton_install,#pushButton_open{font-size:%1px;background-color:%2;"
                             "border:none;border-radius:%3px;color:%4;}")
                  .arg(scaled(14))
@@ -218,7 +196,7 @@ void CUpgradeWid::initStyle()
                  .arg(scaled(14))
                  .arg(QStringLiteral("#8c8c8c"));
     sheet += QStringLiteral("QLabel#label_tips{font-size:%1px;color:%2;}").arg(scaled(20)).arg(QStringLiteral("#1D1D1D"));
-    sheet += outlinedButton(QStringLiteral("pushButton_exit"));
+    sheet += borderedButtonStyleSheet(QStringLiteral("QPushButton#pushButton_exit"));
     setStyleSheet(sheet);
 
     progressBar->setStyleSheet(
