@@ -233,11 +233,12 @@ void TstWebViews::shopPageLeadsBackToTheDevicePage()
     QSignalSpy action(shop.get(), &ZELWebViewBase::sigFunctionClicked);
     QWebEnginePage *page = shop->webView()->page();
     QVERIFY(waitForJs(page, QStringLiteral("!document.getElementById('devices').hidden")));
+    QTest::qWait(800);
+    testkit::saveScreen(shop.get(), QStringLiteral("webshop_page"));
     runJs(page, QStringLiteral("document.getElementById('devices').click(); true"));
     QTRY_COMPARE(action.size(), 1);
     QCOMPARE(action.at(0).at(0).toInt(), 34);
     QCOMPARE(action.at(0).at(1).toString(), QString());
-    testkit::saveScreen(shop.get(), QStringLiteral("webshop_page"));
 }
 
 void TstWebViews::closeButtonAsksThePageWhichClosesThePopup()
