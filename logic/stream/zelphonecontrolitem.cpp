@@ -207,6 +207,10 @@ void ZELPhoneControlItem::setRatio(double ratio)
 
 void ZELPhoneControlItem::stop()
 {
+    // Taken first: a start running on the control thread must not see the
+    // stopped mode half-written and then set its own mode over a stream this
+    // call releases.
+    QMutexLocker lock(&m_mutex);
     m_firstFrame.store(false);
     m_mode.store(ModeStopped);
     m_connectState.store(StateNotConnected);
