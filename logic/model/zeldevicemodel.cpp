@@ -40,6 +40,7 @@ ZELDeviceModel *ZELDeviceModel::instance()
 
 ZELDeviceModel::ZELDeviceModel(QObject *parent)
     : QObject(parent)
+    , m_downloadCanceller(std::make_shared<DownloadCanceller>())
     , m_downloadTimeoutMs(DownloadImageWorker::kDefaultTimeoutMs)
     , m_clipboardRelay(new ZELClipboardRelay)
 {

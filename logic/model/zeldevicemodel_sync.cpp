@@ -5,11 +5,11 @@
 // a shake reaches.
 #include "zeldevicemodel.h"
 
+#include "zellogging.h"
 #include "zelconfig.h"
 #include "zelphonecontrolbase.h"
 
 #include <QElapsedTimer>
-#include <QtDebug>
 
 void ZELDeviceModel::setSyncOperate(bool on)
 {
@@ -64,7 +64,7 @@ void ZELDeviceModel::startSync()
             requestStream(entry.second);
         }
     }
-    qWarning() << "ZELDeviceModel::startSync():" << timer.elapsed();
+    qCDebug(lcDeviceModel) << "startSync took" << timer.elapsed() << "ms";
 }
 
 void ZELDeviceModel::startSync(const QString &cid)

@@ -1,5 +1,6 @@
 #include "zelphonecontrolitem.h"
 
+#include "zellogging.h"
 #include "zelconfig.h"
 #include "zelcontrolcontract.h"
 #include "zelplayerdestory.h"
@@ -168,7 +169,7 @@ void ZELPhoneControlItem::startAutoRefreshInThread()
         return;
     }
     stop();
-    qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startAutoRefresh" << m_cid;
+    qCDebug(lcPhoneControl).noquote() << "thumbnail stream of" << m_cid;
     m_connectState.store(StateNotConnected);
     m_mode.store(ModeThumbnail);
     openStream(thumbnailValues());
