@@ -8,6 +8,7 @@
 #include "zelhttpmanage.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zellogicthreadpool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -758,26 +759,38 @@ void TstLogicApi::eachCallerGetsOnlyItsOwnResults()
 
 void TstLogicApi::resultOfADeletedCallerReachesNoNewerCaller()
 {
+    // The newer caller is built at the very address of the older one, as the
+    // allocator may do: a result must not find it by its sender's address.
+    alignas(ZELLogicDevice) unsigned char storage[sizeof(ZELLogicDevice)];
+    QThread *callerThread = ZELLogicThreadPool::instance()->getLogicThread();
+    auto *onCallerThread = new QObject;
+    onCallerThread->moveToThread(callerThread);
+    const auto onThatThread = [&](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(onCallerThread, work, Qt::BlockingQueuedConnection);
+    };
+
     m_env.fake.setDelay("/cloud_device/reboot", 200);
-    auto *old = new ZELLogicDevice;
+    auto *old = new (storage) ZELLogicDevice;
     const qint64 oldOwner = old->ownerId();
     old->requestRebootDevice("QRA0000001");
     QVERIFY(m_env.fake.waitForRequests(1));
-    old->deleteLater();
-    auto *newer = new ZELLogicDevice;
-    // Once the shared thread has run a task for the newer caller, the older one is gone.
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
-    QVERIFY(newer->ownerId() > oldOwner);
+    onThatThread([old] { old->~ZELLogicDevice(); }); // freed in its own thread, before the reply
+    auto *newer = new (storage) ZELLogicDevice;
+    QCOMPARE(static_cast<void *>(newer), static_cast<void *>(old));
+
     EventLog log;
     log.watch(newer, &ZELLogicDevice::sigReboot, "sigReboot");
     bool oldResultSeen = false;
     connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &log,
             [&](const ZELHttpData::request_result &r) { oldResultSeen = oldResultSeen || r.owner == oldOwner; });
-    QVERIFY(apitest::waitUntil([&] { return oldResultSeen; }));
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return oldResultSeen; }, 10000));
+    // The caller thread has handled the result once it ran a later task; then
+    // what the newer caller emitted has reached this thread too.
+    onThatThread([] {});
     QCoreApplication::processEvents();
     m_env.fake.setDelay("/cloud_device/reboot", 0);
-    newer->deleteLater();
+    onThatThread([newer] { newer->~ZELLogicDevice(); });
+    onCallerThread->deleteLater();
     QVERIFY(log.events.isEmpty());
 }
 
