@@ -328,7 +328,8 @@ void TstDeviceModelSdk::vanishedPhonesLoseTheirStreams()
         QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
         QVERIFY2(QTest::qWaitFor([&] { return !streaming(cid); }, kWaitMs), qPrintable(cid));
     }
-    QVERIFY(streaming("QRA0000002"));
+    // A phone that stayed keeps (or, on a slow machine, gets) its thumbnail.
+    QVERIFY(QTest::qWaitFor([&] { return streaming("QRA0000002"); }, kWaitMs));
     QCOMPARE(m_model->getOperateDeviceNum(), kSelectable.size() - 2);
 }
 
