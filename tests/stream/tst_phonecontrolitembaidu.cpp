@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using standin::PhoneScript;
@@ -578,6 +579,7 @@ void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
     ControlLog log(control);
     control->startPlay();
     QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    // Both on threads of their own, so no test-framework frame hides a report.
     std::atomic<bool> stopped{false};
     std::thread input([&] {
         for (int i = 0; i < 200 || !stopped; ++i) {
@@ -585,9 +587,12 @@ void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
             control->onKeyEvent(1, 0x41);
         }
     });
-    QThread::msleep(5);
-    control->stop();
-    stopped = true;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        control->stop();
+        stopped = true;
+    });
+    stopper.join();
     input.join();
     QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
     QVERIFY(waitAllClear());
