@@ -8,6 +8,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace streamtest {
 
 bool Environment::start()
@@ -33,6 +37,30 @@ void Environment::resetStandIns()
     fast.reconnectDelayMs = 50;
     fast.fps = 60;
     standin::setDefaultScript(fast);
+}
+
+QPair<int, int> stateWhileStopWaits(ZELPhoneControlBase *control, QRecursiveMutex &lock)
+{
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    std::thread holder([&] {
+        lock.lock();
+        held = true;
+        while (!letGo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.unlock();
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread stopper([control] { control->stop(); });
+    // stop() cannot get the lock: whatever it changes meanwhile, it changed
+    // outside the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const QPair<int, int> seen(control->mode(), int(control->getConnectState()));
+    letGo = true;
+    stopper.join();
+    holder.join();
+    return seen;
 }
 
 void release(ZELPhoneControlBase *control)

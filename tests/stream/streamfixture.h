@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPair>
+#include <QRecursiveMutex>
 #include <QStringList>
 
 class ZELPhoneControlBase;
@@ -34,6 +36,20 @@ public:
     // Points the configuration's API base URL elsewhere (empty: the fake service).
     void useBaseUrl(const QString &url = QString());
 };
+
+// An adapter whose lock a test can hold.
+template <typename Adapter>
+class Holdable : public Adapter
+{
+public:
+    using Adapter::Adapter;
+    using Adapter::adapterLock;
+};
+
+// Holds `lock` on a thread of its own while stop() runs on another, and gives
+// the mode and connection state seen while stop() waited for the lock (then
+// lets it finish).
+QPair<int, int> stateWhileStopWaits(ZELPhoneControlBase *control, QRecursiveMutex &lock);
 
 // Deletes a control object in its own thread, as the device model releases it.
 void release(ZELPhoneControlBase *control);

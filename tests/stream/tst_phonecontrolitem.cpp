@@ -69,6 +69,7 @@ private slots:
     void phoneEventsBecomeSignals();
     void stopReleasesOnADestroyThread();
     void defaultLogHoldsNoInputAndNoAccessKey();
+    void stopChangesNothingBeforeItHasTheAdapterLock();
     void failuresWhileTheViewStopsNeverDeadlock();
 
 private:
@@ -544,6 +545,21 @@ void TstPhoneControlItem::defaultLogHoldsNoInputAndNoAccessKey()
             QVERIFY2(line.startsWith(QString::number(QtWarningMsg)), qPrintable(line));
     }
     g_log.clear();
+}
+
+void TstPhoneControlItem::stopChangesNothingBeforeItHasTheAdapterLock()
+{
+    auto *control = new Holdable<ZELPhoneControlItem>(nullptr, 7002, 1, QStringLiteral("held"), QLatin1String(kAccount));
+    m_controls << control;
+    ControlLog log(control);
+    control->startPlay();
+    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    QCOMPARE(int(control->getConnectState()), int(ZELPhoneControlBase::StateConnected));
+    const QPair<int, int> whileWaiting = stateWhileStopWaits(control, control->adapterLock());
+    QCOMPARE(whileWaiting.first, int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(whileWaiting.second, int(ZELPhoneControlBase::StateConnected));
+    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    QVERIFY(waitAllClear());
 }
 
 #include "tst_phonecontrolitem.moc"
