@@ -39,8 +39,12 @@ void Environment::resetStandIns()
     standin::setDefaultScript(fast);
 }
 
-QPair<int, int> stateWhileStopWaits(ZELPhoneControlBase *control, QRecursiveMutex &lock)
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock)
 {
+    ControlLog log(control);
+    control->startPlay();
+    if (!log.waitFor(QStringLiteral("updateImg")) || control->getConnectState() != ZELPhoneControlBase::StateConnected)
+        return QStringLiteral("the stream did not connect");
     std::atomic<bool> held{false};
     std::atomic<bool> letGo{false};
     std::thread holder([&] {
@@ -56,11 +60,18 @@ QPair<int, int> stateWhileStopWaits(ZELPhoneControlBase *control, QRecursiveMute
     // stop() cannot get the lock: whatever it changes meanwhile, it changed
     // outside the lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const QPair<int, int> seen(control->mode(), int(control->getConnectState()));
+    const int modeWhileWaiting = control->mode();
+    const int stateWhileWaiting = control->getConnectState();
     letGo = true;
     stopper.join();
     holder.join();
-    return seen;
+    if (modeWhileWaiting != ZELPhoneControlBase::ModePlay || stateWhileWaiting != ZELPhoneControlBase::StateConnected)
+        return QStringLiteral("stop() set mode %1, state %2 before it had the lock")
+            .arg(modeWhileWaiting)
+            .arg(stateWhileWaiting);
+    if (control->mode() != ZELPhoneControlBase::ModeStopped)
+        return QStringLiteral("not stopped afterwards");
+    return QString();
 }
 
 void release(ZELPhoneControlBase *control)

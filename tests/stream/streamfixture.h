@@ -46,10 +46,10 @@ public:
     using Adapter::adapterLock;
 };
 
-// Holds `lock` on a thread of its own while stop() runs on another, and gives
-// the mode and connection state seen while stop() waited for the lock (then
-// lets it finish).
-QPair<int, int> stateWhileStopWaits(ZELPhoneControlBase *control, QRecursiveMutex &lock);
+// Plays the control object, then holds `lock` on a thread of its own while
+// stop() runs on another: stop() may change nothing before it has the lock.
+// Empty when that held and the object ended stopped, else what went wrong.
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock);
 
 // Deletes a control object in its own thread, as the device model releases it.
 void release(ZELPhoneControlBase *control);

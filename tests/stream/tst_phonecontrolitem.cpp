@@ -551,14 +551,8 @@ void TstPhoneControlItem::stopChangesNothingBeforeItHasTheAdapterLock()
 {
     auto *control = new Holdable<ZELPhoneControlItem>(nullptr, 7002, 1, QStringLiteral("held"), QLatin1String(kAccount));
     m_controls << control;
-    ControlLog log(control);
-    control->startPlay();
-    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
-    QCOMPARE(int(control->getConnectState()), int(ZELPhoneControlBase::StateConnected));
-    const QPair<int, int> whileWaiting = stateWhileStopWaits(control, control->adapterLock());
-    QCOMPARE(whileWaiting.first, int(ZELPhoneControlBase::ModePlay));
-    QCOMPARE(whileWaiting.second, int(ZELPhoneControlBase::StateConnected));
-    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    const QString failure = stopWaitsForTheLock(control, control->adapterLock());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(waitAllClear());
 }
 
