@@ -6,11 +6,11 @@
 #include "zelphonecontrolbase.h"
 #include "zelplayerdestory.h"
 
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <memory>
 
 namespace streamtest {
 
@@ -45,26 +45,30 @@ QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock)
     control->startPlay();
     if (!log.waitFor(QStringLiteral("updateImg")) || control->getConnectState() != ZELPhoneControlBase::StateConnected)
         return QStringLiteral("the stream did not connect");
+    // Qt threads, like every other thread of the program: the adapter's
+    // locks are Qt mutexes, which ThreadSanitizer cannot see (tools/tsan.supp).
     std::atomic<bool> held{false};
     std::atomic<bool> letGo{false};
-    std::thread holder([&] {
+    std::unique_ptr<QThread> holder(QThread::create([&] {
         lock.lock();
         held = true;
         while (!letGo)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QThread::msleep(1);
         lock.unlock();
-    });
+    }));
+    holder->start();
     while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::thread stopper([control] { control->stop(); });
+        QThread::msleep(1);
+    std::unique_ptr<QThread> stopper(QThread::create([control] { control->stop(); }));
+    stopper->start();
     // stop() cannot get the lock: whatever it changes meanwhile, it changed
     // outside the lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QThread::msleep(50);
     const int modeWhileWaiting = control->mode();
     const int stateWhileWaiting = control->getConnectState();
     letGo = true;
-    stopper.join();
-    holder.join();
+    stopper->wait();
+    holder->wait();
     if (modeWhileWaiting != ZELPhoneControlBase::ModePlay || stateWhileWaiting != ZELPhoneControlBase::StateConnected)
         return QStringLiteral("stop() set mode %1, state %2 before it had the lock")
             .arg(modeWhileWaiting)
