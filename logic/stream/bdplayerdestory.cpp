@@ -1,0 +1,39 @@
+#include "bdplayerdestory.h"
+
+#include "baiduplayerlistener.h"
+#include "swplay_u.h"
+#include "zeldestoryhandover.h"
+#include "zellogging.h"
+
+int BDPlayerDestory::sPlyaerExsit = 0;
+QMutex BDPlayerDestory::sMutex;
+
+BDPlayerDestory::BDPlayerDestory(std::shared_ptr<SWPlayer> player, std::shared_ptr<SWDataSource> dataSource,
+                                 BaiDuPlayerListener *listener)
+    : m_player(std::move(player))
+    , m_dataSource(std::move(dataSource))
+    , m_listener(listener)
+{
+    ZELDestoryHandover::adopt(this, bool(m_player), sPlyaerExsit, sMutex);
+}
+
+BDPlayerDestory::~BDPlayerDestory()
+{
+    const bool counted = bool(m_player);
+    if (m_player) {
+        m_player->stop();
+        if (m_dataSource)
+            m_dataSource->stop();
+    }
+    // The player and the data source call the listener until they are gone.
+    m_player.reset();
+    m_dataSource.reset();
+    delete m_listener;
+    ZELDestoryHandover::released(counted, sPlyaerExsit, sMutex);
+    qCDebug(lcPhoneControl) << "BDPlayerDestory: released a player";
+}
+
+bool BDPlayerDestory::bAllClear()
+{
+    return ZELDestoryHandover::allClear(sPlyaerExsit, sMutex);
+}
