@@ -31,6 +31,9 @@ const QByteArray kForm = "application/x-www-form-urlencoded;charset=UTF-8";
 const QString kNetwork = QString::fromUtf8("网络异常，请检查网络后重试");
 const QString kNetworkApps = QString::fromUtf8("网络异常请稍后重试");
 const QString kRefusal = QString::fromUtf8("服务繁忙，请稍后再试");
+// 2^53 + 1: the first integer a JSON double cannot hold.
+constexpr qint64 kHugeId = 9007199254740993;
+const char kHugeIdText[] = "9007199254740993";
 
 class ScopedTimeout
 {
@@ -55,8 +58,12 @@ const QHash<QString, Call> &calls()
         {"groupList", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupList(); }},
         {"groupDevices", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupDevices({"1", "-2", "abc"}); }},
         {"addGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAddGroup(QString::fromUtf8("新分组")); }},
+        {"groupDevicesHugeId", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupDevices({kHugeIdText}); }},
         {"modifyGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestModifyGroup(5, QString::fromUtf8("办公室")); }},
+        {"modifyGroupHugeId",
+         [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestModifyGroup(kHugeId, QString::fromUtf8("办公室")); }},
         {"moveToGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(9); }},
+        {"moveToGroupHugeId", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(kHugeId); }},
         {"upgrade", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestUpgradeInfo(); }},
         {"appList", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAppList(); }},
         {"deleteGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.deleteGroup(5); }},
@@ -78,6 +85,8 @@ const QHash<QString, Call> &calls()
          }},
         {"serch", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestSerchDeviceByCidOrName(QString::fromUtf8("云机")); }},
         {"rename", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(880001, QString::fromUtf8("我的云机")); }},
+        {"renameHugeId",
+         [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(kHugeId, QString::fromUtf8("我的云机")); }},
         {"changeRoot",
          [](ZELLogicGroup &, ZELLogicDevice &d) {
              d.requestChangeAppRootModel("com.tencent.mm,com.taobao.taobao", "QRA0000001");
@@ -209,6 +218,8 @@ void TstLogicApi::requestOnTheWire_data()
         QTest::newRow(name) << QString::fromLatin1(call) << type << query << body << contentType;
     };
     row("1 phones of groups", "groupDevices", 1, "", R"({"businessSpace":5,"id":[1,-2,0]})", kJson);
+    row("1 phones of groups, id above 2^53", "groupDevicesHugeId", 1, "",
+        R"({"businessSpace":5,"id":[9007199254740993]})", kJson);
     row("2 launch app", "launchApp", 2, "",
         R"({"businessSpace":5,"cids":")" + cids + R"(","packageName":"com.tencent.mm"})", kJson);
     row("3 stop app", "stopApp", 3, "", R"({"businessSpace":5,"cids":")" + cids + R"(","packageName":"com.tencent.mm"})",
@@ -226,11 +237,18 @@ void TstLogicApi::requestOnTheWire_data()
     row("11 add group", "addGroup", 11, "", QString::fromUtf8(R"({"businessSpace":5,"name":"新分组"})").toUtf8(), kJson);
     row("12 rename group", "modifyGroup", 12, "",
         QString::fromUtf8(R"({"businessSpace":5,"userDeviceGroups":[{"id":5,"name":"办公室"}]})").toUtf8(), kJson);
+    row("12 rename group, id above 2^53", "modifyGroupHugeId", 12, "",
+        QString::fromUtf8(R"({"businessSpace":5,"userDeviceGroups":[{"id":9007199254740993,"name":"办公室"}]})").toUtf8(),
+        kJson);
     row("13 move to group", "moveToGroup", 13, "", R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9})", kJson);
+    row("13 move to group, id above 2^53", "moveToGroupHugeId", 13, "",
+        R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9007199254740993})", kJson);
     row("14 search", "serch", 14, "",
         QString::fromUtf8(R"({"businessSpace":5,"keyword":"云机","pageNum":1,"pageSize":10000})").toUtf8(), kJson);
     row("15 rename", "rename", 15, "",
         QString::fromUtf8(R"({"businessSpace":5,"name":"我的云机","userItemId":880001})").toUtf8(), kJson);
+    row("15 rename, id above 2^53", "renameHugeId", 15, "",
+        QString::fromUtf8(R"({"businessSpace":5,"name":"我的云机","userItemId":9007199254740993})").toUtf8(), kJson);
     row("16 developer mode of apps", "changeRoot", 16, "",
         R"({"apps":"com.tencent.mm,com.taobao.taobao","businessSpace":5,"cid":"QRA0000001"})", kJson);
     row("17 shake one", "shake", 17, "businessSpace=5&cids=QRA0000001", "", kForm);

@@ -1,5 +1,7 @@
 #include "zeldevicemodel.h"
 
+#include "zelcontrolcontract.h"
+
 #include "downloadimageworker.h"
 #include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
@@ -15,7 +17,6 @@ using LogicStruct::device_node;
 namespace {
 
 constexpr int kMaintenance = 1;
-constexpr int kBaiduSdk = 2;
 constexpr int kGrantedByOther = 2;
 constexpr int kDownloadThreads = 3;
 
@@ -455,7 +456,7 @@ bool ZELDeviceModel::isCanShake(const QString &cid)
     if (parts.size() >= 2 && parts.at(1).size() > 1)
         generation = parts.at(1).mid(1);
     return generation == QLatin1String("4") || generation == QLatin1String("401") ||
-           node.cloudDeviceStatus == kBaiduSdk;
+           ZELControl::isBaiduPhone(node.cloudDeviceStatus);
 }
 
 bool ZELDeviceModel::isCanReset(const QString &cid)

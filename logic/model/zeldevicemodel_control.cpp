@@ -3,6 +3,8 @@
 // is left holding a freed one. Also how the selection follows new phone lists.
 #include "zeldevicemodel.h"
 
+#include "zelcontrolcontract.h"
+
 #include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
 #include "zelphonecontrolitem.h"
@@ -17,7 +19,6 @@ using LogicStruct::device_node;
 
 namespace {
 
-constexpr int kBaiduSdk = 2;
 
 } // namespace
 
@@ -75,7 +76,7 @@ ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node
     ZELPhoneControlBase *control = nullptr;
     if (m_controlFactory) {
         control = m_controlFactory(node);
-    } else if (node.cloudDeviceStatus == kBaiduSdk) {
+    } else if (ZELControl::isBaiduPhone(node.cloudDeviceStatus)) {
         auto *baidu = new ZELPhoneControlItemBaiDu(nullptr, node.id, node.device_type, node.cid,
                                                    ZELUserModel::Instance()->getAccount());
         LogicStruct::baiduyun_play_login_info session;
