@@ -22,6 +22,8 @@ namespace {
 const QChar kListSeparator = QLatin1Char('#');
 // Entries of the drop-down list on white: the Part's grey is too faint to read.
 const char kItemTextColor[] = "#595959";
+const char kPlaceholderColor[] = "#8C8C8C";
+const char kTextColor[] = "#1D1D1D";
 
 } // namespace
 
@@ -171,7 +173,8 @@ void ZELAppListWid::initStyle()
                  .arg(scaled(14))
                  .arg(scaled(1));
     sheet += QStringLiteral("QLabel#label{font-size:%1px;color:#393939;}").arg(scaled(14));
-    sheet += QStringLiteral("QComboBox#comboBox_name{background-color:white;color:#1D1D1D;font-size:%1px;"
+    // Its text colour ("#1D1D1D") is set through the palette below.
+    sheet += QStringLiteral("QComboBox#comboBox_name{background-color:white;font-size:%1px;"
                             "border-radius:5px;border:1px solid #E4E4E4;padding:5px;}")
                  .arg(scaled(14));
     sheet += QStringLiteral("QComboBox#comboBox_name::drop-down{width:%1px;background:transparent;"
@@ -196,6 +199,13 @@ void ZELAppListWid::initStyle()
                  .arg(scaled(40))
                  .arg(scaled(20));
     setStyleSheet(sheet);
+    // A text colour in the sheet would also paint the example name as if it
+    // had been typed, so the colours go through the palette.
+    QPalette palette = ui->comboBox_name->palette();
+    palette.setColor(QPalette::Text, QColor(QLatin1String(kTextColor)));
+    palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(kPlaceholderColor)));
+    ui->comboBox_name->setPalette(palette);
+    ui->comboBox_name->lineEdit()->setPalette(palette);
 }
 
 void ZELAppListWid::initConnect()
