@@ -174,7 +174,7 @@ void ZELBasePopupWid::setContent(QWidget *content)
         connect(content, SIGNAL(sigClose()), this, SLOT(deleteLater()));
 
     if (!parentWidget()) {
-        showAlone();
+        showAlone(true);
         return;
     }
     coverParent();
@@ -196,7 +196,7 @@ void ZELBasePopupWid::setWebContent(QWidget *page)
         qWarning("ZELBasePopupWid: the web page %s has no sigClose()", page->metaObject()->className());
 
     if (!parentWidget()) {
-        showAlone();
+        showAlone(false);
         return;
     }
     coverParent();
@@ -221,7 +221,7 @@ void ZELBasePopupWid::coverParent()
 // With no window to cover (nothing passed, no main window yet) the frame
 // becomes a window of its own, just big enough for its panel, in the middle
 // of the primary screen.
-void ZELBasePopupWid::showAlone()
+void ZELBasePopupWid::showAlone(bool narrowWideContent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -230,7 +230,7 @@ void ZELBasePopupWid::showAlone()
     QRect available(0, 0, 1280, 720);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         available = screen->availableGeometry();
-    if (size.width() > available.width()) {
+    if (narrowWideContent && size.width() > available.width()) {
         m_content->setFixedWidth(available.width() - kNarrowedContentMargin);
         size = widget_content->sizeHint();
     }

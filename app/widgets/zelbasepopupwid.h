@@ -65,7 +65,7 @@ private:
     void buildForm();
     void hostContent(QWidget *content);
     void coverParent();
-    void showAlone();
+    void showAlone(bool narrowWideContent);
     void onCloseClicked();
 
     QVBoxLayout *verticalLayout = nullptr;

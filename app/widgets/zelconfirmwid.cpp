@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -30,14 +31,19 @@ ZELConfirmWid::ZELConfirmWid(QWidget *parent)
     initUi();
     initSize();
     initStyle();
-    connect(pushButton_ok, &QPushButton::clicked, this, [this] {
-        emit sigAccept();
+    connect(pushButton_ok, &QPushButton::clicked, this, [this] { answer(&ZELConfirmWid::sigAccept); });
+    connect(pushButton_cancel, &QPushButton::clicked, this, [this] { answer(&ZELConfirmWid::sigReject); });
+}
+
+// The answer goes out first, then the box asks its frame to go. A handler
+// that tears down the window under the box takes the box with it: then there
+// is nothing left to close.
+void ZELConfirmWid::answer(void (ZELConfirmWid::*signal)())
+{
+    const QPointer<ZELConfirmWid> self(this);
+    emit(this->*signal)();
+    if (self)
         emit sigClose();
-    });
-    connect(pushButton_cancel, &QPushButton::clicked, this, [this] {
-        emit sigReject();
-        emit sigClose();
-    });
 }
 
 void ZELConfirmWid::buildForm()
@@ -123,25 +129,8 @@ void ZELConfirmWid::initStyle()
         QStringLiteral("QLabel#label_title{font-size:%1px;font-weight:bold;color:%2;}")
             .arg(scaled(16)).arg(textColor())
         + QStringLiteral("QLabel#label_content{font-size:%1px;color:%2;}").arg(scaled(12)).arg(textColor())
-        + QStringLiteral("QPushButton#pushButton_cancel{padding-left:%1px;padding-right:%2px;font-size:%3px;"
-                         "background-color:white;border:%4px solid %5;border-radius:%6px;color:%7;}")
-              .arg(scaled(10)).arg(scaled(10)).arg(scaled(14)).arg(scaled(1))
-              .arg(colorByIndex(2)).arg(scaled(4)).arg(textColor())
-        + QStringLiteral("QPushButton#pushButton_cancel:hover{font-size:%1px;background-color:%2;"
-                         "border:%3px solid %4;border-radius:%5px;color:%6;}")
-              .arg(scaled(14)).arg(QStringLiteral("#FFFFFF")).arg(scaled(1))
-              .arg(colorByIndex(0)).arg(scaled(4)).arg(colorByIndex(0))
-        + QStringLiteral("QPushButton#pushButton_cancel:disabled{font-size:%1px;background-color:%2;"
-                         "border:%3px solid %4;border-radius:%5px;color:%6;}")
-              .arg(scaled(14)).arg(colorByIndex(3)).arg(scaled(1))
-              .arg(colorByIndex(2)).arg(scaled(4)).arg(colorByIndex(2))
-        + QStringLiteral("QPushButton#pushButton_ok{font-size:%1px;background-color:%2;border:none;"
-                         "border-radius:%3px;color:%4;padding-left:%5px;padding-right:%6px;}")
-              .arg(scaled(14)).arg(colorByIndex(0)).arg(scaled(4))
-              .arg(QStringLiteral("#FFFFFF")).arg(scaled(10)).arg(scaled(10))
-        + QStringLiteral("QPushButton#pushButton_ok:hover{font-size:%1px;background-color:%2;border:none;"
-                         "border-radius:%3px;color:%4;}")
-              .arg(scaled(14)).arg(colorByIndex(1)).arg(scaled(4)).arg(QStringLiteral("#FFFFFF"));
+        + borderedButtonStyleSheet(QStringLiteral("QPushButton#pushButton_cancel"))
+        + filledButtonStyleSheet(QStringLiteral("pushButton_ok"), 14, 10);
     setStyleSheet(sheet);
 
     const QPixmap icon(QStringLiteral("source/skin/toast/warning.png"));

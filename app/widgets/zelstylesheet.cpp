@@ -25,23 +25,28 @@ QString borderColor()
 
 QString pushButtonStyleSheet()
 {
+    return borderedButtonStyleSheet(QStringLiteral("QPushButton"));
+}
+
+QString borderedButtonStyleSheet(const QString &selector)
+{
     const QString normal = QStringLiteral(
-        "QPushButton{padding-left:%1px;padding-right:%2px;font-size:%3px;background-color:white;"
-        "border:%4px solid %5;border-radius:%6px;color:%7;}")
-        .arg(scaled(10)).arg(scaled(10)).arg(scaled(14)).arg(scaled(1))
+        "%1{padding-left:%2px;padding-right:%3px;font-size:%4px;background-color:white;"
+        "border:%5px solid %6;border-radius:%7px;color:%8;}")
+        .arg(selector).arg(scaled(10)).arg(scaled(10)).arg(scaled(14)).arg(scaled(1))
         .arg(borderColor()).arg(scaled(4)).arg(textColor());
     const QString hover = QStringLiteral(
-        "QPushButton:hover{font-size:%1px;background-color:%2;border:%3px solid %4;border-radius:%5px;color:%6;}")
-        .arg(scaled(14)).arg(QStringLiteral("#FFFFFF")).arg(scaled(1))
+        "%1:hover{font-size:%2px;background-color:%3;border:%4px solid %5;border-radius:%6px;color:%7;}")
+        .arg(selector).arg(scaled(14)).arg(QStringLiteral("#FFFFFF")).arg(scaled(1))
         .arg(colorByIndex(0)).arg(scaled(4)).arg(colorByIndex(0));
     const QString disabled = QStringLiteral(
-        "QPushButton:disabled{font-size:%1px;background-color:%2;border:%3px solid %4;border-radius:%5px;color:%6;}")
-        .arg(scaled(14)).arg(colorByIndex(3)).arg(scaled(1))
+        "%1:disabled{font-size:%2px;background-color:%3;border:%4px solid %5;border-radius:%6px;color:%7;}")
+        .arg(selector).arg(scaled(14)).arg(colorByIndex(3)).arg(scaled(1))
         .arg(borderColor()).arg(scaled(4)).arg(borderColor());
     return normal + hover + disabled;
 }
 
-QString checkBoxStyleSheet()
+QString checkBoxIndicatorStyleSheet()
 {
     static const char *const states[][2] = {
         {"unchecked", "unChecked.png"},
@@ -57,8 +62,24 @@ QString checkBoxStyleSheet()
         sheet += QStringLiteral("QCheckBox::indicator:%1{border-image:url(source/skin/public/%2);}")
                      .arg(QString::fromLatin1(state[0])).arg(QString::fromLatin1(state[1]));
     }
-    sheet += QStringLiteral("QCheckBox{font-size:%1px;}").arg(scaled(14));
     return sheet;
+}
+
+QString checkBoxStyleSheet()
+{
+    return checkBoxIndicatorStyleSheet() + QStringLiteral("QCheckBox{font-size:%1px;}").arg(scaled(14));
+}
+
+QString filledButtonStyleSheet(const QString &objectName, int fontSize, int padding)
+{
+    const QString white = QStringLiteral("#FFFFFF");
+    return QStringLiteral("QPushButton#%1{font-size:%2px;background-color:%3;border:none;border-radius:%4px;"
+                          "color:%5;padding-left:%6px;padding-right:%7px;}")
+               .arg(objectName).arg(scaled(fontSize)).arg(colorByIndex(0)).arg(scaled(4))
+               .arg(white).arg(scaled(padding)).arg(scaled(padding))
+           + QStringLiteral("QPushButton#%1:hover{font-size:%2px;background-color:%3;border:none;"
+                            "border-radius:%4px;color:%5;}")
+                 .arg(objectName).arg(scaled(fontSize)).arg(colorByIndex(1)).arg(scaled(4)).arg(white);
 }
 
 QString menuStyleSheet()

@@ -13,8 +13,15 @@ QString borderColor();
 
 // The white bordered push button, with its hover and disabled looks.
 QString pushButtonStyleSheet();
+// The same look for the buttons a selector picks ("QPushButton#name").
+QString borderedButtonStyleSheet(const QString &selector);
 // Check box indicators drawn from the images under source/skin/public/.
 QString checkBoxStyleSheet();
+// The indicator rules alone, for check boxes with a font size of their own.
+QString checkBoxIndicatorStyleSheet();
 QString menuStyleSheet();
+// The filled primary-blue button named objectName, with its hover look;
+// fontSize and horizontal padding in design pixels.
+QString filledButtonStyleSheet(const QString &objectName, int fontSize, int padding);
 // The vertical scroll bar; it has no scaled sizes.
 QString scrollBarStyleSheet();

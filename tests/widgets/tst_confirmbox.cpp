@@ -20,9 +20,11 @@ private slots:
     void buttonsAndTexts();
     void answerComesBeforeTheBoxGoes_data();
     void answerComesBeforeTheBoxGoes();
+    void aHandlerMayCloseTheWindowUnderTheBox();
     void coversOnlyTheWindowItIsShownOver();
     void longMessagesWrapAndGrowTheBox();
     void messagesAreShownAsPlainText();
+    void buttonsTakeTheSharedLooks();
 
 private:
     QWidget *m_main = nullptr;
@@ -124,6 +126,17 @@ void TstConfirmBox::answerComesBeforeTheBoxGoes()
     QVERIFY(testkit::findPopups(m_main).isEmpty());
 }
 
+void TstConfirmBox::aHandlerMayCloseTheWindowUnderTheBox()
+{
+    auto *player = new QWidget;
+    player->show();
+    QPointer<ZELConfirmWid> box = ZELConfirmWid::showConfirm(QStringLiteral("退出"), QStringLiteral("关闭播放窗口？"),
+                                                             ZELConfirmWid::Ok, player, {});
+    connect(box.data(), &ZELConfirmWid::sigAccept, player, [player] { delete player; });
+    QVERIFY(testkit::clickConfirm(box, true));
+    QVERIFY(box.isNull());
+}
+
 void TstConfirmBox::coversOnlyTheWindowItIsShownOver()
 {
     QWidget player;
@@ -166,6 +179,26 @@ void TstConfirmBox::messagesAreShownAsPlainText()
     for (const char *name : {"label_title", "label_content"})
         QCOMPARE(box->findChild<QLabel *>(QString::fromLatin1(name))->textFormat(), Qt::PlainText);
     QCOMPARE(testkit::confirmText(box), QStringLiteral("<img src=x>云机"));
+}
+
+void TstConfirmBox::buttonsTakeTheSharedLooks()
+{
+    ZELConfirmWid box;
+    const QString sheet = box.styleSheet();
+    QVERIFY(sheet.contains(QStringLiteral(
+        "QPushButton#pushButton_cancel{padding-left:10px;padding-right:10px;font-size:14px;background-color:white;"
+        "border:1px solid #d9d9d9;border-radius:4px;color:#1D1D1D;}")));
+    QVERIFY(sheet.contains(QStringLiteral(
+        "QPushButton#pushButton_cancel:hover{font-size:14px;background-color:#FFFFFF;border:1px solid #3A7BFD;"
+        "border-radius:4px;color:#3A7BFD;}")));
+    QVERIFY(sheet.contains(QStringLiteral(
+        "QPushButton#pushButton_cancel:disabled{font-size:14px;background-color:#F5F5F5;border:1px solid #d9d9d9;"
+        "border-radius:4px;color:#d9d9d9;}")));
+    QVERIFY(sheet.endsWith(QStringLiteral(
+        "QPushButton#pushButton_ok{font-size:14px;background-color:#3A7BFD;border:none;border-radius:4px;"
+        "color:#FFFFFF;padding-left:10px;padding-right:10px;}"
+        "QPushButton#pushButton_ok:hover{font-size:14px;background-color:#4096ff;border:none;border-radius:4px;"
+        "color:#FFFFFF;}")));
 }
 
 QTEST_MAIN(TstConfirmBox)

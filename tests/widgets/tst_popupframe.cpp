@@ -136,6 +136,7 @@ void TstPopupFrame::coversItsParent()
     QVERIFY(frame->isVisible());
     QCOMPARE(frame->geometry(), expected);
     QCOMPARE(frame->parentWidget(), parent.get());
+    QCOMPARE(frame->findChild<QLabel *>(QStringLiteral("label_title"))->textFormat(), Qt::PlainText);
     if (mainWindow && shadow == 5)
         QVERIFY(testkit::saveScreen(parent.get(), QStringLiteral("popupframe")));
 }

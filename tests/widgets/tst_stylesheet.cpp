@@ -1,15 +1,21 @@
 // The shared style sheets and the sheets of the shell's own popups: they
 // parse without complaint, every image they name is shipped, and their sizes
 // follow the scale factor.
+#include "caboutwid.h"
+#include "cgroupmenuwid.h"
+#include "screens.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
 #include "zeldpitool.h"
 #include "zelstylesheet.h"
+#include "zeltipswid.h"
 #include "zeltoastwid.h"
+#include "zelvideoandaudiotipwid.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,6 +94,7 @@ private slots:
     void scrollBarSheetIsFixedAndItsHoverRuleApplies();
     void sharedSheetsParseAndNameShippedImages();
     void shellPopupSheetsParseAndNameShippedImages();
+    void skinImagesLoad();
 };
 
 void TstStyleSheet::cleanup()
@@ -178,13 +185,22 @@ void TstStyleSheet::shellPopupSheetsParseAndNameShippedImages()
     main.resize(900, 600);
     main.show();
     auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
-    ZELConfirmWid *box = ZELConfirmWid::showConfirm(QStringLiteral("提示"), QStringLiteral("内容"),
-                                                    ZELConfirmWid::Ok | ZELConfirmWid::Cancel, &main, {});
+    ZELConfirmWid::showConfirm(QStringLiteral("提示"), QStringLiteral("内容"),
+                               ZELConfirmWid::Ok | ZELConfirmWid::Cancel, &main, {});
     ZELToastWid toast(0, QStringLiteral("成功"));
     toast.show();
     frame->setContent(new QWidget);
+    for (ZELBasePopContentWid *content : std::initializer_list<ZELBasePopContentWid *>{
+             new ZELTipsWid, new ZELVideoAndAudioTipWid, new CAboutWid}) {
+        auto *notice = new ZELBasePopupWid(QStringLiteral("提示"), &main);
+        notice->setContent(content);
+    }
+    auto *menu = new CGroupMenuWid(&main);
+    menu->addItem(QStringLiteral("默认分组"), QStringLiteral("1"));
+    menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 
     QStringList sheets = sheetsOf(&main) + sheetsOf(&toast);
@@ -193,7 +209,33 @@ void TstStyleSheet::shellPopupSheetsParseAndNameShippedImages()
         for (const QString &image : imagesNamedIn(sheet))
             QVERIFY2(QFile::exists(image), qPrintable(image));
     }
-    Q_UNUSED(box);
+}
+
+void TstStyleSheet::skinImagesLoad()
+{
+    const QStringList images{"source/skin/phone_default.jpg", "source/icon.ico", "source/skin/main_close.png",
+                             "source/skin/microphone.png"};
+    QWidget sampler;
+    sampler.setStyleSheet(checkBoxStyleSheet());
+    auto *layout = new QHBoxLayout(&sampler);
+    for (const QString &path : images) {
+        const QPixmap picture(path);
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        auto *label = new QLabel;
+        label->setPixmap(picture.height() > 160 ? picture.scaledToHeight(160, Qt::SmoothTransformation) : picture);
+        layout->addWidget(label);
+    }
+    auto *boxes = new QVBoxLayout;
+    for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}) {
+        auto *box = new QCheckBox(QStringLiteral("全选"));
+        box->setTristate(true);
+        box->setCheckState(state);
+        boxes->addWidget(box);
+    }
+    layout->addLayout(boxes);
+    sampler.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sampler));
+    QVERIFY(testkit::saveScreen(&sampler, QStringLiteral("skins")));
 }
 
 QTEST_MAIN(TstStyleSheet)
