@@ -1,5 +1,6 @@
 #include "zellogicbase.h"
 
+#include "zellogging.h"
 #include "zelconfig.h"
 #include "zelrequesttypes.h"
 #include "zelhttpmanage.h"
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QThread>
-#include <QtDebug>
 
 #include <atomic>
 
@@ -25,7 +25,7 @@ ZELLogicBase::ZELLogicBase(QObject *parent)
 {
     QThread *logicThread = ZELLogicThreadPool::instance()->getLogicThread();
     if (!logicThread)
-        qWarning("ZELLogicBase: the logic threads are not running; replies will not be handled");
+        qCWarning(lcZelApi) << "the logic threads are not running; replies will not be handled";
     moveToThread(logicThread);
     connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, this, &ZELLogicBase::sltGetCallBack);
 }

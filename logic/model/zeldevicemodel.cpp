@@ -40,6 +40,7 @@ ZELDeviceModel *ZELDeviceModel::instance()
 
 ZELDeviceModel::ZELDeviceModel(QObject *parent)
     : QObject(parent)
+    , m_downloadCanceller(std::make_shared<DownloadCanceller>())
     , m_downloadTimeoutMs(DownloadImageWorker::kDefaultTimeoutMs)
     , m_clipboardRelay(new ZELClipboardRelay)
 {
@@ -143,6 +144,10 @@ void ZELDeviceModel::selectDevice(qint64 groupId, QString cid, bool)
         const device_node node = currentRecord(cid);
         if (node.cid.isEmpty())
             return; // not a phone of this account
+        // A phone under maintenance has no card to show it, so it must not be
+        // operated either: batch reboot and reset would reach it unseen.
+        if (underMaintenance(node))
+            return;
         selectDevice(node);
         addOperateDevice(node);
     }
@@ -160,8 +165,8 @@ void ZELDeviceModel::unSelectDevice(const QString &cid)
         groupId = (*it)->userDeviceGroupId;
         eraseSelectionLocked(*it);
     } else {
-        // A phone under maintenance is operated without being selected; it
-        // must still be possible to untick it.
+        // A phone ticked without a selection entry (one that went under maintenance
+        // after it was ticked) must still be possible to untick.
         Lock operateLock(m_mutexOperate);
         const auto op = m_mapOperate.find(cid);
         if (op == m_mapOperate.end())
@@ -214,9 +219,9 @@ void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
             if (m_selectByCid.contains(node.cid)) {
                 unSelectDevice(node);
             } else if (isDeviceOperate(node.cid)) {
-                // Ticked without a selection entry (under maintenance): reversing unticks it.
+                // Ticked without a selection entry (gone under maintenance): reversing unticks it.
                 destoryDevice(node.cid);
-            } else {
+            } else if (!underMaintenance(node)) {
                 selectDevice(node);
                 addOperateDevice(node);
             }

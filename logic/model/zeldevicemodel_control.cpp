@@ -3,6 +3,7 @@
 // is left holding a freed one. Also how the selection follows new phone lists.
 #include "zeldevicemodel.h"
 
+#include "zellogging.h"
 #include "zelcontrolcontract.h"
 
 #include "zelclipboardrelay.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QtDebug>
 
 using LogicStruct::device_node;
 
@@ -25,7 +25,7 @@ namespace {
 ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
 {
     if (cid.isEmpty()) {
-        qWarning() << "cid is empty";
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
         return nullptr;
     }
     {
@@ -54,7 +54,7 @@ ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid) const
 ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
 {
     if (node.cid.isEmpty()) {
-        qWarning() << "cid is empty";
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
         return nullptr;
     }
     Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock

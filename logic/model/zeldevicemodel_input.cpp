@@ -184,7 +184,13 @@ void ZELDeviceModel::setShowRatio(double ratio)
 
 int ZELDeviceModel::screenShort(const QString &cid)
 {
-    Lock controlLock(m_mutexControl);
-    ZELPhoneControlBase *control = controlOf(cid);
+    ZELPhoneControlBase *control = nullptr;
+    {
+        Lock controlLock(m_mutexControl);
+        control = controlOf(cid);
+    }
+    // The capture signal reaches the view directly, so it is sent with no
+    // model lock held. The object outlives this call: it is freed only after
+    // the GUI thread has heard sigStopPlay and passed the deletion on.
     return control ? control->screenShort() : -1;
 }

@@ -14,7 +14,6 @@
 #include "zellogic_global.h"
 
 #include <QImage>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
@@ -24,11 +23,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-
-// Used inside the logic library only.
-Q_DECLARE_LOGGING_CATEGORY(lcPhoneControl)
-// One line per touch and key: far too many for the default output.
-Q_DECLARE_LOGGING_CATEGORY(lcPhoneInput)
 
 class ZELLOGIC_EXPORT ZELPhoneControlBase : public QObject
 {

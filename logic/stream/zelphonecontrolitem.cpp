@@ -1,5 +1,6 @@
 #include "zelphonecontrolitem.h"
 
+#include "zellogging.h"
 #include "zelconfig.h"
 #include "zelcontrolcontract.h"
 #include "zelplayerdestory.h"
@@ -168,7 +169,7 @@ void ZELPhoneControlItem::startAutoRefreshInThread()
         return;
     }
     stop();
-    qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startAutoRefresh" << m_cid;
+    qCDebug(lcPhoneControl).noquote() << "thumbnail stream of" << m_cid;
     m_connectState.store(StateNotConnected);
     m_mode.store(ModeThumbnail);
     openStream(thumbnailValues());
@@ -207,6 +208,10 @@ void ZELPhoneControlItem::setRatio(double ratio)
 
 void ZELPhoneControlItem::stop()
 {
+    // Taken first: a start running on the control thread must not see the
+    // stopped mode half-written and then set its own mode over a stream this
+    // call releases.
+    QMutexLocker lock(&m_mutex);
     m_firstFrame.store(false);
     m_mode.store(ModeStopped);
     m_connectState.store(StateNotConnected);

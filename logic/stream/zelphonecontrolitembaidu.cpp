@@ -1,5 +1,6 @@
 #include "zelphonecontrolitembaidu.h"
 
+#include "zellogging.h"
 #include "baiduplayerlistener.h"
 #include "bdplayerdestory.h"
 #include "zelbaidusession.h"
@@ -102,10 +103,10 @@ void ZELPhoneControlItemBaiDu::startStream(int mode)
         m_player->stop();
     stop();
     if (mode == ModeThumbnail) {
-        qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startAutoRefresh" << m_cid;
+        qCDebug(lcPhoneControl).noquote() << "thumbnail stream of" << m_cid;
         m_connectState.store(StateNotConnected);
     } else if (mode == ModeSync) {
-        qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startSyncInThread" << m_cid;
+        qCDebug(lcPhoneControl).noquote() << "sync stream of" << m_cid;
         m_connectState.store(StateNotConnected);
     }
     // The mode records which start waits while the session is fetched.

@@ -712,11 +712,21 @@ void TstLogicApi::refusedPhonesReplyKeepsPhonesAndSelection()
 {
     ZELDeviceModel::instance()->selectAll();
     const int selected = ZELDeviceModel::instance()->getSelectDeviceNum();
-    const QString before = apitest::modelSnapshot();
+    // The group list itself was answered: its groups carry the server's new
+    // counts. Everything else stays as it was.
+    const auto withoutGroups = [] {
+        QStringList lines = apitest::modelSnapshot().split(QLatin1Char('\n'));
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) { return line.startsWith(QLatin1String("group ")); }),
+                    lines.end());
+        return lines;
+    };
+    const QStringList before = withoutGroups();
     m_env.fake.removePhone("QRA0000001");
     m_env.fake.failPath("/pc/deviceGroup/listGroupsDevices", FakeService::Failure::CodeWithEmptyMsg);
     QVERIFY(!m_env.refresh());
-    QCOMPARE(apitest::modelSnapshot(), before);
+    QCOMPARE(withoutGroups(), before);
+    QCOMPARE(ZELGroupDeviceModel::instance()->getGroupList().front().num, 2);
 
     m_env.fake.clearFailures();
     QVERIFY(m_env.refresh());
