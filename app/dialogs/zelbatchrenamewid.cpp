@@ -19,7 +19,6 @@ namespace {
 
 // The hints under the fields on white: the Part's grey is too faint for their size.
 const char kHintColor[] = "#737373";
-const char kDarkText[] = "#1D1D1D";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
@@ -142,33 +141,9 @@ void ZELBatchRenameWid::initSize()
 
 void ZELBatchRenameWid::initStyle()
 {
-    QString sheet;
-    sheet += QStringLiteral("QPushButton#pushButton_cancel{padding-left:%1px;padding-right:%1px;font-size:%2px;"
-                            "background-color:white;border:%3px solid %4;border-radius:%5px;color:%6;}")
-                 .arg(scaled(10))
-                 .arg(scaled(14))
-                 .arg(scaled(1))
-                 .arg(colorByIndex(2))
-                 .arg(scaled(4))
-                 .arg(QLatin1String(kDarkText));
-    sheet += QStringLiteral("QPushButton#pushButton_cancel:hover{font-size:%1px;background-color:#FFFFFF;"
-                            "border:%2px solid %3;border-radius:%4px;color:%3;}")
-                 .arg(scaled(14))
-                 .arg(scaled(1))
-                 .arg(colorByIndex(0))
-                 .arg(scaled(4));
-    sheet += QStringLiteral("QPushButton#pushButton_cancel:disabled{font-size:%1px;background-color:%2;"
-                            "border:%3px solid %4;border-radius:%5px;color:%4;}")
-                 .arg(scaled(14))
-                 .arg(colorByIndex(3))
-                 .arg(scaled(1))
-                 .arg(colorByIndex(2))
-                 .arg(scaled(4));
-    const QString ok = QStringLiteral("font-size:%1px;background-color:%2;border:none;border-radius:%3px;color:#FFFFFF;");
-    sheet += QStringLiteral("QPushButton#pushButton_ok{") + ok.arg(scaled(14)).arg(colorByIndex(0)).arg(scaled(4)) +
-             QLatin1Char('}');
-    sheet += QStringLiteral("QPushButton#pushButton_ok:hover{") + ok.arg(scaled(14)).arg(colorByIndex(1)).arg(scaled(4)) +
-             QLatin1Char('}');
+    QString sheet = borderedButtonStyleSheet(QStringLiteral("QPushButton#pushButton_cancel"));
+    // The button has no padding of its own; the smallest scaled one is 1 px.
+    sheet += filledButtonStyleSheet(QStringLiteral("pushButton_ok"), 14, 0);
     sheet += QStringLiteral("QLabel#label_4,QLabel#label_5{color:%1;}").arg(QLatin1String(kHintColor));
     sheet += QStringLiteral("QLineEdit{border-radius:5px;border:1px solid #8c8c8c;padding-left:5px;}"
                             "QLineEdit:focus,QLineEdit:hover{border:1px solid #1677ff;}");
