@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QUrl>
 
 namespace {
 
@@ -22,17 +21,12 @@ std::atomic<int> g_iconTimeoutMs{10000};
 // App names on the white list: the dark text of the program.
 const char kTitleColor[] = "#1D1D1D";
 
-bool isWebAddress(const QString &address)
-{
-    const QString scheme = QUrl(address).scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 } // namespace
 
 AppItemWid::AppItemWid(QWidget *parent)
     : ZELBasePopContentWid(parent)
     , m_alive(std::make_shared<std::atomic<bool>>(true))
+    , m_canceller(std::make_shared<DownloadCanceller>())
 {
     initUi();
     initSize();
@@ -42,7 +36,10 @@ AppItemWid::AppItemWid(QWidget *parent)
 
 AppItemWid::~AppItemWid()
 {
+    // The icon's download is given up: not started if still waiting, ended
+    // at once if running.
     m_alive->store(false);
+    m_canceller->cancelAll();
 }
 
 QThreadPool *AppItemWid::iconPool()
@@ -139,7 +136,7 @@ void AppItemWid::setAppInfo(const LogicStruct::app_info &app)
 
     // Only web addresses: a record must not make the program read local files
     // or speak other protocols.
-    if (!isWebAddress(app.appIcon))
+    if (!DownloadImageWorker::isFetchable(app.appIcon))
         return;
     auto *worker = new DownloadImageWorker(app.cid, app.appIcon, nullptr);
     // The pool thread that runs it deletes it; it belongs to no thread's events.
@@ -147,6 +144,7 @@ void AppItemWid::setAppInfo(const LogicStruct::app_info &app)
     worker->setTimeout(g_iconTimeoutMs);
     const std::shared_ptr<std::atomic<bool>> alive = m_alive;
     worker->setWanted([alive] { return alive->load(); });
+    worker->setCanceller(m_canceller);
     connect(worker, &DownloadImageWorker::sigFinish, this, [this](const QImage &image) { showIcon(image); },
             Qt::QueuedConnection);
     iconPool()->start(worker);

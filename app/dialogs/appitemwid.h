@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class DownloadCanceller;
 class QLabel;
 class QPushButton;
 class QThreadPool;
@@ -58,4 +59,5 @@ private:
     // Read by the icon download when its turn comes: a row that is gone by
     // then needs no icon.
     std::shared_ptr<std::atomic<bool>> m_alive;
+    std::shared_ptr<DownloadCanceller> m_canceller;
 };

@@ -290,22 +290,25 @@ void TstDeviceAppDetailWid::iconsComeFromTheirWebAddressesOnly()
 
 void TstDeviceAppDetailWid::iconsAreNotFetchedOnceThePopupIsGone()
 {
-    // More apps than the icon pool has threads, each icon slow to come.
+    // More apps than the icon pool has threads, each icon slow to come: those
+    // waiting are never fetched, those under way are given up.
     const int apps = 12;
     QJsonArray list;
     for (int i = 0; i < apps; ++i) {
         const QString pkg = QStringLiteral("com.slow%1").arg(i);
         list.append(FakeService::makeApp(m_cid, pkg, pkg, i % 2));
-        m_env.fake().setDelay("/icon/" + pkg.toUtf8() + ".png", 400);
+        m_env.fake().setDelay("/icon/" + pkg.toUtf8() + ".png", 3000);
     }
     m_env.fake().setApps(m_cid, list);
     QPointer<ZELDeviceAppDetailWid> detail = open(m_cid);
     QCOMPARE(rows(detail, apps).size(), apps);
+    QVERIFY(apitest::waitUntil([&] { return AppItemWid::iconPool()->activeThreadCount() > 0; }));
     detail->closeContent();
     dialogtest::settle(50);
     QVERIFY(!detail);
 
-    QTest::qWait(1200);
+    // The downloads under way end with their rows, long before their answers.
+    QVERIFY(AppItemWid::iconPool()->waitForDone(1500));
     int fetched = 0;
     for (int i = 0; i < apps; ++i)
         fetched += m_env.requestsTo("/icon/com.slow" + QByteArray::number(i) + ".png").size();
