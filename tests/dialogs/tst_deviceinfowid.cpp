@@ -182,6 +182,8 @@ void TstDeviceInfoWid::fieldsAndButtonsFromRecord()
         testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_maintenance"));
     if (QByteArray(QTest::currentDataTag()) == "authorised to an account")
         testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_authorised"));
+    if (QByteArray(QTest::currentDataTag()) == "authorised by another account")
+        testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_authorised_by_other"));
 }
 
 void TstDeviceInfoWid::renameShowsTheNameThatWasSent()

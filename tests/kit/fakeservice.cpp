@@ -16,6 +16,18 @@ QJsonObject parseObject(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
+ScriptedReply imageReply(const QImage &image, const char *format, const QByteArray &contentType)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", contentType}};
+    reply.body = data;
+    return reply;
+}
+
 QStringList splitCids(const QString &joined)
 {
     return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char(','));
@@ -737,14 +749,7 @@ ScriptedReply FakeService::screenshot(const QByteArray &path) const
     // tell whose screenshot it got.
     QImage image(72, 128, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int(qHash(cid) % 360), 160, 200));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    ScriptedReply r;
-    r.headers = {{"Content-Type", "image/jpeg"}};
-    r.body = jpeg;
-    return r;
+    return imageReply(image, "JPG", "image/jpeg");
 }
 
 QJsonObject FakeService::withIconHost(QJsonObject app) const
@@ -785,14 +790,7 @@ ScriptedReply FakeService::appIcon(const QByteArray &path) const
         for (int x = -r; x <= r; ++x)
             if (x * x + y * y <= r * r)
                 image.setPixel(side / 2 + x, side / 2 + y, qRgb(255, 255, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ScriptedReply reply;
-    reply.headers = {{"Content-Type", "image/png"}};
-    reply.body = png;
-    return reply;
+    return imageReply(image, "PNG", "image/png");
 }
 
 } // namespace testkit
