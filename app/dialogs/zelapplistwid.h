@@ -2,10 +2,13 @@
 // name, for a batch launch, stop or uninstall on the operated phones. It
 // offers the names the account used last and remembers each confirmed one.
 //
-// The device page opens it with its own API caller:
+// The device page opens it from its batch menu (actions 27, 28, 29) with its
+// own API caller:
 //     ZELAppListWid::showAppChooser(action, m_logicDevice);
-// the chosen app's request then goes through that caller, whose
-// sigBatchOperate the page already answers.
+// On OK the chooser checks that phones are still operated, remembers the
+// name and sends the launch, stop or uninstall through that caller, whose
+// sigBatchOperate the page already answers with its toast. sigFunciton then
+// only reports the choice; it must not send the request a second time.
 #pragma once
 
 #include "zelbasewid.h"
