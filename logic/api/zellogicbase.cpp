@@ -1,10 +1,10 @@
 #include "zellogicbase.h"
 
-#include "zellogging.h"
 #include "zelconfig.h"
-#include "zelrequesttypes.h"
 #include "zelhttpmanage.h"
+#include "zellogging.h"
 #include "zellogicthreadpool.h"
+#include "zelrequesttypes.h"
 #include "zelusermodel.h"
 
 #include <QJsonDocument>

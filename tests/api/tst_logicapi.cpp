@@ -8,6 +8,7 @@
 #include "zelhttpmanage.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zellogicthreadpool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -147,7 +148,7 @@ private slots:
 
 private:
     // Creates fresh callers, runs one named call and waits for its replies.
-    void run(const QString &call, int replies = 1);
+    bool run(const QString &call, int replies = 1);
 
     apitest::Environment m_env;
 };
@@ -166,18 +167,19 @@ void TstLogicApi::init()
     m_env.fake.clearRequests();
 }
 
-void TstLogicApi::run(const QString &call, int replies)
+bool TstLogicApi::run(const QString &call, int replies)
 {
     auto *group = new ZELLogicGroup;
     auto *device = new ZELLogicDevice;
     ReplyWaiter groupWaiter(group);
     ReplyWaiter deviceWaiter(device);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
-    QVERIFY(groupWaiter.wait(0));
-    QVERIFY(deviceWaiter.wait(0));
+    const bool answered =
+        QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000) &&
+        groupWaiter.wait(0) && deviceWaiter.wait(0);
     group->deleteLater();
     device->deleteLater();
+    return answered;
 }
 
 // --- the request table ---------------------------------------------------------------
@@ -398,7 +400,7 @@ void TstLogicApi::appListFillsTheDeviceModel()
 {
     EventLog log;
     log.watch(ZELDeviceModel::instance(), &ZELDeviceModel::sigDeviceAppInfoChanged, "sigDeviceAppInfoChanged");
-    run("appList");
+    QVERIFY(run("appList"));
     QCOMPARE(log.events, QStringList{"sigDeviceAppInfoChanged()"});
     const auto odd = ZELDeviceModel::instance()->getDeviceAppInfo("QRA0000001");
     QCOMPARE(odd.cid, QStringLiteral("QRA0000001"));
@@ -498,7 +500,7 @@ void TstLogicApi::batchRenameAndGroupChangesAskForARefresh()
     log.watch(group, &ZELLogicGroup::sigMoveDeviceToGroup, "sigMoveDeviceToGroup");
     log.watch(device, &ZELLogicDevice::sigBatchOperate, "sigBatchOperate");
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
@@ -666,7 +668,7 @@ void TstLogicApi::failures()
     QFETCH(QStringList, expected);
 
     ZELDeviceModel::instance()->selectDeviceByGroup(5);
-    run("appList");
+    QVERIFY(run("appList"));
     const QString before = apitest::modelSnapshot();
     m_env.fake.failPath(path, FakeService::Failure(failure));
 
@@ -695,7 +697,7 @@ void TstLogicApi::failures()
     const bool timesOut = FakeService::Failure(failure) == FakeService::Failure::Never;
     std::unique_ptr<ScopedTimeout> shortTimeout(timesOut ? new ScopedTimeout(kTimeoutMs) : nullptr);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
@@ -758,26 +760,38 @@ void TstLogicApi::eachCallerGetsOnlyItsOwnResults()
 
 void TstLogicApi::resultOfADeletedCallerReachesNoNewerCaller()
 {
+    // The newer caller is built at the very address of the older one, as the
+    // allocator may do: a result must not find it by its sender's address.
+    alignas(ZELLogicDevice) unsigned char storage[sizeof(ZELLogicDevice)];
+    QThread *callerThread = ZELLogicThreadPool::instance()->getLogicThread();
+    auto *onCallerThread = new QObject;
+    onCallerThread->moveToThread(callerThread);
+    const auto onThatThread = [&](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(onCallerThread, work, Qt::BlockingQueuedConnection);
+    };
+
     m_env.fake.setDelay("/cloud_device/reboot", 200);
-    auto *old = new ZELLogicDevice;
+    auto *old = new (storage) ZELLogicDevice;
     const qint64 oldOwner = old->ownerId();
     old->requestRebootDevice("QRA0000001");
     QVERIFY(m_env.fake.waitForRequests(1));
-    old->deleteLater();
-    auto *newer = new ZELLogicDevice;
-    // Once the shared thread has run a task for the newer caller, the older one is gone.
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
-    QVERIFY(newer->ownerId() > oldOwner);
+    onThatThread([old] { old->~ZELLogicDevice(); }); // freed in its own thread, before the reply
+    auto *newer = new (storage) ZELLogicDevice;
+    QCOMPARE(static_cast<void *>(newer), static_cast<void *>(old));
+
     EventLog log;
     log.watch(newer, &ZELLogicDevice::sigReboot, "sigReboot");
     bool oldResultSeen = false;
     connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &log,
             [&](const ZELHttpData::request_result &r) { oldResultSeen = oldResultSeen || r.owner == oldOwner; });
-    QVERIFY(apitest::waitUntil([&] { return oldResultSeen; }));
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return oldResultSeen; }, 10000));
+    // The caller thread has handled the result once it ran a later task; then
+    // what the newer caller emitted has reached this thread too.
+    onThatThread([] {});
     QCoreApplication::processEvents();
     m_env.fake.setDelay("/cloud_device/reboot", 0);
-    newer->deleteLater();
+    onThatThread([newer] { newer->~ZELLogicDevice(); });
+    onCallerThread->deleteLater();
     QVERIFY(log.events.isEmpty());
 }
 

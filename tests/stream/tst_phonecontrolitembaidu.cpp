@@ -9,6 +9,7 @@
 #include "loopbackserver.h"
 #include "zeldevicemodel.h"
 #include "zelhttpmanage.h"
+#include "zellogicthreadpool.h"
 #include "zelphonecontrolitembaidu.h"
 
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using standin::PhoneScript;
@@ -341,7 +343,9 @@ void TstPhoneControlItemBaiDu::stopWhileTheRequestRunsStartsNothing()
     LogicStruct::baiduyun_play_login_info cached;
     QTRY_VERIFY_WITH_TIMEOUT(ZELDeviceModel::instance()->getBaiduyunSession(QStringLiteral("BD-82"), cached),
                              kWaitMs);
-    QTest::qWait(50);
+    // Whatever the session reply set off has run once both threads are drained.
+    apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
+    apitest::drain(control);
     QCOMPARE(standin::journalCount(QStringLiteral("SWPlayer::SWPlayer")), 0);
     QCOMPARE(log.events, QStringList());
     m_env.fake.setDelay(kPlayPath, 0);
@@ -361,7 +365,10 @@ void TstPhoneControlItemBaiDu::latestStartDecidesWhatResumes()
     control->startPlay();
     QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
     QTRY_COMPARE_WITH_TIMEOUT(m_env.fake.requestsTo(kPlayPath).size(), 2, kWaitMs);
-    QTest::qWait(300);
+    // Both session replies answered and handled: nothing more can resume.
+    QVERIFY(QTest::qWaitFor([&] { return m_env.fake.server().inFlight() == 0; }, kWaitMs));
+    apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
+    apitest::drain(control);
     m_env.fake.setDelay(kPlayPath, 0);
     QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModePlay));
     QCOMPARE(lastCall(QStringLiteral("VideoDisplayWinBase::setDstFormat")), (QVariantList{-1, 720, 1280, 0}));
@@ -572,6 +579,7 @@ void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
     ControlLog log(control);
     control->startPlay();
     QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    // Both on threads of their own, so no test-framework frame hides a report.
     std::atomic<bool> stopped{false};
     std::thread input([&] {
         for (int i = 0; i < 200 || !stopped; ++i) {
@@ -579,9 +587,12 @@ void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
             control->onKeyEvent(1, 0x41);
         }
     });
-    QThread::msleep(5);
-    control->stop();
-    stopped = true;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        control->stop();
+        stopped = true;
+    });
+    stopper.join();
     input.join();
     QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
     QVERIFY(waitAllClear());
