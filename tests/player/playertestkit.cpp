@@ -1,0 +1,103 @@
+#include "playertestkit.h"
+
+#include "zelconfirmwid.h"
+#include "zeltoastwid.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QtTest>
+
+namespace playertest {
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget *target, const QPoint &pos)
+{
+    sendMouse(target, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+void doubleClick(QWidget *target, const QPoint &pos)
+{
+    click(target, pos);
+    sendMouse(target, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+void drag(QWidget *target, const QPoint &from, const QPoint &to, int steps)
+{
+    sendMouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        sendMouse(target, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+    sendMouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+void commitText(QWidget *target, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<ZELToastWid *>(w) || !w->isVisible())
+            continue;
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+    }
+    return texts;
+}
+
+void closeToasts()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZELToastWid *>(w))
+            w->hide();
+    }
+}
+
+ZELConfirmWid *confirmBox()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<ZELConfirmWid *>(w)) {
+            if (box->isVisible())
+                return box;
+        }
+    }
+    return nullptr;
+}
+
+bool pressConfirmButton(ZELConfirmWid *box, const QString &text)
+{
+    for (QPushButton *button : box->findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace playertest

@@ -1,0 +1,33 @@
+// What the player tests share: mouse events as the window system sends them
+// (a double click is press, release, double click, release), and finders for
+// the toasts and confirm boxes a player shows.
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class ZELConfirmWid;
+
+namespace playertest {
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton,
+               Qt::MouseButtons held = Qt::NoButton);
+void click(QWidget *target, const QPoint &pos);
+void doubleClick(QWidget *target, const QPoint &pos);
+// Press at `from`, move through `steps` points to `to`, release there.
+void drag(QWidget *target, const QPoint &from, const QPoint &to, int steps = 3);
+void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void commitText(QWidget *target, const QString &text);
+
+// The texts of the toasts on screen, the newest last.
+QStringList toastTexts();
+void closeToasts();
+// The confirm box on screen, or null.
+ZELConfirmWid *confirmBox();
+// Presses the box's button with this text.
+bool pressConfirmButton(ZELConfirmWid *box, const QString &text);
+
+} // namespace playertest
