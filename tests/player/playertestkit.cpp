@@ -56,6 +56,22 @@ void commitText(QWidget *target, const QString &text)
     QApplication::sendEvent(target, &event);
 }
 
+QString touchesIn(const QStringList &calls)
+{
+    QStringList out;
+    for (const QString &call : calls) {
+        if (!call.startsWith(QLatin1String("mouse ")))
+            continue;
+        const QStringList parts = call.split(QLatin1Char(' '));
+        const QStringList xy = parts.value(2).split(QLatin1Char(','));
+        out << QStringLiteral("%1@%2,%3")
+                   .arg(parts.value(1))
+                   .arg(xy.value(0).toDouble(), 0, 'f', 2)
+                   .arg(xy.value(1).toDouble(), 0, 'f', 2);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
 QStringList toastTexts()
 {
     QStringList texts;

@@ -22,6 +22,10 @@ void drag(QWidget *target, const QPoint &from, const QPoint &to, int steps = 3);
 void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void commitText(QWidget *target, const QString &text);
 
+// The touches among a test control object's calls ("mouse 1 0.2,0.2"), as
+// "1@0.20,0.20 2@0.20,0.20": action, then the point to two decimals.
+QString touchesIn(const QStringList &calls);
+
 // The texts of the toasts on screen, the newest last.
 QStringList toastTexts();
 void closeToasts();

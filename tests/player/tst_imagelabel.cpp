@@ -20,34 +20,6 @@ using playertest::sendMouse;
 
 namespace {
 
-struct Touch
-{
-    int action;
-    QPointF at;
-};
-
-// "mouse 1 0.2,0.2" lines of a test control object.
-QList<Touch> touchesOf(const QStringList &calls)
-{
-    QList<Touch> out;
-    for (const QString &call : calls) {
-        if (!call.startsWith(QLatin1String("mouse ")))
-            continue;
-        const QStringList parts = call.split(QLatin1Char(' '));
-        const QStringList xy = parts.value(2).split(QLatin1Char(','));
-        out << Touch{parts.value(1).toInt(), QPointF(xy.value(0).toDouble(), xy.value(1).toDouble())};
-    }
-    return out;
-}
-
-QString describe(const QList<Touch> &touches)
-{
-    QStringList out;
-    for (const Touch &t : touches)
-        out << QStringLiteral("%1@%2,%3").arg(t.action).arg(t.at.x(), 0, 'f', 3).arg(t.at.y(), 0, 'f', 3);
-    return out.join(QLatin1Char(' '));
-}
-
 QImage marked(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -234,17 +206,17 @@ void TstImageLabel::touches_data()
     QTest::addColumn<QString>("expected");
     // A portrait label of 400 x 400: the picture is (87, 0, 225, 400), so
     // (132, 80) is (0.2, 0.2) of the phone screen and (267, 320) is (0.8, 0.8).
-    QTest::newRow("click") << "click" << "1@0.200,0.200 2@0.200,0.200";
+    QTest::newRow("click") << "click" << "1@0.20,0.20 2@0.20,0.20";
     QTest::newRow("drag: released where the finger left") << "drag"
-                                                          << "1@0.200,0.200 3@0.400,0.400 3@0.600,0.600 "
-                                                             "3@0.800,0.800 2@0.800,0.800";
-    QTest::newRow("double click: two taps") << "double click" << "1@0.200,0.200 2@0.200,0.200 1@0.200,0.200 "
-                                                                 "2@0.200,0.200";
+                                                          << "1@0.20,0.20 3@0.40,0.40 3@0.60,0.60 "
+                                                             "3@0.80,0.80 2@0.80,0.80";
+    QTest::newRow("double click: two taps") << "double click" << "1@0.20,0.20 2@0.20,0.20 1@0.20,0.20 "
+                                                                 "2@0.20,0.20";
     QTest::newRow("release without press: nothing") << "release" << "";
     QTest::newRow("move without press: nothing") << "move" << "";
     QTest::newRow("press beside the picture: clamped to its edge") << "press in bar"
-                                                                   << "1@0.000,0.500 2@0.000,0.500";
-    QTest::newRow("drag out of the label: clamped") << "drag out" << "1@0.200,0.200 3@0.000,1.000 2@0.000,1.000";
+                                                                   << "1@0.00,0.50 2@0.00,0.50";
+    QTest::newRow("drag out of the label: clamped") << "drag out" << "1@0.20,0.20 3@0.00,1.00 2@0.00,1.00";
 }
 
 void TstImageLabel::touches()
@@ -270,7 +242,7 @@ void TstImageLabel::touches()
     else if (gesture == "drag out")
         playertest::drag(l, a, QPoint(-50, 500), 1);
     const QStringList calls = control(QStringLiteral("a1")) ? control(QStringLiteral("a1"))->calls() : QStringList();
-    QCOMPARE(describe(touchesOf(calls)), expected);
+    QCOMPARE(playertest::touchesIn(calls), expected);
 }
 
 void TstImageLabel::keysAndTextOfItsOwn()
