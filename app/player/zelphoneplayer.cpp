@@ -11,10 +11,7 @@
 #include "zelshadowwidget.h"
 #include "zelstylesheet.h"
 #include "zeltoastwid.h"
-#if __has_include("zelvideoandaudiotipwid.h")
 #include "zelvideoandaudiotipwid.h"
-#define ZEL_HAVE_CAMERA_NOTICE 1
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,11 +30,6 @@
 
 namespace {
 
-constexpr int kOk = 0x400;         // QMessageBox::Ok
-constexpr int kCancel = 0x400000;  // QMessageBox::Cancel
-constexpr int kToastSuccess = 0;
-constexpr int kToastWarning = 1;
-constexpr int kToastError = 2;
 constexpr int kShakeShownMs = 1500;
 
 QPushButton *fixedButton(const char *name, QWidget *parent)
@@ -403,7 +395,7 @@ void ZELPhonePlayer::onActionTriggered(QAction *action)
         break;
     case ActionReset:
         if (!model->isCanReset(strCid)) {
-            ZELToastWid::showToast(this, kToastWarning, tr("被授权设备无法恢复出厂设置"), 3);
+            ZELToastWid::showToast(this, ZELToastWid::ToastWarning, tr("被授权设备无法恢复出厂设置"), 3);
             break;
         }
         confirmThen(tr("你确定要恢复出厂吗?"), tr("恢复出厂后请关闭该窗口，等待一段时间后重新打开"),
@@ -435,7 +427,7 @@ void ZELPhonePlayer::onActionTriggered(QAction *action)
 
 void ZELPhonePlayer::confirmThen(const QString &title, const QString &text, void (ZELPhonePlayer::*request)())
 {
-    ZELConfirmWid *box = ZELConfirmWid::showConfirm(title, text, kOk | kCancel, this, QStringList());
+    ZELConfirmWid *box = ZELConfirmWid::showConfirm(title, text, ZELConfirmWid::Ok | ZELConfirmWid::Cancel, this, QStringList());
     connect(box, &ZELConfirmWid::sigAccept, this, request);
 }
 
@@ -452,11 +444,11 @@ void ZELPhonePlayer::requestReset()
 void ZELPhonePlayer::onServerResult(bool ok, const QString &msg, int successState)
 {
     if (!ok) {
-        ZELToastWid::showToast(this, kToastWarning, msg, 3);
+        ZELToastWid::showToast(this, ZELToastWid::ToastWarning, msg, 3);
         return;
     }
     setState(successState);
-    ZELToastWid::showToast(this, kToastSuccess, tr("操作成功"), 3);
+    ZELToastWid::showToast(this, ZELToastWid::ToastSuccess, tr("操作成功"), 3);
 }
 
 void ZELPhonePlayer::rotate()
@@ -472,9 +464,9 @@ void ZELPhonePlayer::rotate()
 void ZELPhonePlayer::takeScreenshot()
 {
     if (ZELDeviceModel::instance()->screenShort(strCid) == 0)
-        ZELToastWid::showToast(this, kToastSuccess, tr("操作成功，请稍后"), 1);
+        ZELToastWid::showToast(this, ZELToastWid::ToastSuccess, tr("操作成功，请稍后"), 1);
     else
-        ZELToastWid::showToast(this, kToastError, tr("操作失败"), 3);
+        ZELToastWid::showToast(this, ZELToastWid::ToastError, tr("操作失败"), 3);
 }
 
 void ZELPhonePlayer::showShake()
@@ -501,10 +493,8 @@ void ZELPhonePlayer::showShake()
 
 void ZELPhonePlayer::showCameraNotice()
 {
-#ifdef ZEL_HAVE_CAMERA_NOTICE
     auto *frame = new ZELBasePopupWid(QString(), this);
     frame->setContent(new ZELVideoAndAudioTipWid(nullptr));
-#endif
 }
 
 bool ZELPhonePlayer::eventFilter(QObject *watched, QEvent *event)

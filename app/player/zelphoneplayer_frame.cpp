@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kShadowMargin = 5;
-constexpr int kToastSuccess = 0;
-constexpr int kToastError = 2;
 
 bool isLandscape(const QSize &size)
 {
@@ -150,9 +148,9 @@ void ZELPhonePlayer::saveScreenshot(const std::function<bool(const QString &)> &
     if (!self)
         return;
     if (saved)
-        ZELToastWid::showToast(this, kToastSuccess, tr("保存成功"), 3);
+        ZELToastWid::showToast(this, ZELToastWid::ToastSuccess, tr("保存成功"), 3);
     else
-        ZELToastWid::showToast(this, kToastError, tr("保存失败"), 3);
+        ZELToastWid::showToast(this, ZELToastWid::ToastError, tr("保存失败"), 3);
 }
 
 void ZELPhonePlayer::sltSaveCaptureImgData(QImage image)

@@ -1,14 +1,9 @@
 #include "playertestkit.h"
 
-#include "zelconfirmwid.h"
-#include "zeltoastwid.h"
-
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QtTest>
 
 namespace playertest {
@@ -70,50 +65,6 @@ QString touchesIn(const QStringList &calls)
                    .arg(xy.value(1).toDouble(), 0, 'f', 2);
     }
     return out.join(QLatin1Char(' '));
-}
-
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<ZELToastWid *>(w) || !w->isVisible())
-            continue;
-        for (QLabel *label : w->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                texts << label->text();
-        }
-    }
-    return texts;
-}
-
-void closeToasts()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ZELToastWid *>(w))
-            w->hide();
-    }
-}
-
-ZELConfirmWid *confirmBox()
-{
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *box = qobject_cast<ZELConfirmWid *>(w)) {
-            if (box->isVisible())
-                return box;
-        }
-    }
-    return nullptr;
-}
-
-bool pressConfirmButton(ZELConfirmWid *box, const QString &text)
-{
-    for (QPushButton *button : box->findChildren<QPushButton *>()) {
-        if (button->text() == text && button->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace playertest

@@ -1,6 +1,6 @@
-// What the player tests share: mouse events as the window system sends them
-// (a double click is press, release, double click, release), and finders for
-// the toasts and confirm boxes a player shows.
+// What the player tests share: mouse, key and input-method events as the
+// window system sends them (a double click is press, release, double click,
+// release), and the touches a test control object received, as text.
 #pragma once
 
 #include <QEvent>
@@ -9,7 +9,6 @@
 #include <QStringList>
 
 class QWidget;
-class ZELConfirmWid;
 
 namespace playertest {
 
@@ -25,13 +24,5 @@ void commitText(QWidget *target, const QString &text);
 // The touches among a test control object's calls ("mouse 1 0.2,0.2"), as
 // "1@0.20,0.20 2@0.20,0.20": action, then the point to two decimals.
 QString touchesIn(const QStringList &calls);
-
-// The texts of the toasts on screen, the newest last.
-QStringList toastTexts();
-void closeToasts();
-// The confirm box on screen, or null.
-ZELConfirmWid *confirmBox();
-// Presses the box's button with this text.
-bool pressConfirmButton(ZELConfirmWid *box, const QString &text);
 
 } // namespace playertest

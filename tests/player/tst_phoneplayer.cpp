@@ -5,7 +5,9 @@
 // paste, screenshots, and closing.
 #include "apifixture.h"
 #include "playertestkit.h"
+#include "skinresources.h"
 #include "testcontrol.h"
+#include "widgetfinders.h"
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zelimagelabel.h"
@@ -109,6 +111,7 @@ private:
 void TstPhonePlayer::initTestCase()
 {
     QVERIFY(m_env.start());
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     QVERIFY(m_dir.isValid());
 }
 
@@ -129,7 +132,7 @@ void TstPhonePlayer::cleanup()
     }
     m_players.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    playertest::closeToasts();
+    testkit::discardPopups();
     zelscreenshot::setPathChooser({});
     ZELDeviceModel::instance()->setSyncOperate(false);
     ZELDeviceModel::instance()->destory();
@@ -194,9 +197,9 @@ void TstPhonePlayer::step(ZELPhonePlayer *player, const QString &what)
     } else if (what == "reboot" || what == "reset") {
         const bool reboot = what == "reboot";
         trigger(player, reboot ? ZELPhonePlayer::ActionReboot : ZELPhonePlayer::ActionReset);
-        ZELConfirmWid *box = playertest::confirmBox();
+        ZELConfirmWid *box = testkit::findConfirmBoxes().value(0);
         QVERIFY(box);
-        QVERIFY(playertest::pressConfirmButton(box, QStringLiteral("确定")));
+        QVERIFY(testkit::clickConfirm(box, true));
         QTRY_COMPARE(player->state(), reboot ? int(ZELPhonePlayer::StateRebooting)
                                              : int(ZELPhonePlayer::StateResetting));
     }
@@ -374,7 +377,7 @@ void TstPhonePlayer::disabledToolColumnDoesNothing()
     trigger(player, ZELPhonePlayer::ActionVolumeUp);
     trigger(player, ZELPhonePlayer::ActionReboot);
     QCOMPARE(control(kPhone)->calls(), QStringList{"play"});
-    QVERIFY(!playertest::confirmBox());
+    QVERIFY(!testkit::findConfirmBoxes().value(0));
 }
 
 void TstPhonePlayer::rebootAndResetAskTheServer()
@@ -384,9 +387,9 @@ void TstPhonePlayer::rebootAndResetAskTheServer()
 
     // Cancelled: nothing is asked.
     trigger(player, ZELPhonePlayer::ActionReboot);
-    ZELConfirmWid *box = playertest::confirmBox();
+    ZELConfirmWid *box = testkit::findConfirmBoxes().value(0);
     QVERIFY(box);
-    QVERIFY(playertest::pressConfirmButton(box, QStringLiteral("取消")));
+    QVERIFY(testkit::clickConfirm(box, false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(50);
     QCOMPARE(m_env.fake.requestsTo("/cloud_device/reboot").size(), 0);
@@ -395,15 +398,15 @@ void TstPhonePlayer::rebootAndResetAskTheServer()
     const QList<testkit::RecordedRequest> reboots = m_env.fake.requestsTo("/cloud_device/reboot");
     QCOMPARE(reboots.size(), 1);
     QCOMPARE(testkit::FakeService::decodeQuery(reboots.first().rawQuery).value("cid"), kPhone);
-    QTRY_VERIFY(playertest::toastTexts().contains(QStringLiteral("操作成功")));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("操作成功")));
 
     ZELPhonePlayer *other = open(kNoShake);
     connectStream(kNoShake);
     QTRY_COMPARE(other->state(), int(ZELPhonePlayer::StateConnected));
     trigger(other, ZELPhonePlayer::ActionReset);
-    box = playertest::confirmBox();
+    box = testkit::findConfirmBoxes().value(0);
     QVERIFY(box);
-    QVERIFY(playertest::pressConfirmButton(box, QStringLiteral("确定")));
+    QVERIFY(testkit::clickConfirm(box, true));
     QTRY_COMPARE(other->state(), int(ZELPhonePlayer::StateResetting));
     const QList<testkit::RecordedRequest> resets = m_env.fake.requestsTo("/cloud_device/reset");
     QCOMPARE(resets.size(), 1);
@@ -416,8 +419,8 @@ void TstPhonePlayer::refusedRebootKeepsTheState()
     ZELPhonePlayer *player = open(kPhone);
     connectStream();
     trigger(player, ZELPhonePlayer::ActionReboot);
-    QVERIFY(playertest::pressConfirmButton(playertest::confirmBox(), QStringLiteral("确定")));
-    QTRY_VERIFY(playertest::toastTexts().contains(QStringLiteral("设备不存在")));
+    QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().value(0), true));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("设备不存在")));
     QCOMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
 }
 
@@ -427,8 +430,8 @@ void TstPhonePlayer::resetOfAPhoneLentToThisAccountIsRefused()
     connectStream(kGrantedToMe);
     QTRY_COMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
     trigger(player, ZELPhonePlayer::ActionReset);
-    QVERIFY(!playertest::confirmBox());
-    QVERIFY(playertest::toastTexts().contains(QStringLiteral("被授权设备无法恢复出厂设置")));
+    QVERIFY(!testkit::findConfirmBoxes().value(0));
+    QVERIFY(testkit::toastTexts().contains(QStringLiteral("被授权设备无法恢复出厂设置")));
     QTest::qWait(50);
     QCOMPARE(m_env.fake.requestsTo("/cloud_device/reset").size(), 0);
 }
@@ -600,8 +603,8 @@ void TstPhonePlayer::screenshotOfTheLastFrame()
     QCoreApplication::processEvents();
 
     trigger(player, ZELPhonePlayer::ActionScreenshot);
-    QVERIFY(playertest::toastTexts().contains(QStringLiteral("操作成功，请稍后")));
-    QTRY_VERIFY(playertest::toastTexts().contains(QStringLiteral("保存成功")));
+    QVERIFY(testkit::toastTexts().contains(QStringLiteral("操作成功，请稍后")));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
     QCOMPARE(proposed.size(), 1);
     QVERIFY(QRegularExpression(QStringLiteral("^QRA0000001_\\d{13}\\.jpg$")).match(proposed.first()).hasMatch());
     const QImage saved(typed + QStringLiteral(".jpg"));
@@ -618,7 +621,7 @@ void TstPhonePlayer::screenshotFromTheSdk()
     buffer.open(QIODevice::WriteOnly);
     filled(Qt::magenta, QSize(72, 128)).save(&buffer, "png");
     emit control(kPhone)->sigCapture(png, QStringLiteral("png"));
-    QTRY_VERIFY(playertest::toastTexts().contains(QStringLiteral("保存成功")));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
     QCOMPARE(QImage(typed + QStringLiteral(".png")).size(), QSize(128, 72));
     Q_UNUSED(player);
 }
@@ -630,22 +633,22 @@ void TstPhonePlayer::screenshotFailuresAreReported()
     ZELPhonePlayer *player = open(kPhone);
     connectStream();
     trigger(player, ZELPhonePlayer::ActionScreenshot);
-    QTRY_VERIFY(playertest::toastTexts().contains(QStringLiteral("保存失败")));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存失败")));
 
     // Cancelled: nothing said.
-    playertest::closeToasts();
+    testkit::discardPopups();
     typed.clear();
     trigger(player, ZELPhonePlayer::ActionScreenshot);
     QTest::qWait(100);
-    QCOMPARE(playertest::toastTexts(), QStringList{QStringLiteral("操作成功，请稍后")});
+    QCOMPARE(testkit::toastTexts(), QStringList{QStringLiteral("操作成功，请稍后")});
 
     // No frame at all: the request itself fails.
-    playertest::closeToasts();
+    testkit::discardPopups();
     ZELPhonePlayer *empty = open(kNoShake);
     control(kNoShake)->connectWithFrame();
     QTRY_COMPARE(empty->state(), int(ZELPhonePlayer::StateConnected));
     trigger(empty, ZELPhonePlayer::ActionScreenshot);
-    QCOMPARE(playertest::toastTexts(), QStringList{QStringLiteral("操作失败")});
+    QCOMPARE(testkit::toastTexts(), QStringList{QStringLiteral("操作失败")});
 }
 
 void TstPhonePlayer::windowClosedWhileTheSaveDialogIsOpen()
@@ -663,7 +666,7 @@ void TstPhonePlayer::windowClosedWhileTheSaveDialogIsOpen()
     QTRY_VERIFY(player.isNull());
     // The user's choice is still honoured; nothing reports over a window that is gone.
     QTRY_VERIFY(QFile::exists(typed + QStringLiteral(".jpg")));
-    QVERIFY(!playertest::toastTexts().contains(QStringLiteral("保存成功")));
+    QVERIFY(!testkit::toastTexts().contains(QStringLiteral("保存成功")));
 }
 
 void TstPhonePlayer::closingStopsThePhoneOnce()

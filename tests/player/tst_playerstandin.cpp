@@ -9,6 +9,7 @@
 #include "kscloudplay.h"
 #include "playertestkit.h"
 #include "screens.h"
+#include "skinresources.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
@@ -85,6 +86,7 @@ private:
 void TstPlayerStandIn::initTestCase()
 {
     QVERIFY(m_env.start());
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
 }
@@ -157,16 +159,17 @@ void TstPlayerStandIn::touchesReachThePhone_data()
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<QString>("touches");
     for (const QString &cid : {kMaker, kBaidu}) {
-        const QByteArray sdk = cid == kMaker ? "maker" : "baidu";
-        QTest::newRow(sdk + ", click") << cid << false << "click" << "down@0.25,0.50 up@0.25,0.50";
-        QTest::newRow(sdk + ", drag") << cid << false << "drag"
+        const QByteArray sdk = cid == kMaker ? "maker, " : "baidu, ";
+        auto row = [&sdk](const char *what) -> QTestData & { return QTest::newRow((sdk + what).constData()); };
+        row("click") << cid << false << "click" << "down@0.25,0.50 up@0.25,0.50";
+        row("drag") << cid << false << "drag"
                                       << "down@0.25,0.50 move@0.50,0.50 move@0.75,0.50 up@0.75,0.50";
-        QTest::newRow(sdk + ", double click") << cid << false << "double click"
+        row("double click") << cid << false << "double click"
                                               << "down@0.25,0.50 up@0.25,0.50 down@0.25,0.50 up@0.25,0.50";
-        QTest::newRow(sdk + ", out of the picture") << cid << false << "out"
+        row("out of the picture") << cid << false << "out"
                                                     << "down@0.25,0.50 move@0.00,1.00 up@0.00,1.00";
         // The picture's top-left corner is the phone's top-right one.
-        QTest::newRow(sdk + ", landscape click") << cid << true << "corner" << "down@1.00,0.00 up@1.00,0.00";
+        row("landscape click") << cid << true << "corner" << "down@1.00,0.00 up@1.00,0.00";
     }
 }
 
