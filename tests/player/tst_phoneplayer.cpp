@@ -8,11 +8,14 @@
 #include "skinresources.h"
 #include "testcontrol.h"
 #include "widgetfinders.h"
+#include "screens.h"
+#include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zelimagelabel.h"
 #include "zelphoneplayer.h"
 #include "zelscreenshotsaver.h"
+#include "zelvideoandaudiotipwid.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -73,6 +76,7 @@ private slots:
     void resetOfAPhoneLentToThisAccountIsRefused();
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
+    void cameraNoticeCoversTheWindow();
 
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
@@ -387,8 +391,11 @@ void TstPhonePlayer::rebootAndResetAskTheServer()
 
     // Cancelled: nothing is asked.
     trigger(player, ZELPhonePlayer::ActionReboot);
-    ZELConfirmWid *box = testkit::findConfirmBoxes().value(0);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(player).value(0);
     QVERIFY(box);
+    QCOMPARE(testkit::confirmTitle(box), QStringLiteral("你确定要重启吗?"));
+    QCOMPARE(testkit::confirmText(box), QStringLiteral("重启后请关闭该窗口，等待一段时间后重新打开"));
+    testkit::saveScreen(player, QStringLiteral("player_reboot_confirm"));
     QVERIFY(testkit::clickConfirm(box, false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(50);
@@ -478,6 +485,21 @@ void TstPhonePlayer::rotateSwapsTheNormalSize()
     QCOMPARE(player->size(), maximised);
     QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
     QTRY_COMPARE(player->size(), QSize(700, 500));
+}
+
+void TstPhonePlayer::cameraNoticeCoversTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionCameraNotice);
+    const QList<ZELBasePopupWid *> popups = testkit::findPopups(player);
+    QCOMPARE(popups.size(), 1);
+    QVERIFY(qobject_cast<ZELVideoAndAudioTipWid *>(popups.first()->content()));
+    QCOMPARE(popups.first()->geometry(), player->rect());
+    testkit::saveScreen(player, QStringLiteral("player_camera_notice"));
+    QPointer<ZELBasePopupWid> frame = popups.first();
+    QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
 }
 
 void TstPhonePlayer::touchesThroughTheWindow_data()
