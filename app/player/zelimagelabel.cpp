@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 
@@ -86,6 +87,13 @@ void ZELImageLabel::setFillColor(Qt::GlobalColor c)
     colorFill = c;
 }
 
+void ZELImageLabel::setBarColor(const QColor &c)
+{
+    colorBars = c;
+    setAttribute(Qt::WA_OpaquePaintEvent, c.isValid() && c.alpha() == 255);
+    update();
+}
+
 QPointF ZELImageLabel::normalizedPos() const
 {
     return normalizedPoint(mapFromGlobal(QCursor::pos()));
@@ -159,9 +167,14 @@ void ZELImageLabel::updateImageRect()
                       fitted.height());
 }
 
-void ZELImageLabel::paintEvent(QPaintEvent *)
+void ZELImageLabel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    if (colorBars.isValid() && !rectImage.contains(event->rect())) {
+        const QRegion bars = QRegion(rect()).subtracted(rectImage);
+        for (const QRect &bar : bars)
+            painter.fillRect(bar, colorBars);
+    }
     if (imgCurrent.isNull()) {
         painter.fillRect(rectImage, colorFill);
         return;

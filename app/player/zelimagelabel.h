@@ -7,6 +7,7 @@
 // and sends its own mouse, key and input-method events to the device model.
 #pragma once
 
+#include <QColor>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +35,11 @@ public:
     // Own input repeated on the other operated phones (true) or for this phone alone.
     void setMain(bool b);
     void setFillColor(Qt::GlobalColor c);
+    // Paints the bars beside the picture in this colour instead of leaving
+    // them to the parent. The label is then opaque: a new frame repaints the
+    // label alone, not the widgets under it. An invalid colour restores the
+    // see-through bars.
+    void setBarColor(const QColor &c);
 
     QRect imageRect() const { return rectImage; }
     QImage image() const { return imgCurrent; }
@@ -81,4 +87,5 @@ private:
     bool bMain = false;
     QString strCid;
     Qt::GlobalColor colorFill = Qt::white;
+    QColor colorBars;
 };

@@ -159,6 +159,9 @@ void ZELPhonePlayer::setupForm()
     label_img = new ZELImageLabel(widget_view);
     label_img->setObjectName(QStringLiteral("label_img"));
     label_img->setMinimumSize(0, 0);
+    // The panel's white shows beside the picture; painting it in the label
+    // keeps each frame's repaint to the label alone.
+    label_img->setBarColor(Qt::white);
     verticalLayout->addWidget(label_img, 1);
 
     widget_oper = new QWidget(widget_bg);

@@ -192,6 +192,14 @@ void TstImageLabel::paintsThePictureInItsRectangleOnly()
     const QImage shot = m_label->grab().toImage();
     QCOMPARE(shot.pixelColor(200, 200), QColor(Qt::red));
     QVERIFY(shot.pixelColor(20, 200) != QColor(Qt::red));
+    QVERIFY(!m_label->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // With a bar colour the label paints the bars itself and counts as opaque.
+    m_label->setBarColor(Qt::yellow);
+    QVERIFY(m_label->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage barred = m_label->grab().toImage();
+    QCOMPARE(barred.pixelColor(20, 200), QColor(Qt::yellow));
+    QCOMPARE(barred.pixelColor(200, 200), QColor(Qt::red));
 
     // Without a picture the rectangle shows the fill colour.
     ZELImageLabel empty;
