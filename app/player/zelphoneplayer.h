@@ -161,7 +161,6 @@ private:
     bool bDrag = false;
     QPoint ptDrag{-1, -1};
     zelframe::EdgeZone nDirection = zelframe::ZoneNone;
-    bool bResizePress = false;
-    bool bResizing = false;
+    bool bResizePress = false; // a left press inside an edge zone; the zone is held until the release
     zelframe::LastMove last;
 };

@@ -95,7 +95,9 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     ZELBaseWid::mouseMoveEvent(event);
     if (windowState() == Qt::WindowMaximized)
         return;
-    if (!bResizing) {
+    // The zone is held from the press on: a quick first move that already
+    // left the edge band still resizes.
+    if (!bResizePress) {
         nDirection = zelframe::zoneAt(event->pos(), size());
         setCursor(zelframe::cursorOf(nDirection));
     }
@@ -103,10 +105,8 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
         const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
         const zelframe::ResizeResult step =
             zelframe::resizeStep(nDirection, event->globalPos(), last, geometry(), minimum);
-        if (step.geometry.size() != size()) {
-            bResizing = true;
+        if (step.geometry.size() != size())
             resize(step.geometry.size());
-        }
         if (step.geometry.topLeft() != pos())
             move(step.geometry.topLeft());
     }
@@ -124,7 +124,6 @@ void ZELPhonePlayer::mouseReleaseEvent(QMouseEvent *event)
     setCursor(Qt::ArrowCursor);
     nDirection = zelframe::ZoneNone;
     bResizePress = false;
-    bResizing = false;
     bDrag = false;
     ptDrag = QPoint(-1, -1);
 }

@@ -18,6 +18,9 @@
 #include "zelvideoandaudiotipwid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -90,6 +93,10 @@ private slots:
     void windowClosedWhileTheSaveDialogIsOpen();
 
     void closingStopsThePhoneOnce();
+
+    void titleBarDragsTheWindow();
+    void edgesResizeTheWindow();
+    void maximisedWindowNeitherMovesNorResizes();
 
 private:
     ZELPhonePlayer *open(const QString &cid, bool landscape = false, const QString &title = QStringLiteral("云机"));
@@ -707,6 +714,85 @@ void TstPhonePlayer::closingStopsThePhoneOnce()
     QVERIFY(!model->isDevicePlaying(kPhone));
     QTRY_VERIFY(player.isNull());
     QCOMPARE(stops.count(), 1);
+}
+
+namespace {
+
+// A mouse event on the window at a point of the window, with the global
+// position the window system would give.
+void frameMouse(QWidget *window, QEvent::Type type, const QPoint &local, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, window->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+void TstPhonePlayer::titleBarDragsTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    const QPoint start = player->pos();
+    const QPoint onTitle(150, 20);
+    frameMouse(player, QEvent::MouseMove, onTitle, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, onTitle, Qt::LeftButton);
+    // The window follows the cursor: the point under it stays the same.
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(30, 40), Qt::LeftButton);
+    QCOMPARE(player->pos(), start + QPoint(30, 40));
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(-10, 5), Qt::LeftButton);
+    QCOMPARE(player->pos(), start + QPoint(20, 45));
+    frameMouse(player, QEvent::MouseButtonRelease, onTitle, Qt::NoButton);
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(50, 50), Qt::NoButton);
+    QCOMPARE(player->pos(), start + QPoint(20, 45));
+}
+
+void TstPhonePlayer::edgesResizeTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    QCOMPARE(player->size(), QSize(500, 700));
+    // Hovering over the bottom-right corner shows the diagonal cursor.
+    frameMouse(player, QEvent::MouseMove, QPoint(495, 695), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::SizeFDiagCursor);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(495, 695), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(525, 735), Qt::LeftButton);
+    QCOMPARE(player->geometry(), QRect(100, 100, 530, 740));
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(525, 735), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+
+    // The left edge: the right edge stays where it was.
+    frameMouse(player, QEvent::MouseMove, QPoint(3, 300), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::SizeHorCursor);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(3, 300), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(43, 300), Qt::LeftButton);
+    QCOMPARE(player->geometry(), QRect(140, 100, 490, 740));
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(3, 300), Qt::NoButton);
+}
+
+void TstPhonePlayer::maximisedWindowNeitherMovesNorResizes()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_VERIFY(player->isMaximized());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins());
+    const QRect maximised = player->geometry();
+    frameMouse(player, QEvent::MouseMove, QPoint(150, 20), Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(150, 20), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(180, 60), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(180, 60), Qt::NoButton);
+    const QPoint corner(maximised.width() - 3, maximised.height() - 3);
+    frameMouse(player, QEvent::MouseMove, corner, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, corner - QPoint(50, 50), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+    QCOMPARE(player->geometry(), maximised);
+
+    // Restored: the normal look and size come back.
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_VERIFY(!player->isMaximized());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    QCOMPARE(player->size(), QSize(500, 700));
 }
 
 QTEST_MAIN(TstPhonePlayer)
