@@ -348,34 +348,29 @@ void ZELPhonePlayer::setState(int state)
     if ((nState == StateRebooting || nState == StateResetting) && state != StateConnecting)
         return;
     nState = state;
-    switch (state) {
-    case StateConnected:
-        break;
-    case StateConnecting:
-        label_progress->setText(tr("正在连接，请稍等..."));
-        label_tipIcon->setChecked(false);
-        pushButton_retry->hide();
-        break;
-    case StateDisconnected:
-        label_progress->setText(tr("云机不可用"));
-        label_tipIcon->setChecked(true);
-        pushButton_retry->setText(tr("重试"));
-        pushButton_retry->show();
-        break;
-    case StateRebooting:
-        label_progress->setText(tr("重启中，请稍后再试..."));
-        label_tipIcon->setChecked(true);
-        pushButton_retry->setText(tr("手动刷新"));
-        pushButton_retry->show();
-        break;
-    case StateResetting:
-        label_progress->setText(tr("恢复出厂设置中,请稍后再试..."));
-        label_tipIcon->setChecked(true);
-        pushButton_retry->setText(tr("手动刷新"));
-        pushButton_retry->show();
-        break;
-    default:
-        break;
+    // What the notice bar says in each state but "connected"; the button is
+    // hidden when it has no text.
+    struct Notice
+    {
+        int state;
+        const char *text;
+        bool error;
+        const char *button;
+    };
+    static const Notice kNotices[] = {
+        {StateConnecting, QT_TR_NOOP("正在连接，请稍等..."), false, nullptr},
+        {StateDisconnected, QT_TR_NOOP("云机不可用"), true, QT_TR_NOOP("重试")},
+        {StateRebooting, QT_TR_NOOP("重启中，请稍后再试..."), true, QT_TR_NOOP("手动刷新")},
+        {StateResetting, QT_TR_NOOP("恢复出厂设置中,请稍后再试..."), true, QT_TR_NOOP("手动刷新")},
+    };
+    for (const Notice &notice : kNotices) {
+        if (notice.state != state)
+            continue;
+        label_progress->setText(tr(notice.text));
+        label_tipIcon->setChecked(notice.error);
+        if (notice.button)
+            pushButton_retry->setText(tr(notice.button));
+        pushButton_retry->setVisible(notice.button != nullptr);
     }
     const bool connected = state == StateConnected;
     widget_progress->setVisible(!connected);
