@@ -26,12 +26,16 @@ const QtModule kModules[] = {
     {"Qt Positioning", "qtlocation", false},
 };
 
-QString archiveUrl(const QtModule &module)
+QString moduleVersion(const QtModule &module)
 {
-    const QString version = QString::fromLatin1(module.webEngineRelease ? QTWEBENGINECORE_VERSION_STR : qVersion());
-    const QString series = version.section(QLatin1Char('.'), 0, 1);
-    return QStringLiteral("https://download.qt.io/archive/qt/%1/%2/submodules/%3-everywhere-opensource-src-%2.tar.xz")
-        .arg(series, version, QString::fromLatin1(module.archive));
+    return QString::fromLatin1(module.webEngineRelease ? QTWEBENGINECORE_VERSION_STR : qVersion());
+}
+
+// The folder of Qt's archive that holds the source packages of a release.
+QString sourceFolderUrl(const QString &version)
+{
+    return QStringLiteral("https://download.qt.io/archive/qt/%1/%2/submodules/")
+        .arg(version.section(QLatin1Char('.'), 0, 1), version);
 }
 
 QString link(const QString &url, const QString &text)
@@ -87,10 +91,11 @@ QString CAboutWid::noticeHtml()
 
     QStringList sources;
     for (const QtModule &module : kModules) {
-        const QString name = QString::fromLatin1(module.name);
-        const QString version = module.webEngineRelease ? webEngineVersion : qtVersion;
-        sources << QStringLiteral("<li>%1 %2：%3</li>").arg(name.toHtmlEscaped(), version,
-                                                          link(archiveUrl(module), archiveUrl(module)));
+        const QString version = moduleVersion(module);
+        const QString url = sourceFolderUrl(version);
+        sources << QStringLiteral("<li>%1 %2（源代码包 %3）：%4</li>")
+                       .arg(QString::fromLatin1(module.name).toHtmlEscaped(), version,
+                            QString::fromLatin1(module.archive), link(url, url));
     }
 
     return QStringLiteral(

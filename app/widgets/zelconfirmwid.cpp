@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -30,14 +31,19 @@ ZELConfirmWid::ZELConfirmWid(QWidget *parent)
     initUi();
     initSize();
     initStyle();
-    connect(pushButton_ok, &QPushButton::clicked, this, [this] {
-        emit sigAccept();
+    connect(pushButton_ok, &QPushButton::clicked, this, [this] { answer(&ZELConfirmWid::sigAccept); });
+    connect(pushButton_cancel, &QPushButton::clicked, this, [this] { answer(&ZELConfirmWid::sigReject); });
+}
+
+// The answer goes out first, then the box asks its frame to go. A handler
+// that tears down the window under the box takes the box with it: then there
+// is nothing left to close.
+void ZELConfirmWid::answer(void (ZELConfirmWid::*signal)())
+{
+    const QPointer<ZELConfirmWid> self(this);
+    emit(this->*signal)();
+    if (self)
         emit sigClose();
-    });
-    connect(pushButton_cancel, &QPushButton::clicked, this, [this] {
-        emit sigReject();
-        emit sigClose();
-    });
 }
 
 void ZELConfirmWid::buildForm()

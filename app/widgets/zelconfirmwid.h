@@ -45,6 +45,7 @@ protected:
 
 private:
     void buildForm();
+    void answer(void (ZELConfirmWid::*signal)());
 
     QVBoxLayout *verticalLayout_2 = nullptr;
     QVBoxLayout *verticalLayout = nullptr;

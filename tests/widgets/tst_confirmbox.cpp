@@ -20,6 +20,7 @@ private slots:
     void buttonsAndTexts();
     void answerComesBeforeTheBoxGoes_data();
     void answerComesBeforeTheBoxGoes();
+    void aHandlerMayCloseTheWindowUnderTheBox();
     void coversOnlyTheWindowItIsShownOver();
     void longMessagesWrapAndGrowTheBox();
     void messagesAreShownAsPlainText();
@@ -123,6 +124,17 @@ void TstConfirmBox::answerComesBeforeTheBoxGoes()
     QVERIFY(aliveInHandler);
     QTRY_VERIFY(box.isNull());
     QVERIFY(testkit::findPopups(m_main).isEmpty());
+}
+
+void TstConfirmBox::aHandlerMayCloseTheWindowUnderTheBox()
+{
+    auto *player = new QWidget;
+    player->show();
+    QPointer<ZELConfirmWid> box = ZELConfirmWid::showConfirm(QStringLiteral("退出"), QStringLiteral("关闭播放窗口？"),
+                                                             ZELConfirmWid::Ok, player, {});
+    connect(box.data(), &ZELConfirmWid::sigAccept, player, [player] { delete player; });
+    QVERIFY(testkit::clickConfirm(box, true));
+    QVERIFY(box.isNull());
 }
 
 void TstConfirmBox::coversOnlyTheWindowItIsShownOver()

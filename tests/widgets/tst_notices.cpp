@@ -220,7 +220,9 @@ void TstNotices::aboutNoticeNamesTheQtInUse()
     QVERIFY(notice.contains(QString::fromLatin1(qVersion())));
     for (const char *module : {"Qt Core", "Qt GUI", "Qt Widgets", "Qt Network", "Qt WebChannel", "Qt WebEngine"})
         QVERIFY2(notice.contains(QString::fromLatin1(module)), module);
-    QVERIFY(notice.contains(QStringLiteral("qtbase-everywhere-opensource-src-%1.tar.xz").arg(qVersion())));
+    const QString version = QString::fromLatin1(qVersion());
+    QVERIFY(notice.contains(QStringLiteral("https://download.qt.io/archive/qt/%1/%2/submodules/")
+                                .arg(version.section(QLatin1Char('.'), 0, 1), version)));
     QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about")));
 }
 

@@ -3,6 +3,7 @@
 // follow the scale factor.
 #include "caboutwid.h"
 #include "cgroupmenuwid.h"
+#include "screens.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,6 +94,7 @@ private slots:
     void scrollBarSheetIsFixedAndItsHoverRuleApplies();
     void sharedSheetsParseAndNameShippedImages();
     void shellPopupSheetsParseAndNameShippedImages();
+    void skinImagesLoad();
 };
 
 void TstStyleSheet::cleanup()
@@ -206,6 +209,33 @@ void TstStyleSheet::shellPopupSheetsParseAndNameShippedImages()
         for (const QString &image : imagesNamedIn(sheet))
             QVERIFY2(QFile::exists(image), qPrintable(image));
     }
+}
+
+void TstStyleSheet::skinImagesLoad()
+{
+    const QStringList images{"source/skin/phone_default.jpg", "source/icon.ico", "source/skin/main_close.png",
+                             "source/skin/microphone.png"};
+    QWidget sampler;
+    sampler.setStyleSheet(checkBoxStyleSheet());
+    auto *layout = new QHBoxLayout(&sampler);
+    for (const QString &path : images) {
+        const QPixmap picture(path);
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        auto *label = new QLabel;
+        label->setPixmap(picture.height() > 160 ? picture.scaledToHeight(160, Qt::SmoothTransformation) : picture);
+        layout->addWidget(label);
+    }
+    auto *boxes = new QVBoxLayout;
+    for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}) {
+        auto *box = new QCheckBox(QStringLiteral("全选"));
+        box->setTristate(true);
+        box->setCheckState(state);
+        boxes->addWidget(box);
+    }
+    layout->addLayout(boxes);
+    sampler.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sampler));
+    QVERIFY(testkit::saveScreen(&sampler, QStringLiteral("skins")));
 }
 
 QTEST_MAIN(TstStyleSheet)

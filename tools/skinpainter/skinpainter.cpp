@@ -39,8 +39,10 @@ void draw(const QString &path, QSize size, const std::function<void(QPainter &, 
     }
     const QString file = QDir(g_root).filePath(path);
     QDir().mkpath(QFileInfo(file).path());
-    const QImage out = format && qstrcmp(format, "JPG") == 0 ? image.convertToFormat(QImage::Format_RGB32) : image;
-    if (!out.save(file, format, 92)) {
+    const bool jpeg = format && qstrcmp(format, "JPG") == 0;
+    const QImage out = jpeg ? image.convertToFormat(QImage::Format_RGB32) : image;
+    // PNG reads the quality as a compression level: leave it at the default.
+    if (!out.save(file, format, jpeg ? 92 : -1)) {
         QTextStream(stderr) << "could not write " << file << "\n";
         ++g_failures;
     }
