@@ -276,7 +276,7 @@ void TstImageLabel::nothingWithoutPhoneId()
     playertest::sendKey(m_label.get(), QEvent::KeyRelease, Qt::Key_A);
     playertest::commitText(m_label.get(), QStringLiteral("x"));
     QCOMPARE(released.count(), 0);
-    for (const QString &cid : {"a1", "a2", "b1"})
+    for (const QString &cid : QStringList{"a1", "a2", "b1"})
         QVERIFY(!control(cid) || control(cid)->calls().isEmpty());
 }
 
@@ -292,7 +292,7 @@ void TstImageLabel::mainLabelRepeatsOnOperatedPhones()
     m_label->setMain(true);
     playertest::click(m_label.get(), QPoint(132, 80));
     playertest::sendKey(m_label.get(), QEvent::KeyPress, Qt::Key_B);
-    for (const QString &cid : {"a1", "a2"}) {
+    for (const QString &cid : QStringList{"a1", "a2"}) {
         QCOMPARE(playertest::touchesIn(control(cid)->calls()), QStringLiteral("1@0.20,0.20 2@0.20,0.20"));
         QCOMPARE(control(cid)->count(QStringLiteral("key 1 66")), 1);
     }
