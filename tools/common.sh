@@ -23,8 +23,8 @@ zel_install_missing() {
     fi
 }
 
-# zel_build <build-dir> [extra cmake args...]
-zel_build() {
+# zel_configure <build-dir> [extra cmake args...]
+zel_configure() {
     local dir=$1; shift
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     # The folder is fixed so ccache hits across clones; a cache made for
@@ -34,7 +34,25 @@ zel_build() {
         rm -rf "$dir"
     fi
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+}
+
+# zel_build <build-dir> [extra cmake args...]
+zel_build() {
+    local dir=$1
+    zel_configure "$@"
     cmake --build "$dir" -j "$JOBS"
+}
+
+# zel_build_label <build-dir> <ctest label> [extra cmake args...]
+# Builds only the test programs that carry the label (each test is named
+# after its program), with what they link.
+zel_build_label() {
+    local dir=$1 label=$2; shift 2
+    zel_configure "$dir" "$@"
+    local targets
+    targets=$(cd "$dir" && ctest -N -L "$label" | sed -n 's/^ *Test *#[0-9]*: *//p')
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$JOBS" --target $targets
 }
 
 zel_headless_env() {

@@ -15,7 +15,7 @@ zel_build "$BUILD_DIR"
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 300 --repeat until-pass:2)
 
 if [ "${ZEL_SKIP_TSAN:-0}" != 1 ]; then
-    zel_build "$BUILD_DIR-tsan" -DZEL_TSAN=ON -DZEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    zel_build_label "$BUILD_DIR-tsan" tsan -DZEL_TSAN=ON -DZEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp"
     (cd "$BUILD_DIR-tsan" && ctest --output-on-failure -j "$JOBS" --timeout 600 -L tsan --repeat until-pass:2)
 fi
