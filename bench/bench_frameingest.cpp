@@ -1,11 +1,26 @@
-// Cost of taking one decoded frame from an SDK buffer into a control object
-// (the copy, the turn in landscape, the store and the announcement), next to
-// one plain memcpy of the same frame measured in the same run. The counter
-// "x_memcpy" is that ratio; the goal is at most 1.5.
+// Cost of taking one decoded frame from an SDK buffer into a control object:
+// the copy, the turn in landscape, the store and the announcement to a view
+// that listens queued on its own thread and reads the image on each
+// announcement, as the player does. Each frame is timed on the delivering
+// thread next to one plain memcpy of the same frame, alternately in the same
+// loop; "x_memcpy" is the ratio of the two medians. Goal: at most 1.3.
+//
+// Every timed frame is announced: the next frame comes only once the view has
+// read the last one. The view's own work (waking up, reading) runs on its
+// thread and is not timed. The one-pending-announcement rule is checked
+// throughout: the run fails if a second announcement was sent before the view
+// read the first.
+//
+// Leaves out: the SDK's decoding and its frame lock, the view's painting.
 #include "zelphonecontrolbase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -28,27 +43,32 @@ public:
     void setRatio(double) override {}
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Nanoseconds of one memcpy of `bytes` into a buffer that was written before,
-// the best of several rounds.
-double memcpyNanos(const std::vector<quint32> &src)
+// A view on its own thread: on each announcement it reads the image and keeps
+// it until the next one, as a player keeps the picture it paints.
+class View : public QObject
 {
-    std::vector<quint32> dst(src.size(), 1u);
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        constexpr int kCopies = 50;
-        const auto start = Clock::now();
-        for (int i = 0; i < kCopies; ++i) {
-            std::memcpy(dst.data(), src.data(), src.size() * sizeof(quint32));
-            benchmark::DoNotOptimize(dst.data());
-            benchmark::ClobberMemory();
-        }
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCopies;
-        best = std::min(best, ns);
+public:
+    explicit View(ZELPhoneControlBase *control) : m_control(control) {}
+
+    void onUpdate()
+    {
+        const int sent = announced.load();
+        if (sent - taken.load() > 1)
+            overlapped.store(true);
+        taken.fetch_add(1);
+        m_painted = m_control->getImage();
     }
-    return best;
-}
+
+    std::atomic<int> announced{0};
+    std::atomic<int> taken{0};
+    std::atomic<bool> overlapped{false};
+
+private:
+    ZELPhoneControlBase *const m_control;
+    QImage m_painted;
+};
+
+using Clock = std::chrono::steady_clock;
 
 std::vector<quint32> sdkFrame(int width, int height)
 {
@@ -58,33 +78,81 @@ std::vector<quint32> sdkFrame(int width, int height)
     return pixels;
 }
 
-// A reader that keeps the frame it last painted, as the player does, while
-// the SDK thread delivers the next one.
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 void BM_FrameIngest(benchmark::State &state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const bool landscape = state.range(2) != 0;
     const std::vector<quint32> pixels = sdkFrame(width, height);
+    const size_t bytes = pixels.size() * sizeof(quint32);
     const QImage wrapped(reinterpret_cast<const uchar *>(pixels.data()), width, height, width * 4,
                          QImage::Format_ARGB32);
+    std::vector<quint32> copyTarget(pixels.size(), 1u);
+
     IngestControl control;
     control.setHortial(landscape);
-    QImage painted;
+    QThread viewThread;
+    viewThread.start();
+    View view(&control);
+    view.moveToThread(&viewThread);
+    // Counted where it is sent, before the queued delivery to the view.
+    QObject::connect(&control, &ZELPhoneControlBase::updateImg, &control,
+                     [&view] { view.announced.fetch_add(1); }, Qt::DirectConnection);
+    QObject::connect(&control, &ZELPhoneControlBase::updateImg, &view, &View::onUpdate, Qt::QueuedConnection);
 
-    double totalNs = 0;
+    std::vector<double> ingestNs, memcpyNs;
+    bool stalled = false;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        // The view has read the last frame, so this one is announced.
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (view.taken.load() != view.announced.load()) {
+            if (Clock::now() > deadline) {
+                stalled = true;
+                break;
+            }
+            QThread::yieldCurrentThread();
+        }
+        if (stalled)
+            break;
+
+        auto start = Clock::now();
         control.renderOneFrameFinish(wrapped);
-        painted = control.getImage();
-        benchmark::DoNotOptimize(painted.constBits());
-        totalNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        ingestNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+
+        start = Clock::now();
+        std::memcpy(copyTarget.data(), pixels.data(), bytes);
+        benchmark::DoNotOptimize(copyTarget.data());
+        benchmark::ClobberMemory();
+        memcpyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     }
-    const double memcpyNs = memcpyNanos(pixels);
-    state.counters["memcpy_us"] = memcpyNs / 1000.0;
-    state.counters["ingest_us"] = totalNs / double(state.iterations()) / 1000.0;
-    state.counters["x_memcpy"] = totalNs / double(state.iterations()) / memcpyNs;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size() * sizeof(quint32)));
+    viewThread.quit();
+    viewThread.wait();
+    QCoreApplication::sendPostedEvents(); // the view's last read, if any
+
+    if (stalled) {
+        state.SkipWithError("the view stopped reading");
+        return;
+    }
+    if (view.overlapped.load()) {
+        state.SkipWithError("a second announcement was sent before the first was read");
+        return;
+    }
+    if (view.announced.load() != int(ingestNs.size())) {
+        state.SkipWithError("a frame was not announced");
+        return;
+    }
+    const double ingest = median(ingestNs);
+    const double copy = median(memcpyNs);
+    state.counters["ingest_us"] = ingest / 1000.0;
+    state.counters["memcpy_us"] = copy / 1000.0;
+    state.counters["x_memcpy"] = ingest / copy;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
 } // namespace
@@ -95,6 +163,15 @@ BENCHMARK(BM_FrameIngest)
     ->Args({720, 1280, 1})
     ->Args({216, 384, 0})
     ->Args({216, 384, 1})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
