@@ -6,8 +6,11 @@
 // loop; "x_memcpy" is the ratio of the two medians. Goal: at most 1.3.
 //
 // Every timed frame is announced: the next frame comes only once the view has
-// read the last one. The view's own work (waking up, reading) runs on its
-// thread and is not timed. The one-pending-announcement rule is checked
+// read the last one and had time to fall asleep again, as between the frames
+// of a real stream. The view's own work (waking up, reading) runs on its
+// thread and is not timed; waking it is, on the delivering thread. "wake_us"
+// is what waking that view costs alone (a bare queued signal timed the same
+// way), the part of the figure that depends on the machine's scheduler. The one-pending-announcement rule is checked
 // throughout: the run fails if a second announcement was sent before the view
 // read the first.
 //
@@ -18,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <thread>
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +53,9 @@ public:
 class View : public QObject
 {
 public:
+    void onPing() { pinged.fetch_add(1); }
+    std::atomic<int> pinged{0};
+
     explicit View(ZELPhoneControlBase *control) : m_control(control) {}
 
     void onUpdate()
@@ -57,10 +65,12 @@ public:
             overlapped.store(true);
         taken.fetch_add(1);
         m_painted = m_control->getImage();
+        read.fetch_add(1);
     }
 
     std::atomic<int> announced{0};
-    std::atomic<int> taken{0};
+    std::atomic<int> taken{0}; // announcements the view has begun to handle
+    std::atomic<int> read{0};  // ... and read the image for, which allows the next one
     std::atomic<bool> overlapped{false};
 
 private:
@@ -68,7 +78,29 @@ private:
     QImage m_painted;
 };
 
+class Pinger : public QObject
+{
+    Q_OBJECT
+signals:
+    void ping();
+};
+
 using Clock = std::chrono::steady_clock;
+
+// Waits until done() holds and then a little longer, so the view thread is
+// asleep again; false after 5 s.
+template <typename Done>
+bool settle(const Done &done)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
+}
 
 std::vector<quint32> sdkFrame(int width, int height)
 {
@@ -89,11 +121,12 @@ void BM_FrameIngest(benchmark::State &state)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const bool landscape = state.range(2) != 0;
-    const std::vector<quint32> pixels = sdkFrame(width, height);
-    const size_t bytes = pixels.size() * sizeof(quint32);
-    const QImage wrapped(reinterpret_cast<const uchar *>(pixels.data()), width, height, width * 4,
+    const std::vector<quint32> decoded = sdkFrame(width, height);
+    std::vector<quint32> sdkBuffer = decoded;
+    const size_t bytes = decoded.size() * sizeof(quint32);
+    const QImage wrapped(reinterpret_cast<const uchar *>(sdkBuffer.data()), width, height, width * 4,
                          QImage::Format_ARGB32);
-    std::vector<quint32> copyTarget(pixels.size(), 1u);
+    std::vector<quint32> copyTarget(decoded.size(), 1u);
 
     IngestControl control;
     control.setHortial(landscape);
@@ -110,26 +143,47 @@ void BM_FrameIngest(benchmark::State &state)
     bool stalled = false;
     for (auto _ : state) {
         // The view has read the last frame, so this one is announced.
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (view.taken.load() != view.announced.load()) {
-            if (Clock::now() > deadline) {
-                stalled = true;
-                break;
-            }
-            QThread::yieldCurrentThread();
-        }
-        if (stalled)
+        if (!settle([&view] { return view.read.load() == view.announced.load(); })) {
+            stalled = true;
             break;
+        }
 
-        auto start = Clock::now();
-        control.renderOneFrameFinish(wrapped);
-        ingestNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-
-        start = Clock::now();
-        std::memcpy(copyTarget.data(), pixels.data(), bytes);
-        benchmark::DoNotOptimize(copyTarget.data());
-        benchmark::ClobberMemory();
-        memcpyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        // The SDK has just decoded the frame into its buffer. Which of the two
+        // runs first alternates: the first one after the pause pays for the
+        // thread waking up.
+        const auto ingest = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            const auto start = Clock::now();
+            control.renderOneFrameFinish(wrapped);
+            ingestNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        };
+        const auto copy = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            const auto start = Clock::now();
+            std::memcpy(copyTarget.data(), sdkBuffer.data(), bytes);
+            benchmark::DoNotOptimize(copyTarget.data());
+            benchmark::ClobberMemory();
+            memcpyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        };
+        if (ingestNs.size() % 2 == 0) {
+            ingest();
+            copy();
+        } else {
+            copy();
+            ingest();
+        }
+    }
+    Pinger pinger;
+    QObject::connect(&pinger, &Pinger::ping, &view, &View::onPing, Qt::QueuedConnection);
+    std::vector<double> wakeNs;
+    for (size_t i = 0; i < std::min<size_t>(ingestNs.size(), 1000) && !stalled; ++i) {
+        if (!settle([&view, i] { return view.pinged.load() == int(i); })) {
+            stalled = true;
+            break;
+        }
+        const auto start = Clock::now();
+        emit pinger.ping();
+        wakeNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     }
     viewThread.quit();
     viewThread.wait();
@@ -152,6 +206,7 @@ void BM_FrameIngest(benchmark::State &state)
     state.counters["ingest_us"] = ingest / 1000.0;
     state.counters["memcpy_us"] = copy / 1000.0;
     state.counters["x_memcpy"] = ingest / copy;
+    state.counters["wake_us"] = median(wakeNs) / 1000.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -175,3 +230,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
+#include "bench_frameingest.moc"

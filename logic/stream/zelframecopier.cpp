@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <vector>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -123,6 +128,31 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
     turnTiled(src, srcBpl, dst, dstBpl, width, height);
 }
 
+// Frame buffers come straight from the system's pages and go straight back to
+// it. A thumbnail frame (about 330 KB) is too small for the C heap to map it on
+// its own, so from the heap the buffers of many streams, freed on many threads,
+// would leave the heap fragmented: memory would not be returned when streams
+// stop. Page-aligned also suits the vector kernels.
+uchar *mapPages(size_t bytes)
+{
+#if defined(Q_OS_WIN)
+    return static_cast<uchar *>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+#else
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uchar *>(pages);
+#endif
+}
+
+void unmapPages(uchar *pages, size_t bytes)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(bytes)
+    VirtualFree(pages, 0, MEM_RELEASE);
+#else
+    munmap(pages, bytes);
+#endif
+}
+
 } // namespace
 
 // Buffers of the current frame size that no image uses any more. An image
@@ -133,7 +163,7 @@ public:
     ~Pool()
     {
         for (uchar *buffer : m_free)
-            release(buffer);
+            unmapPages(buffer, m_bytes);
     }
 
     uchar *take(size_t bytes)
@@ -142,7 +172,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
                 for (uchar *buffer : m_free)
-                    release(buffer);
+                    unmapPages(buffer, m_bytes);
                 m_free.clear();
                 m_bytes = bytes;
             }
@@ -152,7 +182,7 @@ public:
                 return buffer;
             }
         }
-        return static_cast<uchar *>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
+        return mapPages(bytes);
     }
 
     // What an image carries so that its buffer finds the way back.
@@ -180,15 +210,13 @@ private:
                 return;
             }
         }
-        release(buffer);
+        unmapPages(buffer, bytes);
     }
 
-    static void release(uchar *buffer) { ::operator delete(buffer, std::align_val_t(kAlignment)); }
-
-    static constexpr size_t kAlignment = 64;
-    // Spares kept: a frame cycles through being written, being stored and
-    // being painted by a view.
-    static constexpr size_t kKeep = 3;
+    // Spares kept. A frame cycles through being written, being stored and
+    // being painted by a view, so a steady stream needs one spare; a second
+    // one covers a reader that lets go late.
+    static constexpr size_t kKeep = 2;
 
     std::mutex m_mutex;
     size_t m_bytes = 0;
