@@ -1,6 +1,6 @@
 #include "zelbaidusession.h"
 
-#include "zelconfig.h"
+#include "zelrequestbody.h"
 
 #include <QJsonDocument>
 
@@ -8,8 +8,8 @@ ZELBaiduSession::ZELBaiduSession(QObject *parent) : ZELLogicBase(parent) {}
 
 void ZELBaiduSession::requestPlaySession(qint64 deviceId)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), ZELConfig::instance()->getBusinessSpace()}};
-    sendRequest(kRequestType, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()}};
+    sendRequest(kRequestType, ZELRequestBody().compact(body),
                 {{QStringLiteral("userItemId"), QString::number(deviceId)}}, false);
 }
 

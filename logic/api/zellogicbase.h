@@ -1,5 +1,5 @@
 // The base of the server API callers. It owns what every request shares: the
-// path of each request type, GET or POST by type, the sorted percent-encoded
+// path of each request type (from the table in zelrequesttypes.h), GET or POST by type, the sorted percent-encoded
 // query, the base URL and the login cookie, the hand-over to the HTTP library,
 // and the delivery of each result to the one caller that sent it. It also holds
 // the one rule that decides whether a reply succeeded.
@@ -7,6 +7,7 @@
 
 #include "zelhttpdata.h"
 #include "zellogic_global.h"
+#include "zelrequesttypes.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -29,7 +30,7 @@ public:
 
     static constexpr int kSuccessCode = 10000;
     // Types up to this one are sent as POST, the others as GET.
-    static constexpr int kLastPostType = 100;
+    static constexpr int kLastPostType = ZELRequest::kLastPostType;
 
     // Moves the new caller to the API-caller thread; the logic threads must run.
     explicit ZELLogicBase(QObject *parent = nullptr);

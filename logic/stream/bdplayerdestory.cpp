@@ -1,10 +1,10 @@
 #include "bdplayerdestory.h"
 
+#include "zellogging.h"
 #include "baiduplayerlistener.h"
 #include "swplay_u.h"
 #include "zellogicthreadpool.h"
 
-#include <QtDebug>
 
 int BDPlayerDestory::sPlyaerExsit = 0;
 QMutex BDPlayerDestory::sMutex;
@@ -40,7 +40,7 @@ BDPlayerDestory::~BDPlayerDestory()
         QMutexLocker lock(&sMutex);
         --sPlyaerExsit;
     }
-    qWarning("BDPlayerDestory");
+    qCDebug(lcPhoneControl) << "BDPlayerDestory: released a player";
 }
 
 bool BDPlayerDestory::bAllClear()

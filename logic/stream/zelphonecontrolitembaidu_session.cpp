@@ -2,6 +2,7 @@
 // stored here and offered to the device model's cache, dropped when the
 // stream is lost so the next start fetches a fresh one.
 #include "zelbaidusession.h"
+#include "zellogging.h"
 #include "zeldevicemodel.h"
 #include "zelphonecontrolitembaidu.h"
 

@@ -53,6 +53,7 @@ private slots:
 
     void startSyncWithoutSelectionDoesNothing();
     void startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones();
+    void startSyncLeavesOutPhonesNeitherOperatedNorPlaying();
     void followerAlreadyInSyncKeepsItsStream();
     void changingTheMainPhoneHandsTheFormerOneOver();
     void formerMainThatIsNoLongerOperatedIsReleased();
@@ -370,6 +371,17 @@ void TstDeviceModelInput::startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones()
     QCOMPARE(receivers("mouse"), (QStringList{"a1", "a2", "a3", "b2"}));
 }
 
+void TstDeviceModelInput::startSyncLeavesOutPhonesNeitherOperatedNorPlaying()
+{
+    // b1 has a control object (a view asked for it) but is not operated and
+    // not open in a player.
+    m_model->startSync();
+    waitForMode("a2", ZELPhoneControlBase::ModeSync);
+    drain(control("b1"));
+    QVERIFY(control("b1")->calls().isEmpty());
+    QCOMPARE(control("b1")->mode(), int(ZELPhoneControlBase::ModeStopped));
+}
+
 void TstDeviceModelInput::followerAlreadyInSyncKeepsItsStream()
 {
     m_model->startSync();
@@ -401,8 +413,10 @@ void TstDeviceModelInput::changingTheMainPhoneHandsTheFormerOneOver()
     QVERIFY(!m_model->isDevicePlaying("a1"));
     QCOMPARE(control("a2")->mode(), int(ZELPhoneControlBase::ModePlay));
     waitForMode("a1", ZELPhoneControlBase::ModeSync);
-    QCOMPARE(stopped.count(), 0); // the former main phone's tile stays
-    m_model->startSync();           // as the sync page does after the change
+    // It left the playing list: views that track playing phones hear it.
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).toString(), QStringLiteral("a1"));
+    m_model->startSync(); // as the sync page does after the change
     QCOMPARE(m_model->getMainSyncDeviceId(), QStringLiteral("a2"));
 
     m_model->stopSync();
@@ -411,8 +425,8 @@ void TstDeviceModelInput::changingTheMainPhoneHandsTheFormerOneOver()
         QCOMPARE(control(cid)->mode(), int(ZELPhoneControlBase::ModeStopped));
         QVERIFY(!m_model->isDevicePlaying(cid));
     }
-    QCOMPARE(stopped.count(), 1);
-    QCOMPARE(stopped.at(0).at(0).toString(), QStringLiteral("a2"));
+    QCOMPARE(stopped.count(), 2);
+    QCOMPARE(stopped.at(1).at(0).toString(), QStringLiteral("a2"));
 }
 
 void TstDeviceModelInput::formerMainThatIsNoLongerOperatedIsReleased()

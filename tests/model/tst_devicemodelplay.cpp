@@ -8,6 +8,7 @@
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
 
 #include <QDeadlineTimer>
@@ -274,6 +275,8 @@ void TstDeviceModelPlay::probeFromAnotherThread(const QString &when)
         m_model->getConnectDetail(a, b, c);
         m_model->getSelectDeviceNum();
         m_model->isDevicePlaying(QStringLiteral("a1"));
+        ZELGroupDeviceModel::instance()->getGroupList();
+        ZELGroupDeviceModel::instance()->getDeviceInfoById(QStringLiteral("a1"));
         *done = true;
     });
     QDeadlineTimer deadline(5000);
@@ -298,10 +301,20 @@ void TstDeviceModelPlay::noModelLockIsHeldWhileSignalsAreEmitted()
             [this] { probeFromAnotherThread("sigRefreshSelectState"); });
     connect(m_model, &ZELDeviceModel::sigGroupSelectChanged, &view,
             [this] { probeFromAnotherThread("sigGroupSelectChanged"); });
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    connect(groups, &ZELGroupDeviceModel::sigGroupChanged, &view, [this] { probeFromAnotherThread("sigGroupChanged"); });
+    connect(groups, &ZELGroupDeviceModel::sigDeviceInfoChanged, &view,
+            [this] { probeFromAnotherThread("sigDeviceInfoChanged"); });
 
     m_model->selectDevice(1, "a1", true);
     m_model->startPlay("a1");
     m_model->stopPlay("a1");
+    control("a1")->showFrame(filled(216, 384, Qt::red));
+    connect(control("a1"), &ZELPhoneControlBase::sigCaptureImg, &view,
+            [this] { probeFromAnotherThread("sigCaptureImg"); });
+    QCOMPARE(m_model->screenShort("a1"), 0);
+    groups->updateDeviceName(groups->getDeviceInfoById("a2").id, QStringLiteral("renamed"));
+    groups->updateGroup({apitest::makeGroup(1, -3)});
     m_model->startPlay("b1");
     m_model->stopPlay("b1"); // released
     m_model->reverseSelectByGroup(1);

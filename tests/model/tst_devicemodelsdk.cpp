@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using standin::PhoneScript;
@@ -69,6 +70,7 @@ private slots:
     // First: the server counts the requests in flight since it started.
     void screenshotsAreFetchedAtMostThreeAtOnce();
     void hungScreenshotsAreGivenUp();
+    void shutDownEndsADownloadHungMidway();
     void screenshotsComeOnlyOverHttp();
     void selectionStartsThumbnailsWhileAutoRefreshIsOn();
     void playAndStop_data();
@@ -156,6 +158,27 @@ void TstDeviceModelSdk::screenshotsAreFetchedAtMostThreeAtOnce()
     QVERIFY(m_env.fake.server().maxInFlight() <= 3);
     QVERIFY(m_env.fake.server().maxInFlight() >= 2);
     QCOMPARE(standin::liveObjectCount("stream"), 0); // no thumbnails while auto-refresh is off
+}
+
+void TstDeviceModelSdk::shutDownEndsADownloadHungMidway()
+{
+    // Half a picture, then silence: left alone, the download would hold its
+    // pool thread for the whole time-out, past the end of the program.
+    testkit::LoopbackServer pictures;
+    QVERIFY(pictures.start());
+    const QString cid = QStringLiteral("QRA0000001");
+    pictures.setReply("GET", screenshotPath(cid), testkit::ScriptedReply::partialThenStall(QByteArray(4096, 'x')));
+    m_env.fake.setPhoneValue(cid, "screen_image_uri", pictures.url(QString::fromUtf8(screenshotPath(cid))));
+    QVERIFY(m_env.refresh());
+    m_model->addOperateDevice(cid);
+    QVERIFY(apitest::waitUntil([&] { return pictures.inFlight() == 1; }, kWaitMs));
+
+    QElapsedTimer shutDown;
+    shutDown.start();
+    m_model->destory();
+    QVERIFY(shutDown.elapsed() < 5000);
+    QVERIFY(apitest::waitUntil([&] { return pictures.inFlight() == 0; }, 5000));
+    QVERIFY(!hasScreenshot(cid));
 }
 
 void TstDeviceModelSdk::hungScreenshotsAreGivenUp()

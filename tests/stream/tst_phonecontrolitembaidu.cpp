@@ -17,6 +17,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using standin::PhoneScript;
 using standin::ScriptEvent;
 using testkit::FakeService;
@@ -101,6 +104,7 @@ private slots:
     void busyAdapterThreadHasOneFrameQueued();
     void zoomResizesThumbnailsButNotThePlayer();
     void stopReleasesOnADestroyThread();
+    void stopFromAnotherThreadWhileInputFlows();
 
 private:
     ZELPhoneControlItemBaiDu *make(qint64 id);
@@ -558,6 +562,29 @@ void TstPhoneControlItemBaiDu::stopReleasesOnADestroyThread()
     QVERIFY(sourceStops.first().seq > stops.first().seq);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
     QVERIFY(BDPlayerDestory::bAllClear());
+}
+
+void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
+{
+    // The SDK objects that stop() hands to the destroyer are the ones input
+    // reads; under ThreadSanitizer a stop() outside the adapter lock shows.
+    ZELPhoneControlItemBaiDu *control = make(92);
+    ControlLog log(control);
+    control->startPlay();
+    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    std::atomic<bool> stopped{false};
+    std::thread input([&] {
+        for (int i = 0; i < 200 || !stopped; ++i) {
+            control->onMouseEvent(1, QPointF(0.5, 0.5));
+            control->onKeyEvent(1, 0x41);
+        }
+    });
+    QThread::msleep(5);
+    control->stop();
+    stopped = true;
+    input.join();
+    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    QVERIFY(waitAllClear());
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControlItemBaiDu)
