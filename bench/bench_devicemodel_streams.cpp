@@ -22,6 +22,7 @@
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
+#include "quietcontrol.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
@@ -65,27 +66,6 @@ QString padOf(int n)
 {
     return QStringLiteral("PAD-BM%1").arg(n, 6, 10, QLatin1Char('0'));
 }
-
-// A control object that does nothing: what remains is the model's own cost.
-class IdleControl : public ZELPhoneControlBase
-{
-public:
-    explicit IdleControl(const LogicStruct::device_node &node)
-        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
-    {
-    }
-    void startPlay() override { m_mode = ModePlay; }
-    void stop() override { m_mode = ModeStopped; }
-    void startAutoRefreshInThread() override { m_mode = ModeThumbnail; }
-    void startSyncInThread() override { m_mode = ModeSync; }
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return captureCurrentFrame(); }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-    void show(const QImage &frame) { renderOneFrameFinish(frame); }
-};
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
 {
@@ -136,7 +116,7 @@ void operateIdle(int n)
 {
     account(n);
     ZELDeviceModel::instance()->setControlFactory(
-        [](const LogicStruct::device_node &node) { return new IdleControl(node); });
+        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
     ZELDeviceModel::instance()->addOperateDevice(cids(n));
 }
 
@@ -198,7 +178,7 @@ void thumbnailRefreshPass(benchmark::State &state)
     QImage frame(216, 384, QImage::Format_ARGB32);
     frame.fill(Qt::darkCyan);
     for (const QString &cid : phones)
-        static_cast<IdleControl *>(model->getControl(cid))->show(frame);
+        static_cast<QuietControl *>(model->getControl(cid))->show(frame);
     for (auto _ : state) {
         for (const QString &cid : phones) {
             benchmark::DoNotOptimize(model->getImage(cid, false));
