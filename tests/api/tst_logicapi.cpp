@@ -148,7 +148,7 @@ private slots:
 
 private:
     // Creates fresh callers, runs one named call and waits for its replies.
-    void run(const QString &call, int replies = 1);
+    bool run(const QString &call, int replies = 1);
 
     apitest::Environment m_env;
 };
@@ -167,18 +167,19 @@ void TstLogicApi::init()
     m_env.fake.clearRequests();
 }
 
-void TstLogicApi::run(const QString &call, int replies)
+bool TstLogicApi::run(const QString &call, int replies)
 {
     auto *group = new ZELLogicGroup;
     auto *device = new ZELLogicDevice;
     ReplyWaiter groupWaiter(group);
     ReplyWaiter deviceWaiter(device);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
-    QVERIFY(groupWaiter.wait(0));
-    QVERIFY(deviceWaiter.wait(0));
+    const bool answered =
+        QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000) &&
+        groupWaiter.wait(0) && deviceWaiter.wait(0);
     group->deleteLater();
     device->deleteLater();
+    return answered;
 }
 
 // --- the request table ---------------------------------------------------------------
@@ -399,7 +400,7 @@ void TstLogicApi::appListFillsTheDeviceModel()
 {
     EventLog log;
     log.watch(ZELDeviceModel::instance(), &ZELDeviceModel::sigDeviceAppInfoChanged, "sigDeviceAppInfoChanged");
-    run("appList");
+    QVERIFY(run("appList"));
     QCOMPARE(log.events, QStringList{"sigDeviceAppInfoChanged()"});
     const auto odd = ZELDeviceModel::instance()->getDeviceAppInfo("QRA0000001");
     QCOMPARE(odd.cid, QStringLiteral("QRA0000001"));
@@ -499,7 +500,7 @@ void TstLogicApi::batchRenameAndGroupChangesAskForARefresh()
     log.watch(group, &ZELLogicGroup::sigMoveDeviceToGroup, "sigMoveDeviceToGroup");
     log.watch(device, &ZELLogicDevice::sigBatchOperate, "sigBatchOperate");
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
@@ -667,7 +668,7 @@ void TstLogicApi::failures()
     QFETCH(QStringList, expected);
 
     ZELDeviceModel::instance()->selectDeviceByGroup(5);
-    run("appList");
+    QVERIFY(run("appList"));
     const QString before = apitest::modelSnapshot();
     m_env.fake.failPath(path, FakeService::Failure(failure));
 
@@ -696,7 +697,7 @@ void TstLogicApi::failures()
     const bool timesOut = FakeService::Failure(failure) == FakeService::Failure::Never;
     std::unique_ptr<ScopedTimeout> shortTimeout(timesOut ? new ScopedTimeout(kTimeoutMs) : nullptr);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
