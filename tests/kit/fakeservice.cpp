@@ -345,6 +345,12 @@ void FakeService::setDelay(const QByteArray &path, int ms)
         m_delays.remove(path);
 }
 
+void FakeService::setDelayRule(DelayRule rule)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delayRule = std::move(rule);
+}
+
 QList<RecordedRequest> FakeService::requestsTo(const QByteArray &path) const
 {
     QList<RecordedRequest> out;
@@ -426,7 +432,8 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 {
     ScriptedReply reply = dispatch(req);
     QMutexLocker lock(&m_mutex);
-    reply.delayMs = m_delays.value(req.path);
+    const int own = m_delayRule ? m_delayRule(req) : -1;
+    reply.delayMs = own >= 0 ? own : m_delays.value(req.path);
     return reply;
 }
 
