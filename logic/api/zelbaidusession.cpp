@@ -3,13 +3,14 @@
 #include "zelconfig.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 ZELBaiduSession::ZELBaiduSession(QObject *parent) : ZELLogicBase(parent) {}
 
 void ZELBaiduSession::requestPlaySession(qint64 deviceId)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), ZELConfig::instance()->getBusinessSpace()}};
-    sendRequest(kRequestType, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+    const QVariantMap body{{QStringLiteral("businessSpace"), ZELConfig::instance()->getBusinessSpace()}};
+    sendRequest(kRequestType, compactJson(body),
                 {{QStringLiteral("userItemId"), QString::number(deviceId)}}, false);
 }
 

@@ -6,7 +6,9 @@
 #include "zelusermodel.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QThread>
 #include <QtDebug>
@@ -74,6 +76,62 @@ QString ZELLogicBase::getRequestPath(int type)
 QString ZELLogicBase::getRequestUrl(int type)
 {
     return ZELConfig::instance()->getDoMain() + getRequestPath(type);
+}
+
+namespace {
+
+void writeJson(const QVariant &value, QByteArray &out)
+{
+    switch (value.userType()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        out += '{';
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (it != map.begin())
+                out += ',';
+            writeJson(it.key(), out);
+            out += ':';
+            writeJson(it.value(), out);
+        }
+        out += '}';
+        return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        out += '[';
+        for (int i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            writeJson(list.at(i), out);
+        }
+        out += ']';
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out += QByteArray::number(value.toULongLong());
+        return;
+    default: {
+        // Strings, doubles, booleans and null exactly as Qt writes them.
+        const QByteArray one =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+        out += one.mid(1, one.size() - 2);
+    }
+    }
+}
+
+} // namespace
+
+QString ZELLogicBase::compactJson(const QVariantMap &body)
+{
+    QByteArray out;
+    writeJson(body, out);
+    return QString::fromUtf8(out);
 }
 
 QString ZELLogicBase::percentEncode(const QString &text)

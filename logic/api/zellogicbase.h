@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 class ZELLOGIC_EXPORT ZELLogicBase : public QObject
 {
@@ -43,6 +44,10 @@ public:
     static QString encodeQuery(const QMap<QString, QString> &query);
     // UTF-8, every byte except A-Z a-z 0-9 - . _ ~ as "%XX".
     static QString percentEncode(const QString &text);
+    // A request body as compact JSON, keys in ascending order. Integers are
+    // written exactly: a QJsonObject keeps and writes every number as a
+    // double, which turns ids above 2^53 into other ids.
+    static QString compactJson(const QVariantMap &body);
 
     // Success means the reply is a JSON object whose "code" is 10000. Any other
     // outcome fails: with the reply's "msg" when it has a non-empty one, else

@@ -37,11 +37,6 @@ constexpr int kOptTypeClose = 2;
 constexpr int kResetRebootType = 1;
 constexpr int kSerchPageSize = 10000;
 
-QString compact(const QJsonObject &obj)
-{
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-}
-
 int businessSpace()
 {
     return ZELConfig::instance()->getBusinessSpace();
@@ -72,10 +67,10 @@ ZELLogicDevice::~ZELLogicDevice() = default;
 
 void ZELLogicDevice::sendBatchApp(int type, const QString &packageName)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("cids"), operatedCids()},
                            {QStringLiteral("packageName"), packageName}};
-    sendRequest(type, compact(body), {}, false);
+    sendRequest(type, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestStartOperateDeivceApp(const QString &packageName)
@@ -100,17 +95,17 @@ void ZELLogicDevice::requestBatchReset()
 
 void ZELLogicDevice::requestBatchReset(const QStringList &cids)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("cids"), cids.join(QLatin1Char(','))},
                            {QStringLiteral("rebootType"), kResetRebootType}};
-    sendRequest(kBatchReset, compact(body), {}, false);
+    sendRequest(kBatchReset, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestBatchRestart()
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("cids"), operatedCids()}};
-    sendRequest(kBatchReboot, compact(body), {}, false);
+    sendRequest(kBatchReboot, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::sendBatchDev(int type, int optType)
@@ -134,36 +129,36 @@ void ZELLogicDevice::requestBatchCloseDev()
 
 void ZELLogicDevice::requestBatchRename(const QStringList &cidList, const QString &name, const QString &num)
 {
-    QJsonObject body{{QStringLiteral("cidList"), QJsonArray::fromStringList(cidList)},
+    QVariantMap body{{QStringLiteral("cidList"), cidList},
                      {QStringLiteral("name"), name}};
     if (!num.isEmpty())
         body.insert(QStringLiteral("num"), num);
-    sendRequest(kBatchRename, compact(body), {}, false);
+    sendRequest(kBatchRename, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestSerchDeviceByCidOrName(const QString &keyword)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("keyword"), keyword},
                            {QStringLiteral("pageNum"), 1},
                            {QStringLiteral("pageSize"), kSerchPageSize}};
-    sendRequest(kSerch, compact(body), {}, false);
+    sendRequest(kSerch, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestRenameDevice(qint64 userItemId, const QString &name)
 {
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("name"), name},
                            {QStringLiteral("userItemId"), userItemId}};
-    sendRequest(kRename, compact(body), {}, false);
+    sendRequest(kRename, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestChangeAppRootModel(const QString &apps, const QString &cid)
 {
-    const QJsonObject body{{QStringLiteral("apps"), apps},
+    const QVariantMap body{{QStringLiteral("apps"), apps},
                            {QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("cid"), cid}};
-    sendRequest(kChangeAppRoot, compact(body), {}, false);
+    sendRequest(kChangeAppRoot, compactJson(body), {}, false);
 }
 
 void ZELLogicDevice::requestShakeAndStop(const QString &cid)

@@ -35,11 +35,6 @@ const char *const kClientType = "8";
 
 constexpr int kUpgradeCheckFailed = -1;
 
-QString compact(const QJsonObject &obj)
-{
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-}
-
 int businessSpace()
 {
     return ZELConfig::instance()->getBusinessSpace();
@@ -67,36 +62,36 @@ void ZELLogicGroup::requestGroupList()
 
 void ZELLogicGroup::requestGroupDevices(const QStringList &groupIds)
 {
-    QJsonArray ids;
+    QVariantList ids;
     for (const QString &id : groupIds)
         ids.append(id.toLongLong());
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()}, {QStringLiteral("id"), ids}};
-    sendRequest(kGroupDevices, compact(body), {}, false);
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()}, {QStringLiteral("id"), ids}};
+    sendRequest(kGroupDevices, compactJson(body), {}, false);
 }
 
 void ZELLogicGroup::requestAddGroup(const QString &name)
 {
-    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("businessSpace"), businessSpace()}};
-    sendRequest(kAddGroup, compact(body), {}, false);
+    const QVariantMap body{{QStringLiteral("name"), name}, {QStringLiteral("businessSpace"), businessSpace()}};
+    sendRequest(kAddGroup, compactJson(body), {}, false);
 }
 
 void ZELLogicGroup::requestModifyGroup(const qint64 &id, const QString &name)
 {
-    const QJsonArray groups{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}};
-    const QJsonObject body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QVariantList groups{QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}};
+    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("userDeviceGroups"), groups}};
-    sendRequest(kModifyGroup, compact(body), {}, false);
+    sendRequest(kModifyGroup, compactJson(body), {}, false);
 }
 
 void ZELLogicGroup::requestChangeOperateDeviceToGroup(qint64 groupId)
 {
-    QJsonArray deviceIds;
+    QVariantList deviceIds;
     for (qint64 id : ZELDeviceModel::instance()->getOperateDeviceIds())
         deviceIds.append(id);
-    const QJsonObject body{{QStringLiteral("id"), groupId},
+    const QVariantMap body{{QStringLiteral("id"), groupId},
                            {QStringLiteral("businessSpace"), businessSpace()},
                            {QStringLiteral("deviceIds"), deviceIds}};
-    sendRequest(kMoveToGroup, compact(body), {}, false);
+    sendRequest(kMoveToGroup, compactJson(body), {}, false);
 }
 
 void ZELLogicGroup::requestUpgradeInfo()

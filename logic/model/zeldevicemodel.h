@@ -114,6 +114,7 @@ public:
     bool hasOperateDevicePlaying();
     // Thumbnail streams of the operated phones that are not open in a player.
     void setAutoRefresh(bool on);
+    bool isAutoRefresh() const { return m_bAutoRefresh; }
     // -1 without a control object (errCode untouched); else its connection
     // state, and errCode its last failure code.
     int getDeviceConnectStatus(QString cid, QString &errCode);
@@ -171,6 +172,7 @@ public:
 
     // --- sync ----------------------------------------------------------------------------
     void setSyncOperate(bool on);
+    bool isSyncOperate() const { return m_bSyncOperate; }
     // The phones a shake of cid reaches: every operated phone while sync
     // operation is on and cid is operated, else cid alone.
     QStringList getSharkDevices(const QString &cid);

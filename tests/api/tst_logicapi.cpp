@@ -57,6 +57,8 @@ const QHash<QString, Call> &calls()
         {"addGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAddGroup(QString::fromUtf8("新分组")); }},
         {"modifyGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestModifyGroup(5, QString::fromUtf8("办公室")); }},
         {"moveToGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(9); }},
+        {"moveToLargeGroup",
+         [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(9007199254740993LL); }},
         {"upgrade", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestUpgradeInfo(); }},
         {"appList", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAppList(); }},
         {"deleteGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.deleteGroup(5); }},
@@ -79,6 +81,7 @@ const QHash<QString, Call> &calls()
          }},
         {"serch", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestSerchDeviceByCidOrName(QString::fromUtf8("云机")); }},
         {"rename", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(880001, QString::fromUtf8("我的云机")); }},
+        {"renameLargeId", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(-9007199254740995LL, "a\"b"); }},
         {"changeRoot",
          [](ZELLogicGroup &, ZELLogicDevice &d) {
              d.requestChangeAppRootModel("com.tencent.mm,com.taobao.taobao", "QRA0000001");
@@ -230,10 +233,14 @@ void TstLogicApi::requestOnTheWire_data()
     row("12 rename group", "modifyGroup", 12, "",
         QString::fromUtf8(R"({"businessSpace":5,"userDeviceGroups":[{"id":5,"name":"办公室"}]})").toUtf8(), kJson);
     row("13 move to group", "moveToGroup", 13, "", R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9})", kJson);
+    row("13 move to a group id above 2^53", "moveToLargeGroup", 13, "",
+        R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9007199254740993})", kJson);
     row("14 search", "serch", 14, "",
         QString::fromUtf8(R"({"businessSpace":5,"keyword":"云机","pageNum":1,"pageSize":10000})").toUtf8(), kJson);
     row("15 rename", "rename", 15, "",
         QString::fromUtf8(R"({"businessSpace":5,"name":"我的云机","userItemId":880001})").toUtf8(), kJson);
+    row("15 rename by an id beyond 2^53", "renameLargeId", 15, "",
+        R"({"businessSpace":5,"name":"a\"b","userItemId":-9007199254740995})", kJson);
     row("16 developer mode of apps", "changeRoot", 16, "",
         R"({"apps":"com.tencent.mm,com.taobao.taobao","businessSpace":5,"cid":"QRA0000001"})", kJson);
     row("17 shake one", "shake", 17, "businessSpace=5&cids=QRA0000001", "", kForm);
