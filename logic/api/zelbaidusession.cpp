@@ -1,16 +1,15 @@
 #include "zelbaidusession.h"
 
-#include "zelconfig.h"
+#include "zelrequestbody.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
 
 ZELBaiduSession::ZELBaiduSession(QObject *parent) : ZELLogicBase(parent) {}
 
 void ZELBaiduSession::requestPlaySession(qint64 deviceId)
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), ZELConfig::instance()->getBusinessSpace()}};
-    sendRequest(kRequestType, compactJson(body),
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()}};
+    sendRequest(kRequestType, ZELRequestBody().compact(body),
                 {{QStringLiteral("userItemId"), QString::number(deviceId)}}, false);
 }
 

@@ -13,7 +13,7 @@ class ZELLOGIC_EXPORT ZELBaiduSession : public ZELLogicBase
     Q_DISABLE_COPY(ZELBaiduSession)
 
 public:
-    static constexpr int kRequestType = 19;
+    static constexpr int kRequestType = ZELRequest::PlaySession;
 
     explicit ZELBaiduSession(QObject *parent = nullptr);
 

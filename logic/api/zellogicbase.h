@@ -1,5 +1,5 @@
 // The base of the server API callers. It owns what every request shares: the
-// path of each request type, GET or POST by type, the sorted percent-encoded
+// path of each request type (from the table in zelrequesttypes.h), GET or POST by type, the sorted percent-encoded
 // query, the base URL and the login cookie, the hand-over to the HTTP library,
 // and the delivery of each result to the one caller that sent it. It also holds
 // the one rule that decides whether a reply succeeded.
@@ -7,12 +7,12 @@
 
 #include "zelhttpdata.h"
 #include "zellogic_global.h"
+#include "zelrequesttypes.h"
 
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 class ZELLOGIC_EXPORT ZELLogicBase : public QObject
 {
@@ -30,7 +30,7 @@ public:
 
     static constexpr int kSuccessCode = 10000;
     // Types up to this one are sent as POST, the others as GET.
-    static constexpr int kLastPostType = 100;
+    static constexpr int kLastPostType = ZELRequest::kLastPostType;
 
     // Moves the new caller to the API-caller thread; the logic threads must run.
     explicit ZELLogicBase(QObject *parent = nullptr);
@@ -44,10 +44,6 @@ public:
     static QString encodeQuery(const QMap<QString, QString> &query);
     // UTF-8, every byte except A-Z a-z 0-9 - . _ ~ as "%XX".
     static QString percentEncode(const QString &text);
-    // A request body as compact JSON, keys in ascending order. Integers are
-    // written exactly: a QJsonObject keeps and writes every number as a
-    // double, which turns ids above 2^53 into other ids.
-    static QString compactJson(const QVariantMap &body);
 
     // Success means the reply is a JSON object whose "code" is 10000. Any other
     // outcome fails: with the reply's "msg" when it has a non-empty one, else

@@ -1,8 +1,8 @@
 #include "zellogicdevice.h"
 
-#include "zelconfig.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
+#include "zelrequestbody.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,33 +14,10 @@ using LogicStruct::device_node;
 
 namespace {
 
-enum RequestType {
-    kBatchLaunchApp = 2,
-    kBatchStopApp = 3,
-    kBatchUninstallApp = 4,
-    kBatchReset = 5,
-    kBatchReboot = 6,
-    kBatchOpenDev = 7,
-    kBatchCloseDev = 8,
-    kBatchRename = 10,
-    kSerch = 14,
-    kRename = 15,
-    kChangeAppRoot = 16,
-    kShake = 17,
-    kAppDetail = 103,
-    kReboot = 104,
-    kReset = 105,
-};
-
 constexpr int kOptTypeOpen = 1;
 constexpr int kOptTypeClose = 2;
 constexpr int kResetRebootType = 1;
 constexpr int kSerchPageSize = 10000;
-
-int businessSpace()
-{
-    return ZELConfig::instance()->getBusinessSpace();
-}
 
 QString operatedCids()
 {
@@ -49,7 +26,7 @@ QString operatedCids()
 
 QMap<QString, QString> phoneQuery(const QString &cid)
 {
-    return {{QStringLiteral("businessSpace"), QString::number(businessSpace())}, {QStringLiteral("cid"), cid}};
+    return {{QStringLiteral("businessSpace"), QString::number(ZELRequestBody::businessSpace())}, {QStringLiteral("cid"), cid}};
 }
 
 QJsonObject echoedBody(const ZELHttpData::request_result &result)
@@ -67,25 +44,25 @@ ZELLogicDevice::~ZELLogicDevice() = default;
 
 void ZELLogicDevice::sendBatchApp(int type, const QString &packageName)
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("cids"), operatedCids()},
                            {QStringLiteral("packageName"), packageName}};
-    sendRequest(type, compactJson(body), {}, false);
+    sendRequest(type, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestStartOperateDeivceApp(const QString &packageName)
 {
-    sendBatchApp(kBatchLaunchApp, packageName);
+    sendBatchApp(ZELRequest::BatchLaunchApp, packageName);
 }
 
 void ZELLogicDevice::requestStopOperateDeivceApp(const QString &packageName)
 {
-    sendBatchApp(kBatchStopApp, packageName);
+    sendBatchApp(ZELRequest::BatchStopApp, packageName);
 }
 
 void ZELLogicDevice::requestUninstallOperateDeivceApp(const QString &packageName)
 {
-    sendBatchApp(kBatchUninstallApp, packageName);
+    sendBatchApp(ZELRequest::BatchUninstallApp, packageName);
 }
 
 void ZELLogicDevice::requestBatchReset()
@@ -95,17 +72,17 @@ void ZELLogicDevice::requestBatchReset()
 
 void ZELLogicDevice::requestBatchReset(const QStringList &cids)
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("cids"), cids.join(QLatin1Char(','))},
                            {QStringLiteral("rebootType"), kResetRebootType}};
-    sendRequest(kBatchReset, compactJson(body), {}, false);
+    sendRequest(ZELRequest::BatchReset, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestBatchRestart()
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("cids"), operatedCids()}};
-    sendRequest(kBatchReboot, compactJson(body), {}, false);
+    sendRequest(ZELRequest::BatchReboot, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::sendBatchDev(int type, int optType)
@@ -119,54 +96,55 @@ void ZELLogicDevice::sendBatchDev(int type, int optType)
 
 void ZELLogicDevice::requestBatchOpenDev()
 {
-    sendBatchDev(kBatchOpenDev, kOptTypeOpen);
+    sendBatchDev(ZELRequest::BatchOpenDev, kOptTypeOpen);
 }
 
 void ZELLogicDevice::requestBatchCloseDev()
 {
-    sendBatchDev(kBatchCloseDev, kOptTypeClose);
+    sendBatchDev(ZELRequest::BatchCloseDev, kOptTypeClose);
 }
 
 void ZELLogicDevice::requestBatchRename(const QStringList &cidList, const QString &name, const QString &num)
 {
-    QVariantMap body{{QStringLiteral("cidList"), cidList},
+    QJsonObject body{{QStringLiteral("cidList"), QJsonArray::fromStringList(cidList)},
                      {QStringLiteral("name"), name}};
     if (!num.isEmpty())
         body.insert(QStringLiteral("num"), num);
-    sendRequest(kBatchRename, compactJson(body), {}, false);
+    sendRequest(ZELRequest::BatchRename, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestSerchDeviceByCidOrName(const QString &keyword)
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("keyword"), keyword},
                            {QStringLiteral("pageNum"), 1},
                            {QStringLiteral("pageSize"), kSerchPageSize}};
-    sendRequest(kSerch, compactJson(body), {}, false);
+    sendRequest(ZELRequest::SerchDevice, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestRenameDevice(qint64 userItemId, const QString &name)
 {
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    ZELRequestBody json;
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("name"), name},
-                           {QStringLiteral("userItemId"), userItemId}};
-    sendRequest(kRename, compactJson(body), {}, false);
+                           {QStringLiteral("userItemId"), json.exactId(userItemId)}};
+    sendRequest(ZELRequest::RenameDevice, json.compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestChangeAppRootModel(const QString &apps, const QString &cid)
 {
-    const QVariantMap body{{QStringLiteral("apps"), apps},
-                           {QStringLiteral("businessSpace"), businessSpace()},
+    const QJsonObject body{{QStringLiteral("apps"), apps},
+                           {QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("cid"), cid}};
-    sendRequest(kChangeAppRoot, compactJson(body), {}, false);
+    sendRequest(ZELRequest::ChangeAppRoot, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicDevice::requestShakeAndStop(const QString &cid)
 {
     const QMap<QString, QString> query{
-        {QStringLiteral("businessSpace"), QString::number(businessSpace())},
+        {QStringLiteral("businessSpace"), QString::number(ZELRequestBody::businessSpace())},
         {QStringLiteral("cids"), ZELDeviceModel::instance()->getSharkDevices(cid).join(QLatin1Char(','))}};
-    sendRequest(kShake, QString(), query, true);
+    sendRequest(ZELRequest::Shake, QString(), query, true);
 }
 
 void ZELLogicDevice::requestDeviceDetail(qint64 openId, const QString &cid)
@@ -174,19 +152,19 @@ void ZELLogicDevice::requestDeviceDetail(qint64 openId, const QString &cid)
     QMap<QString, QString> query = phoneQuery(cid);
     query.insert(QStringLiteral("openId"), QString::number(openId));
     query.insert(QStringLiteral("type"), QStringLiteral("2"));
-    sendRequest(kAppDetail, QString(), query, false);
+    sendRequest(ZELRequest::AppDetail, QString(), query, false);
 }
 
 void ZELLogicDevice::requestRebootDevice(const QString &cid)
 {
-    sendRequest(kReboot, QString(), phoneQuery(cid), false);
+    sendRequest(ZELRequest::Reboot, QString(), phoneQuery(cid), false);
 }
 
 void ZELLogicDevice::requestResetDevice(const QString &cid)
 {
     QMap<QString, QString> query = phoneQuery(cid);
     query.insert(QStringLiteral("reboot_type"), QString::number(kResetRebootType));
-    sendRequest(kReset, QString(), query, false);
+    sendRequest(ZELRequest::Reset, QString(), query, false);
 }
 
 // --- replies ---------------------------------------------------------------------------
@@ -204,42 +182,42 @@ ZELLogicBase::Reply ZELLogicDevice::readAppReply(int err, const ZELHttpData::req
 void ZELLogicDevice::httpCallBack(int type, int err, const ZELHttpData::request_result &result)
 {
     switch (type) {
-    case kBatchLaunchApp:
-    case kBatchStopApp:
-    case kBatchUninstallApp:
-    case kBatchReset:
-    case kBatchReboot:
+    case ZELRequest::BatchLaunchApp:
+    case ZELRequest::BatchStopApp:
+    case ZELRequest::BatchUninstallApp:
+    case ZELRequest::BatchReset:
+    case ZELRequest::BatchReboot:
         dealBatchCallBack(err, result);
         break;
-    case kBatchOpenDev:
+    case ZELRequest::BatchOpenDev:
         dealOpenRootCallBack(err, result);
         break;
-    case kBatchCloseDev:
+    case ZELRequest::BatchCloseDev:
         dealCloseRootCallBack(err, result);
         break;
-    case kBatchRename: {
+    case ZELRequest::BatchRename: {
         const Reply reply = readReply(err, result);
         if (reply.bSucc)
             emit ZELGroupDeviceModel::instance()->sigNeedRefreshRequest();
         emit sigBatchOperate(reply.bSucc, reply.strMsg);
         break;
     }
-    case kSerch:
+    case ZELRequest::SerchDevice:
         dealSerchCallBack(err, result);
         break;
-    case kRename:
+    case ZELRequest::RenameDevice:
         dealEditDeviceCallBack(err, result);
         break;
-    case kChangeAppRoot:
+    case ZELRequest::ChangeAppRoot:
         dealChangeAppRootCallBack(err, result);
         break;
-    case kAppDetail:
+    case ZELRequest::AppDetail:
         dealDeviceAppDetailCallBack(err, result);
         break;
-    case kReboot:
+    case ZELRequest::Reboot:
         dealRebootCallBack(err, result);
         break;
-    case kReset:
+    case ZELRequest::Reset:
         dealResetCallBack(err, result);
         break;
     default:

@@ -1,9 +1,9 @@
 #include "zellogicgroup.h"
 
 #include "logicstruct.h"
-#include "zelconfig.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
+#include "zelrequestbody.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,18 +15,6 @@ using LogicStruct::device_node;
 
 namespace {
 
-enum RequestType {
-    kGroupDevices = 1,
-    kAddGroup = 11,
-    kModifyGroup = 12,
-    kMoveToGroup = 13,
-    kUpgradeInfo = 18,
-    kGroupList = 101,
-    kAppList = 102,
-    kDeleteGroup = 106,
-    kCustomerService = 107,
-};
-
 // Client constants the upgrade check sends as they stand.
 const char *const kVersionName = "1.8.0";
 const char *const kVersionCode = "180";
@@ -34,16 +22,6 @@ const char *const kChannel = "vov001";
 const char *const kClientType = "8";
 
 constexpr int kUpgradeCheckFailed = -1;
-
-int businessSpace()
-{
-    return ZELConfig::instance()->getBusinessSpace();
-}
-
-QMap<QString, QString> businessSpaceQuery()
-{
-    return {{QStringLiteral("businessSpace"), QString::number(businessSpace())}};
-}
 
 } // namespace
 
@@ -55,70 +33,73 @@ ZELLogicGroup::~ZELLogicGroup() = default;
 
 void ZELLogicGroup::requestGroupList()
 {
-    QMap<QString, QString> query = businessSpaceQuery();
+    QMap<QString, QString> query = ZELRequestBody::businessSpaceQuery();
     query.insert(QStringLiteral("cloudDeviceStatus"), QString());
-    sendRequest(kGroupList, QString(), query, false);
+    sendRequest(ZELRequest::GroupList, QString(), query, false);
 }
 
 void ZELLogicGroup::requestGroupDevices(const QStringList &groupIds)
 {
-    QVariantList ids;
+    ZELRequestBody json;
+    QJsonArray ids;
     for (const QString &id : groupIds)
-        ids.append(id.toLongLong());
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()}, {QStringLiteral("id"), ids}};
-    sendRequest(kGroupDevices, compactJson(body), {}, false);
+        ids.append(json.exactId(id.toLongLong()));
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()}, {QStringLiteral("id"), ids}};
+    sendRequest(ZELRequest::GroupDevices, json.compact(body), {}, false);
 }
 
 void ZELLogicGroup::requestAddGroup(const QString &name)
 {
-    const QVariantMap body{{QStringLiteral("name"), name}, {QStringLiteral("businessSpace"), businessSpace()}};
-    sendRequest(kAddGroup, compactJson(body), {}, false);
+    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()}};
+    sendRequest(ZELRequest::AddGroup, ZELRequestBody().compact(body), {}, false);
 }
 
 void ZELLogicGroup::requestModifyGroup(const qint64 &id, const QString &name)
 {
-    const QVariantList groups{QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}};
-    const QVariantMap body{{QStringLiteral("businessSpace"), businessSpace()},
+    ZELRequestBody json;
+    const QJsonArray groups{QJsonObject{{QStringLiteral("id"), json.exactId(id)}, {QStringLiteral("name"), name}}};
+    const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("userDeviceGroups"), groups}};
-    sendRequest(kModifyGroup, compactJson(body), {}, false);
+    sendRequest(ZELRequest::ModifyGroup, json.compact(body), {}, false);
 }
 
 void ZELLogicGroup::requestChangeOperateDeviceToGroup(qint64 groupId)
 {
-    QVariantList deviceIds;
+    ZELRequestBody json;
+    QJsonArray deviceIds;
     for (qint64 id : ZELDeviceModel::instance()->getOperateDeviceIds())
-        deviceIds.append(id);
-    const QVariantMap body{{QStringLiteral("id"), groupId},
-                           {QStringLiteral("businessSpace"), businessSpace()},
+        deviceIds.append(json.exactId(id));
+    const QJsonObject body{{QStringLiteral("id"), json.exactId(groupId)},
+                           {QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
                            {QStringLiteral("deviceIds"), deviceIds}};
-    sendRequest(kMoveToGroup, compactJson(body), {}, false);
+    sendRequest(ZELRequest::MoveToGroup, json.compact(body), {}, false);
 }
 
 void ZELLogicGroup::requestUpgradeInfo()
 {
-    QMap<QString, QString> query = businessSpaceQuery();
+    QMap<QString, QString> query = ZELRequestBody::businessSpaceQuery();
     query.insert(QStringLiteral("versionName"), QLatin1String(kVersionName));
     query.insert(QStringLiteral("versionCode"), QLatin1String(kVersionCode));
     query.insert(QStringLiteral("channel"), QLatin1String(kChannel));
     query.insert(QStringLiteral("clientType"), QLatin1String(kClientType));
-    sendRequest(kUpgradeInfo, QString(), query, true);
+    sendRequest(ZELRequest::UpgradeInfo, QString(), query, true);
 }
 
 void ZELLogicGroup::requestAppList()
 {
-    sendRequest(kAppList, QString(), businessSpaceQuery(), false);
+    sendRequest(ZELRequest::AppList, QString(), ZELRequestBody::businessSpaceQuery(), false);
 }
 
 void ZELLogicGroup::deleteGroup(const qint64 &id)
 {
-    QMap<QString, QString> query = businessSpaceQuery();
+    QMap<QString, QString> query = ZELRequestBody::businessSpaceQuery();
     query.insert(QStringLiteral("id"), QString::number(id));
-    sendRequest(kDeleteGroup, QString(), query, false);
+    sendRequest(ZELRequest::DeleteGroup, QString(), query, false);
 }
 
 void ZELLogicGroup::requestCustomerServiceUrl()
 {
-    sendRequest(kCustomerService, QString(), businessSpaceQuery(), false);
+    sendRequest(ZELRequest::CustomerService, QString(), ZELRequestBody::businessSpaceQuery(), false);
 }
 
 void ZELLogicGroup::requestAllDevice()
@@ -139,31 +120,31 @@ ZELLogicBase::Reply ZELLogicGroup::readReply(int err, const ZELHttpData::request
 void ZELLogicGroup::httpCallBack(int type, int err, const ZELHttpData::request_result &result)
 {
     switch (type) {
-    case kGroupList:
+    case ZELRequest::GroupList:
         dealGroupListCallBack(err, result);
         break;
-    case kGroupDevices:
+    case ZELRequest::GroupDevices:
         dealGroupDeivceCallBack(err, result);
         break;
-    case kAppList:
+    case ZELRequest::AppList:
         dealAppListCallBack(err, result);
         break;
-    case kAddGroup:
+    case ZELRequest::AddGroup:
         dealGroupAddCallBack(err, result);
         break;
-    case kModifyGroup:
+    case ZELRequest::ModifyGroup:
         dealGroupModifyCallBack(err, result);
         break;
-    case kMoveToGroup:
+    case ZELRequest::MoveToGroup:
         dealMoveDeivceToGroupCallBack(err, result);
         break;
-    case kDeleteGroup:
+    case ZELRequest::DeleteGroup:
         dealGroupDeleteCallBack(err, result);
         break;
-    case kCustomerService:
+    case ZELRequest::CustomerService:
         dealCustomerServiceCallBack(err, result);
         break;
-    case kUpgradeInfo:
+    case ZELRequest::UpgradeInfo:
         dealUpgradeInfoCallBack(err, result);
         break;
     default:

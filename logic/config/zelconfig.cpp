@@ -1,12 +1,12 @@
 #include "zelconfig.h"
 
 #include "tokenprotector.h"
+#include "zellogging.h"
 #include "zelusermodel.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -14,7 +14,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcZelConfig, "zel.config", QtInfoMsg)
 
 const QLatin1String kServiceFile("config.ini");
 const QLatin1String kLoginFile("xxx.ini");

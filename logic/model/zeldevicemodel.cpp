@@ -1,5 +1,7 @@
 #include "zeldevicemodel.h"
 
+#include "zelcontrolcontract.h"
+
 #include "downloadimageworker.h"
 #include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
@@ -15,7 +17,6 @@ using LogicStruct::device_node;
 namespace {
 
 constexpr int kMaintenance = 1;
-constexpr int kBaiduSdk = 2;
 constexpr int kGrantedByOther = 2;
 constexpr int kDownloadThreads = 3;
 
@@ -39,6 +40,7 @@ ZELDeviceModel *ZELDeviceModel::instance()
 
 ZELDeviceModel::ZELDeviceModel(QObject *parent)
     : QObject(parent)
+    , m_downloadCanceller(std::make_shared<DownloadCanceller>())
     , m_downloadTimeoutMs(DownloadImageWorker::kDefaultTimeoutMs)
     , m_clipboardRelay(new ZELClipboardRelay)
 {
@@ -142,6 +144,10 @@ void ZELDeviceModel::selectDevice(qint64 groupId, QString cid, bool)
         const device_node node = currentRecord(cid);
         if (node.cid.isEmpty())
             return; // not a phone of this account
+        // A phone under maintenance has no card to show it, so it must not be
+        // operated either: batch reboot and reset would reach it unseen.
+        if (underMaintenance(node))
+            return;
         selectDevice(node);
         addOperateDevice(node);
     }
@@ -159,8 +165,8 @@ void ZELDeviceModel::unSelectDevice(const QString &cid)
         groupId = (*it)->userDeviceGroupId;
         eraseSelectionLocked(*it);
     } else {
-        // A phone under maintenance is operated without being selected; it
-        // must still be possible to untick it.
+        // A phone ticked without a selection entry (one that went under maintenance
+        // after it was ticked) must still be possible to untick.
         Lock operateLock(m_mutexOperate);
         const auto op = m_mapOperate.find(cid);
         if (op == m_mapOperate.end())
@@ -213,9 +219,9 @@ void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
             if (m_selectByCid.contains(node.cid)) {
                 unSelectDevice(node);
             } else if (isDeviceOperate(node.cid)) {
-                // Ticked without a selection entry (under maintenance): reversing unticks it.
+                // Ticked without a selection entry (gone under maintenance): reversing unticks it.
                 destoryDevice(node.cid);
-            } else {
+            } else if (!underMaintenance(node)) {
                 selectDevice(node);
                 addOperateDevice(node);
             }
@@ -455,7 +461,7 @@ bool ZELDeviceModel::isCanShake(const QString &cid)
     if (parts.size() >= 2 && parts.at(1).size() > 1)
         generation = parts.at(1).mid(1);
     return generation == QLatin1String("4") || generation == QLatin1String("401") ||
-           node.cloudDeviceStatus == kBaiduSdk;
+           ZELControl::isBaiduPhone(node.cloudDeviceStatus);
 }
 
 bool ZELDeviceModel::isCanReset(const QString &cid)

@@ -43,6 +43,7 @@
 #include <mutex>
 #include <string>
 
+class DownloadCanceller;
 class ZELClipboardRelay;
 class ZELPhoneControlBase;
 
@@ -306,6 +307,7 @@ private:
     std::atomic<bool> m_bHortial{false};
     QImage m_imgDefault;
     QThreadPool m_poolDownload;
+    const std::shared_ptr<DownloadCanceller> m_downloadCanceller;
     QSet<QString> m_setDownloading;                          // under the screenshot lock
     std::atomic<int> m_downloadTimeoutMs;
     ZELClipboardRelay *m_clipboardRelay;                     // in the GUI thread, never freed

@@ -4,27 +4,27 @@
 #include "zeldevicemodel.h"
 
 #include "zelclipboardrelay.h"
+#include "zelcontrolcontract.h"
 #include "zelgroupdevicemodel.h"
+#include "zellogging.h"
 #include "zelphonecontrolitem.h"
 #include "zelphonecontrolitembaidu.h"
 #include "zelusermodel.h"
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QtDebug>
 
 using LogicStruct::device_node;
 
 namespace {
 
-constexpr int kBaiduSdk = 2;
 
 } // namespace
 
 ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
 {
     if (cid.isEmpty()) {
-        qWarning() << "cid is empty";
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
         return nullptr;
     }
     {
@@ -53,7 +53,7 @@ ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid) const
 ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
 {
     if (node.cid.isEmpty()) {
-        qWarning() << "cid is empty";
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
         return nullptr;
     }
     Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock
@@ -75,7 +75,7 @@ ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node
     ZELPhoneControlBase *control = nullptr;
     if (m_controlFactory) {
         control = m_controlFactory(node);
-    } else if (node.cloudDeviceStatus == kBaiduSdk) {
+    } else if (ZELControl::isBaiduPhone(node.cloudDeviceStatus)) {
         auto *baidu = new ZELPhoneControlItemBaiDu(nullptr, node.id, node.device_type, node.cid,
                                                    ZELUserModel::Instance()->getAccount());
         LogicStruct::baiduyun_play_login_info session;

@@ -7,7 +7,6 @@
 #include "downloadimageworker.h"
 #include "zelphonecontrolbase.h"
 
-#include <QUrl>
 
 QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
 {
@@ -47,9 +46,6 @@ void ZELDeviceModel::downLoadImage(qint64, QString cid, QString url)
     // Live thumbnails replace the screenshot while auto-refresh is on.
     if (m_bAutoRefresh)
         return;
-    const QString scheme = QUrl(url).scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return;
     {
         Lock screenLock(m_mutexScreenShort);
         if (m_setDownloading.contains(cid))
@@ -61,6 +57,7 @@ void ZELDeviceModel::downLoadImage(qint64, QString cid, QString url)
     worker->moveToThread(nullptr);
     worker->setTimeout(m_downloadTimeoutMs);
     worker->setWanted([this, cid] { return screenshotWanted(cid); });
+    worker->setCanceller(m_downloadCanceller);
     connect(worker, &DownloadImageWorker::sigFinish, this, &ZELDeviceModel::sltAutoRefreshUpdateImage,
             Qt::QueuedConnection);
     m_poolDownload.start(worker);

@@ -5,25 +5,14 @@
 #include "zeldevicemodel.h"
 
 #include "zelclipboardrelay.h"
+#include "zelcontrolcontract.h"
 #include "zelphonecontrolbase.h"
 
 #include <cmath>
 
 namespace {
 
-// Touch actions of the control objects.
-constexpr int kTouchDown = 1;
-constexpr int kTouchUp = 2;
-constexpr int kTouchMove = 3;
-// Key actions: a keyboard key pressed or released, or a phone key.
-constexpr int kKeyPressed = 1;
-constexpr int kKeyReleased = 2;
-constexpr int kPhoneKey = 3;
-constexpr int kHome = 4081;
-constexpr int kBack = 4082;
-constexpr int kMenu = 4083;
-constexpr int kVolumeUp = 4084;
-constexpr int kVolumeDown = 4085;
+using namespace ZELControl;
 
 int touchAction(QEvent::Type type)
 {
@@ -137,42 +126,42 @@ void ZELDeviceModel::pasteText(QString cid)
 
 void ZELDeviceModel::home(const QString &cid, bool bSync)
 {
-    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kHome); });
+    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyHome); });
 }
 
 void ZELDeviceModel::home(QString cid)
 {
-    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kHome); });
+    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyHome); });
 }
 
 void ZELDeviceModel::back(const QString &cid, bool bSync)
 {
-    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kBack); });
+    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyBack); });
 }
 
 void ZELDeviceModel::back(QString cid)
 {
-    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kBack); });
+    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyBack); });
 }
 
 void ZELDeviceModel::menu(const QString &cid, bool bSync)
 {
-    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kMenu); });
+    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyMenu); });
 }
 
 void ZELDeviceModel::menu(QString cid)
 {
-    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kMenu); });
+    callOnly(cid, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyMenu); });
 }
 
 void ZELDeviceModel::addVoice(const QString &cid, bool bSync)
 {
-    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kVolumeUp); });
+    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyVolumeUp); });
 }
 
 void ZELDeviceModel::reduceVoice(const QString &cid, bool bSync)
 {
-    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kVolumeDown); });
+    routeInput(cid, bSync, [](ZELPhoneControlBase *c) { c->onKeyEvent(kPhoneKey, kKeyVolumeDown); });
 }
 
 void ZELDeviceModel::setHortial(bool landscape, QString cid)
@@ -200,7 +189,13 @@ void ZELDeviceModel::setShowRatio(double ratio)
 
 int ZELDeviceModel::screenShort(const QString &cid)
 {
-    Lock controlLock(m_mutexControl);
-    ZELPhoneControlBase *control = controlOf(cid);
+    ZELPhoneControlBase *control = nullptr;
+    {
+        Lock controlLock(m_mutexControl);
+        control = controlOf(cid);
+    }
+    // The capture signal reaches the view directly, so it is sent with no
+    // model lock held. The object outlives this call: it is freed only after
+    // the GUI thread has heard sigStopPlay and passed the deletion on.
     return control ? control->screenShort() : -1;
 }

@@ -7,11 +7,12 @@
 // so a start queued before a stop can never revive the stream afterwards.
 #include "zeldevicemodel.h"
 
+#include "downloadimageworker.h"
+#include "zellogging.h"
 #include "zelphonecontrolbase.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QtDebug>
 
 void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
 {
@@ -119,9 +120,9 @@ void ZELDeviceModel::setAutoRefresh(bool on)
                 entry.second->stop();
         }
         if (on)
-            qWarning() << "control count:" << m_mapControl.size();
+            qCDebug(lcDeviceModel) << "control objects:" << m_mapControl.size();
     }
-    qWarning() << "setAutoRefresh:" << on << "   coast:" << timer.elapsed();
+    qCDebug(lcDeviceModel) << "setAutoRefresh" << on << "took" << timer.elapsed() << "ms";
 }
 
 int ZELDeviceModel::getDeviceConnectStatus(QString cid, QString &errCode)
@@ -158,7 +159,7 @@ void ZELDeviceModel::getConnectDetail(int &connected, int &failed, int &connecti
             }
         }
     }
-    qWarning() << "getConnectDetail:coast" << timer.elapsed();
+    qCDebug(lcDeviceModel) << "getConnectDetail took" << timer.elapsed() << "ms";
 }
 
 void ZELDeviceModel::reTryConnect()
@@ -179,6 +180,14 @@ void ZELDeviceModel::reTryConnect()
     notify(&ZELDeviceModel::sigConnectedChanged);
 }
 
+namespace {
+
+// Cancelled downloads end at once; this only bounds a pool thread stuck
+// elsewhere.
+constexpr int kShutdownDownloadWaitMs = 5000;
+
+} // namespace
+
 void ZELDeviceModel::destory()
 {
     {
@@ -191,11 +200,18 @@ void ZELDeviceModel::destory()
         m_strSyncMain.clear();
     }
     {
-        // Screenshots nobody will see; those running end within their time-out.
+        // Screenshots nobody will see.
         Lock screenLock(m_mutexScreenShort);
         m_poolDownload.clear();
         m_setDownloading.clear();
     }
+    // Running downloads end now, and none outlives shut-down: a pool thread
+    // still fetching when the application object goes away would use the
+    // network without it. Waited for with no lock held, since a worker
+    // reads the model before it starts.
+    m_downloadCanceller->cancelAll();
+    if (!m_poolDownload.waitForDone(kShutdownDownloadWaitMs))
+        qCWarning(lcDeviceModel) << "screenshot downloads still running after shut-down";
     setAutoRefresh(false);
     // A player of a phone that is not operated streams too; nothing may
     // stream once the SDKs are shut down.

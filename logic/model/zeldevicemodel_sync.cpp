@@ -6,10 +6,10 @@
 #include "zeldevicemodel.h"
 
 #include "zelconfig.h"
+#include "zellogging.h"
 #include "zelphonecontrolbase.h"
 
 #include <QElapsedTimer>
-#include <QtDebug>
 
 void ZELDeviceModel::setSyncOperate(bool on)
 {
@@ -64,7 +64,7 @@ void ZELDeviceModel::startSync()
             requestStream(entry.second);
         }
     }
-    qWarning() << "ZELDeviceModel::startSync():" << timer.elapsed();
+    qCDebug(lcDeviceModel) << "startSync took" << timer.elapsed() << "ms";
 }
 
 void ZELDeviceModel::startSync(const QString &cid)
@@ -119,6 +119,7 @@ void ZELDeviceModel::changeDeviceToMain(QString newMain, QString oldMain)
         m_listPlaying.removeOne(oldMain);
     }
     if (!m_mapOperate.count(oldMain)) {
+        // Releasing it tells the views, once.
         deleteControl(oldMain);
         return;
     }
@@ -126,4 +127,7 @@ void ZELDeviceModel::changeDeviceToMain(QString newMain, QString oldMain)
         control->setHortial(false);
         requestStream(control);
     }
+    // It left the playing list like a closed player, so views that track the
+    // playing phones hear it the same way.
+    notify(&ZELDeviceModel::sigStopPlay, oldMain);
 }

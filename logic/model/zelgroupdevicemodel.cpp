@@ -2,12 +2,15 @@
 
 #include "zeldevicemodel.h"
 #include "zellogicthreadpool.h"
+#include "zelmodellock.h"
 
 #include <QThread>
 
 using LogicStruct::device_group;
 using LogicStruct::device_node;
-using Lock = std::lock_guard<std::recursive_mutex>;
+// Like the device model's locks, these hold back every model signal until the
+// thread released its last model lock, so no view's handler runs under them.
+using Lock = ZELModelLock;
 
 ZELGroupDeviceModel *ZELGroupDeviceModel::instance()
 {
@@ -70,10 +73,10 @@ void ZELGroupDeviceModel::updateGroup(const std::list<device_group> &groups)
     m_listGroup.push_back(grantedIn);
 
     m_listGroup.sort(); // stable: groups of equal sorting keep their order
-    // Until the phones of the new list arrive (or when they never do), the
-    // counts describe the phones that are shown.
-    recountGroupsLocked();
-    emit sigGroupChanged();
+    // The server counts its own groups; the fixed groups are ours to count,
+    // from the phones already held, until the phones of the new list arrive.
+    recountGroupsLocked(true);
+    ZELModelLock::notify([this] { emit sigGroupChanged(); });
 }
 
 void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
@@ -85,9 +88,9 @@ void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
     }
     devices.clear(); // the old phones go outside the lock
     Lock groupLock(m_mutexGroup);
-    recountGroupsLocked();
+    recountGroupsLocked(false);
     ZELDeviceModel::instance()->refreshDevice();
-    emit sigGroupChanged();
+    ZELModelLock::notify([this] { emit sigGroupChanged(); });
 }
 
 void ZELGroupDeviceModel::updateDeviceName(qint64 id, QString name)
@@ -98,7 +101,7 @@ void ZELGroupDeviceModel::updateDeviceName(qint64 id, QString name)
             if (node.id != id)
                 continue;
             node.title = name;
-            emit sigDeviceInfoChanged(node);
+            ZELModelLock::notify([this, node] { emit sigDeviceInfoChanged(node); });
             return;
         }
     }
@@ -115,10 +118,12 @@ void ZELGroupDeviceModel::clear()
     m_cidIndex.clear();
 }
 
-void ZELGroupDeviceModel::recountGroupsLocked()
+void ZELGroupDeviceModel::recountGroupsLocked(bool fixedGroupsOnly)
 {
     Lock lock(m_mutexDevice);
     for (device_group &group : m_listGroup) {
+        if (fixedGroupsOnly && group.id != kGrantedOutGroupId && group.id != kGrantedInGroupId)
+            continue;
         const auto it = m_mapDevice.find(group.id);
         if (it != m_mapDevice.end())
             group.num = qint32(it->second.size());

@@ -52,7 +52,8 @@ public:
     const LogicStruct::device_node *findDeviceLocked(const QString &cid) const { return m_cidIndex.value(cid); }
 
     // Replaces the groups, adds the fixed groups, sorts them for display and
-    // counts the phones already held for them.
+    // counts the phones already held for the fixed groups; the server's
+    // groups keep the server's count.
     void updateGroup(const std::list<LogicStruct::device_group> &groups);
     // Replaces every group's phones, recounts the groups and brings the
     // device model's copies up to date.
@@ -73,10 +74,12 @@ private:
     ZELGroupDeviceModel();
 
     void rebuildIndexLocked();
-    // Each group held in the phone map counts its phones; the groups lock is held.
-    void recountGroupsLocked();
+    // Each group held in the phone map (only the fixed ones, if asked) counts
+    // its phones; the groups lock is held.
+    void recountGroupsLocked(bool fixedGroupsOnly);
 
     // Lock order: groups, then (the device model's locks, then) devices.
+    // Signals are emitted once the thread holds no model lock.
     mutable std::recursive_mutex m_mutexGroup;
     mutable std::recursive_mutex m_mutexDevice;
     std::list<LogicStruct::device_group> m_listGroup;

@@ -1,8 +1,9 @@
 #include "baiduplayerlistener.h"
 
+#include "zellogging.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 namespace {
 
@@ -65,7 +66,7 @@ void BaiDuPlayerListener::onRenderFrame()
         srcWidth = getSrcWidth();
         srcHeight = getSrcHeight();
     } catch (...) {
-        qWarning("BaiDuPlayerListener: the frame could not be read");
+        qCWarning(lcPhoneControl) << "BaiDuPlayerListener: the frame could not be read";
         return;
     }
     if (m_frameSlot->put(frame, srcWidth, srcHeight))

@@ -1,5 +1,6 @@
 #include "zelphonecontrolbase.h"
 
+#include "zellogging.h"
 #include "zellogicthreadpool.h"
 
 #include <QMutexLocker>
@@ -7,8 +8,6 @@
 
 #include <chrono>
 
-Q_LOGGING_CATEGORY(lcPhoneControl, "zel.phonecontrol")
-Q_LOGGING_CATEGORY(lcPhoneInput, "zel.phonecontrol.input", QtWarningMsg)
 
 ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, QString cid, QString account)
     : QObject(parent)
@@ -157,7 +156,7 @@ void ZELPhoneControlBase::OnConnectedBase()
     if (m_connectState.exchange(StateConnected) == StateConnected)
         return;
     if (m_firstFrame.load()) {
-        qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::connected and firstFrame  " << m_cid
+        qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
                                             << "   coast:" << msecsSince(m_connectTime);
         emit sigConnected();
     }
@@ -166,7 +165,7 @@ void ZELPhoneControlBase::OnConnectedBase()
 void ZELPhoneControlBase::OnRenderedFirstFrameBase(int, int)
 {
     m_firstFrame.store(true);
-    qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::connected and firstFrame  " << m_cid
+    qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
                                         << "   coast:" << msecsSince(m_firstFrameTime);
     emit sigPlaySucc();
     emit sigConnected();

@@ -14,7 +14,6 @@
 #include "zellogic_global.h"
 
 #include <QImage>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
@@ -24,11 +23,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-
-// Used inside the logic library only.
-Q_DECLARE_LOGGING_CATEGORY(lcPhoneControl)
-// One line per touch and key: far too many for the default output.
-Q_DECLARE_LOGGING_CATEGORY(lcPhoneInput)
 
 class ZELLOGIC_EXPORT ZELPhoneControlBase : public QObject
 {
@@ -60,9 +54,9 @@ public:
     // Thumbnail and sync streams; run in the object's own thread.
     virtual void startAutoRefreshInThread() = 0;
     virtual void startSyncInThread() = 0;
-    // `pos` normalised to 0..1; action 1 press, 2 release, 3 move.
+    // `pos` normalised to 0..1; actions as in zelcontrolcontract.h.
     virtual void onMouseEvent(int action, const QPointF &pos) = 0;
-    // Action 1 pressed, 2 released (native key codes); 3 with a phone key 4081..4085.
+    // A native key pressed or released, or a phone key (zelcontrolcontract.h).
     virtual void onKeyEvent(int action, int key) = 0;
     virtual void onInputString(const std::string &text) = 0;
     // 1 when there is no frame; otherwise emits sigCaptureImg and gives 0.

@@ -1,6 +1,8 @@
 #include "zelphonecontrolitem.h"
 
 #include "zelconfig.h"
+#include "zelcontrolcontract.h"
+#include "zellogging.h"
 #include "zelplayerdestory.h"
 
 #include <QDateTime>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+using namespace ZELControl;
 
 namespace {
 
@@ -63,18 +67,19 @@ QByteArray ZELPhoneControlItem::packageName(int type)
 
 ZELPhoneControlItem::StreamValues ZELPhoneControlItem::playValues()
 {
-    return {720, 1280, 1, 200, 1.0f};
+    return {kPlayWidth, kPlayHeight, 1, 200, 1.0f};
 }
 
 ZELPhoneControlItem::StreamValues ZELPhoneControlItem::thumbnailValues() const
 {
     const double ratio = m_ratio.load();
-    return {qRound(216 * ratio), qRound(384 * ratio), 0, 500, float(std::max(0.4 * ratio, 0.1))};
+    return {qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio), 0, 500,
+            float(std::max(0.4 * ratio, 0.1))};
 }
 
 ZELPhoneControlItem::StreamValues ZELPhoneControlItem::syncValues()
 {
-    return {151, 268, 0, 1000, 0.3f};
+    return {kSyncWidth, kSyncHeight, 0, 1000, 0.3f};
 }
 
 std::shared_ptr<kscp::IKSCloudPlayer> ZELPhoneControlItem::framePlayer() const
@@ -164,7 +169,7 @@ void ZELPhoneControlItem::startAutoRefreshInThread()
         return;
     }
     stop();
-    qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startAutoRefresh" << m_cid;
+    qCDebug(lcPhoneControl).noquote() << "thumbnail stream of" << m_cid;
     m_connectState.store(StateNotConnected);
     m_mode.store(ModeThumbnail);
     openStream(thumbnailValues());
@@ -195,7 +200,7 @@ void ZELPhoneControlItem::setRatio(double ratio)
     if (!m_player || m_mode.load() == ModePlay)
         return;
     if (kscp::IKSCloudDisplay *display = m_player->GetDisplay()) {
-        display->SetOutputFormat(1, qRound(216 * ratio), qRound(384 * ratio), 0);
+        display->SetOutputFormat(1, qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio), 0);
         if (m_dataSource)
             m_dataSource->UpdateStreamParams(1000, float(0.4 * ratio));
     }
@@ -203,6 +208,10 @@ void ZELPhoneControlItem::setRatio(double ratio)
 
 void ZELPhoneControlItem::stop()
 {
+    // Taken first: a start running on the control thread must not see the
+    // stopped mode half-written and then set its own mode over a stream this
+    // call releases.
+    QMutexLocker lock(&m_mutex);
     m_firstFrame.store(false);
     m_mode.store(ModeStopped);
     m_connectState.store(StateNotConnected);

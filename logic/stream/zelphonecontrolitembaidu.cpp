@@ -2,10 +2,14 @@
 
 #include "baiduplayerlistener.h"
 #include "bdplayerdestory.h"
-#include "zelbaidusession.h"
 #include "swplay_u.h"
+#include "zelbaidusession.h"
+#include "zelcontrolcontract.h"
+#include "zellogging.h"
 
 #include <QMutexLocker>
+
+using namespace ZELControl;
 
 namespace {
 
@@ -13,16 +17,16 @@ namespace {
 int phoneKeyCode(int key)
 {
     switch (key) {
-    case 4081:
-        return 172; // home
-    case 4082:
-        return 158; // back
-    case 4083:
-        return 139; // menu
-    case 4084:
-        return 115; // volume up
-    case 4085:
-        return 114; // volume down
+    case ZELControl::kKeyHome:
+        return 172;
+    case ZELControl::kKeyBack:
+        return 158;
+    case ZELControl::kKeyMenu:
+        return 139;
+    case ZELControl::kKeyVolumeUp:
+        return 115;
+    case ZELControl::kKeyVolumeDown:
+        return 114;
     default:
         return 0;
     }
@@ -39,11 +43,12 @@ StreamForm streamForm(int mode, double ratio)
 {
     switch (mode) {
     case ZELPhoneControlBase::ModePlay:
-        return {{2, -1, -1, -1, -1, -1, -1, -1, -1, 3, 2, 0}, 720, 1280};
+        return {{2, -1, -1, -1, -1, -1, -1, -1, -1, 3, 2, 0}, kPlayWidth, kPlayHeight};
     case ZELPhoneControlBase::ModeSync:
-        return {{2, 151, 268, 1, 1, -1, -1, 3, -1, 1, -1, 0}, 151, 268};
+        return {{2, kSyncWidth, kSyncHeight, 1, 1, -1, -1, 3, -1, 1, -1, 0}, kSyncWidth, kSyncHeight};
     default:
-        return {{2, 216, 384, 1, 1, -1, -1, 3, -1, 1, -1, 0}, qRound(216 * ratio), qRound(384 * ratio)};
+        return {{2, kThumbnailWidth, kThumbnailHeight, 1, 1, -1, -1, 3, -1, 1, -1, 0},
+                qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio)};
     }
 }
 
@@ -98,10 +103,10 @@ void ZELPhoneControlItemBaiDu::startStream(int mode)
         m_player->stop();
     stop();
     if (mode == ModeThumbnail) {
-        qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startAutoRefresh" << m_cid;
+        qCDebug(lcPhoneControl).noquote() << "thumbnail stream of" << m_cid;
         m_connectState.store(StateNotConnected);
     } else if (mode == ModeSync) {
-        qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::startSyncInThread" << m_cid;
+        qCDebug(lcPhoneControl).noquote() << "sync stream of" << m_cid;
         m_connectState.store(StateNotConnected);
     }
     // The mode records which start waits while the session is fetched.
@@ -198,7 +203,7 @@ void ZELPhoneControlItemBaiDu::setRatio(double ratio)
     // The zoom of the device page is for thumbnails and sync tiles; a player
     // window keeps its full-size stream.
     if (m_player && m_dataSource && m_listener && m_mode.load() != ModePlay)
-        m_listener->setDstFormat(-1, qRound(216 * ratio), qRound(384 * ratio), 0);
+        m_listener->setDstFormat(-1, qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio), 0);
 }
 
 void ZELPhoneControlItemBaiDu::onConnected()
@@ -254,13 +259,13 @@ void ZELPhoneControlItemBaiDu::onMouseEvent(int action, const QPointF &pos)
     int x = int(pos.x() * m_videoWidth.load());
     int y = int(pos.y() * m_videoHeight.load());
     switch (action) {
-    case 1: // press
+    case kTouchDown:
         action = 0;
         break;
-    case 3: // move
+    case kTouchMove:
         action = 2;
         break;
-    case 2: // release, which the SDK takes without a position
+    case kTouchUp: // the SDK takes a release without a position
         action = 1;
         x = -1;
         y = -1;
@@ -279,7 +284,7 @@ void ZELPhoneControlItemBaiDu::onKeyEvent(int action, int key)
     if (!m_dataSource)
         return;
     if (const int phoneKey = phoneKeyCode(key)) {
-        m_dataSource->sendKeyEvent(3, phoneKey);
+        m_dataSource->sendKeyEvent(kPhoneKey, phoneKey);
         return;
     }
     const int sdkAction = ((action & 1) ? 1 : 0) + ((action & 2) ? 2 : 0);

@@ -432,8 +432,11 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 {
     ScriptedReply reply = dispatch(req);
     QMutexLocker lock(&m_mutex);
-    const int own = m_delayRule ? m_delayRule(req) : -1;
-    reply.delayMs = own >= 0 ? own : m_delays.value(req.path);
+    const DelayRule rule = m_delayRule;
+    const int pathDelay = m_delays.value(req.path);
+    lock.unlock(); // the rule may ask the service about the account
+    const int own = rule ? rule(req) : -1;
+    reply.delayMs = own >= 0 ? own : pathDelay;
     return reply;
 }
 

@@ -10,15 +10,19 @@
 #include "zelusermodel.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
+#include <QtTest>
 
 namespace apitest {
 
 const char kToken[] = "tok-7f3a-c0de";
 const char kAccount[] = "13800138000";
+const char kAccessKey[] = "ak-secret-9b1f";
+const char kAccessKeyId[] = "akid-4411";
 
 bool Environment::start(int businessSpace)
 {
@@ -26,9 +30,17 @@ bool Environment::start(int businessSpace)
         return false;
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
+    // The HTTP library's manager lives in the GUI thread, as in the program.
+    ZELHttpManage::instance();
     if (!fake.start())
         return false;
     fake.loadSampleAccount();
+    QDir().mkpath(ZELConfig::settingsFolder());
+    {
+        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("accessKey"), QLatin1String(kAccessKey));
+        settings.setValue(QStringLiteral("accessKeyId"), QLatin1String(kAccessKeyId));
+    }
     configure(fake.baseUrl(), businessSpace);
     ZELUserModel::Instance()->setAutoInfo(100234, QLatin1String(kAccount), QStringLiteral("open-100234"),
                                           QLatin1String(kToken));
@@ -86,8 +98,21 @@ ReplyWaiter::ReplyWaiter(ZELLogicBase *caller)
 
 bool ReplyWaiter::wait(int n, int timeoutMs)
 {
-    if (!waitUntil([&] { return results.size() >= n; }, timeoutMs))
-        return false;
+    if (results.size() < n) {
+        // Woken by each result, not by polling: many tests wait for hundreds.
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &loop, [&] {
+            if (results.size() >= n)
+                loop.quit();
+        });
+        timeout.start(timeoutMs);
+        loop.exec();
+        if (results.size() < n)
+            return false;
+    }
     // The caller's thread got each result before this thread did; once it has
     // run an empty task it has parsed them all.
     QMetaObject::invokeMethod(m_caller, [] {}, Qt::BlockingQueuedConnection);
@@ -97,14 +122,24 @@ bool ReplyWaiter::wait(int n, int timeoutMs)
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+void drain(QObject *objectOnThatThread)
+{
+    QMetaObject::invokeMethod(objectOnThatThread, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+void drainThread(QThread *thread)
+{
+    QObject probe;
+    probe.moveToThread(thread);
+    QMetaObject::invokeMethod(&probe, [] {}, Qt::BlockingQueuedConnection);
+    // Back to this thread, so it is destroyed where it lives.
+    QMetaObject::invokeMethod(&probe, [&probe] { probe.moveToThread(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
 }
 
 QString modelSnapshot()

@@ -1,7 +1,8 @@
-// What the API callers and the models need in a test: a fresh settings folder,
-// the logic threads, the configuration pointing at a fake service, a logged-in
-// user; plus a log of signals as the GUI thread receives them and a way to wait
-// until a caller has handled all of its results.
+// What every test of the logic library needs: a fresh settings folder, the
+// logic threads, the configuration pointing at a fake service, a logged-in
+// user; plus a log of signals as the GUI thread receives them, a way to wait
+// until a caller has handled all of its results, and a way to let a thread
+// finish what was queued for it.
 #pragma once
 
 #include "fakeservice.h"
@@ -11,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QThread>
 #include <QStringList>
 
 #include <functional>
@@ -23,9 +25,12 @@ namespace apitest {
 
 extern const char kToken[];
 extern const char kAccount[];
+extern const char kAccessKey[];
+extern const char kAccessKeyId[];
 
-// Fresh folders, logic threads, a started fake service with the sample
-// account, and the configuration and user model pointing at it.
+// Fresh folders, logic threads, the HTTP manager on this (the GUI) thread, a
+// started fake service with the sample account, and the configuration (with
+// the SDK access keys) and user model pointing at it.
 class Environment
 {
 public:
@@ -88,8 +93,14 @@ private:
     ZELLogicBase *m_caller;
 };
 
-// Spins this thread's event loop until done() holds or time runs out.
+// Runs this thread's events until done() holds or time runs out.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
+// Returns once the object's thread has run everything queued for it before
+// this call; then delivers here what that queued for this thread. Use it to
+// see that nothing more happens, instead of waiting a fixed time.
+void drain(QObject *objectOnThatThread);
+void drainThread(QThread *thread);
 
 // Every group, phone, selection, operated phone and app summary the models
 // hold, as one text, to tell whether anything changed.
