@@ -9,6 +9,7 @@
 #include "zelbasewid.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -119,7 +120,7 @@ private:
 
     std::unique_ptr<ZELDeviceWidForm> ui;
     QMenu *m_pBatchMenu = nullptr;
-    CGroupMenuWid *m_pMoveMenu = nullptr;
+    QPointer<CGroupMenuWid> m_pMoveMenu; // deletes itself when it closes
     QMenu *m_pSelectMenu = nullptr;
     QList<QCheckBox *> m_listSerchBox;
     // The text of the search whose hits are wanted; replies to any other are stale.

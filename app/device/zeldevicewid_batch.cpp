@@ -53,11 +53,12 @@ int textWidth(const QString &text)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
-int widestText(const QList<QAction *> &actions)
+// The widest of scaled(90) and every entry's text plus extra.
+int menuWidth(const QList<QAction *> &actions, int extra)
 {
     int widest = scaled(90);
     for (const QAction *action : actions)
-        widest = qMax(widest, textWidth(action->text()));
+        widest = qMax(widest, textWidth(action->text()) + extra);
     return widest;
 }
 
@@ -243,7 +244,7 @@ void ZELDeviceWid::showBatchMenu()
             QAction *action = m_pBatchMenu->addAction(tr(entry.text));
             action->setProperty("id", entry.id);
         }
-        m_pBatchMenu->setFixedWidth(widestText(m_pBatchMenu->actions()) + 2 * scaled(6));
+        m_pBatchMenu->setFixedWidth(menuWidth(m_pBatchMenu->actions(), 2 * scaled(6)));
         connect(m_pBatchMenu, &QMenu::triggered, this, &ZELDeviceWid::onBatchAction);
     }
     QPushButton *button = ui->pushButton_batch;
@@ -310,23 +311,24 @@ void ZELDeviceWid::onAppChosen(int action, const QString &packageName)
 void ZELDeviceWid::showMoveMenu()
 {
 #if ZEL_PAGE_HAS_GROUP_MENU
-    m_pMoveMenu = new CGroupMenuWid(nullptr);
-    connect(m_pMoveMenu, &CGroupMenuWid::sigSel, this, &ZELDeviceWid::onMoveChosen);
+    auto *menu = new CGroupMenuWid(nullptr);
+    m_pMoveMenu = menu;
+    connect(menu, &CGroupMenuWid::sigSel, this, &ZELDeviceWid::onMoveChosen);
     int width = scaled(90);
     for (const LogicStruct::device_group &group : ZELGroupDeviceModel::instance()->getGroupList()) {
         if (group.id == kGroupAuthorisedByOthers || group.id == kGroupAuthorisedToOthers)
             continue;
-        m_pMoveMenu->addItem(group.name, QString::number(group.id));
+        menu->addItem(group.name, QString::number(group.id));
         width = qMax(width, textWidth(group.name));
     }
-    m_pMoveMenu->setWidth(width);
+    menu->setWidth(width);
 
     QPushButton *button = ui->pushButton_move;
     QPoint at = button->mapToGlobal(QPoint(0, button->height() + scaled(5)));
-    if (mapFromGlobal(at).x() + m_pMoveMenu->width() > this->width())
-        at = button->mapToGlobal(QPoint(button->width(), button->height())) - QPoint(m_pMoveMenu->width(), 0);
-    m_pMoveMenu->move(at);
-    m_pMoveMenu->show();
+    if (mapFromGlobal(at).x() + menu->width() > this->width())
+        at = button->mapToGlobal(QPoint(button->width(), button->height())) - QPoint(menu->width(), 0);
+    menu->move(at);
+    menu->show();
 #endif
 }
 
@@ -372,7 +374,7 @@ void ZELDeviceWid::showSelectMenu()
             QAction *action = m_pSelectMenu->addAction(tr(entry.text));
             action->setProperty("id", QString::fromLatin1(entry.id));
         }
-        m_pSelectMenu->setFixedWidth(widestText(m_pSelectMenu->actions()) + 2 * scaled(4) + 2 * scaled(2));
+        m_pSelectMenu->setFixedWidth(menuWidth(m_pSelectMenu->actions(), 0) + 2 * scaled(4) + 2 * scaled(2));
         connect(m_pSelectMenu, &QMenu::triggered, this, &ZELDeviceWid::onSelectAction);
     }
     QPushButton *button = ui->pushButton_selectPhone;

@@ -271,10 +271,13 @@ void ZELDeviceWid::onSearchHitClicked(bool checked)
     if (!box)
         return;
     const QString cid = box->property("cid").toString();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
     if (checked)
-        ZELDeviceModel::instance()->selectDevice(box->property("groupid").toLongLong(), cid, true);
+        model->selectDevice(box->property("groupid").toLongLong(), cid, true);
     else
-        ZELDeviceModel::instance()->unSelectDevice(cid);
+        model->unSelectDevice(cid);
+    // The model may refuse (the phone changed since the search): show what it holds.
+    box->setChecked(model->isDeviceSelected(cid));
 }
 
 // --- zoom and orientation --------------------------------------------------------------------
