@@ -1,0 +1,258 @@
+#include "zelbasepopupwid.h"
+
+#include "zeldpitool.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QWidget> g_mainWidget;
+
+// Room the frame leaves round a content narrowed to fit it.
+constexpr int kNarrowedContentMargin = 40;
+
+QSpacerItem *expandingVertical()
+{
+    return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
+QSpacerItem *expandingHorizontal()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+template<typename Layout>
+Layout *tightLayout(QWidget *owner, const char *name)
+{
+    auto *layout = new Layout(owner);
+    layout->setObjectName(QString::fromLatin1(name));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+template<typename Layout>
+Layout *tightLayout(const char *name)
+{
+    return tightLayout<Layout>(nullptr, name);
+}
+
+} // namespace
+
+QWidget *getMainWidget()
+{
+    return g_mainWidget.data();
+}
+
+void setMainWidget(QWidget *widget)
+{
+    g_mainWidget = widget;
+}
+
+ZELBasePopupWid::ZELBasePopupWid(QString title, QWidget *parent)
+    : ZELBaseWid(parent ? parent : getMainWidget())
+{
+    buildForm();
+    label_title->setText(title);
+    initUi();
+    initSize();
+    initStyle();
+    connect(pushButton_close, &QPushButton::clicked, this, &ZELBasePopupWid::onCloseClicked);
+    hide();
+}
+
+void ZELBasePopupWid::buildForm()
+{
+    setObjectName(QStringLiteral("ZELBasePopupWidClass"));
+    setWindowTitle(QStringLiteral("ZELBasePopupWid"));
+    resize(854, 683);
+
+    verticalLayout = tightLayout<QVBoxLayout>(this, "verticalLayout");
+    widget_bg_popup = new QWidget(this);
+    widget_bg_popup->setObjectName(QStringLiteral("widget_bg_popup"));
+    verticalLayout->addWidget(widget_bg_popup);
+
+    verticalLayout_4 = tightLayout<QVBoxLayout>(widget_bg_popup, "verticalLayout_4");
+    verticalLayout_3 = tightLayout<QVBoxLayout>("verticalLayout_3");
+    verticalLayout_4->addLayout(verticalLayout_3);
+
+    horizontalLayout_2 = tightLayout<QHBoxLayout>("horizontalLayout_2");
+    verticalLayout_3->addItem(expandingVertical());
+    verticalLayout_3->addLayout(horizontalLayout_2);
+    verticalLayout_3->addItem(expandingVertical());
+    verticalLayout_3->setStretch(0, 1);
+    verticalLayout_3->setStretch(1, 0);
+    verticalLayout_3->setStretch(2, 1);
+
+    widget_content = new QWidget(widget_bg_popup);
+    widget_content->setObjectName(QStringLiteral("widget_content"));
+    horizontalLayout_2->addItem(expandingHorizontal());
+    horizontalLayout_2->addWidget(widget_content);
+    horizontalLayout_2->addItem(expandingHorizontal());
+    horizontalLayout_2->setStretch(0, 1);
+    horizontalLayout_2->setStretch(1, 0);
+    horizontalLayout_2->setStretch(2, 1);
+
+    verticalLayout_2 = tightLayout<QVBoxLayout>(widget_content, "verticalLayout_2");
+    widget_title = new QWidget(widget_content);
+    widget_title->setObjectName(QStringLiteral("widget_title"));
+    verticalLayout_2->addWidget(widget_title);
+
+    horizontalLayout_title = tightLayout<QHBoxLayout>(widget_title, "horizontalLayout_title");
+    label_title = new QLabel(widget_title);
+    label_title->setObjectName(QStringLiteral("label_title"));
+    // Titles can carry phone names: never read them as markup.
+    label_title->setTextFormat(Qt::PlainText);
+    label_title->setText(QStringLiteral("标题"));
+    horizontalLayout_title->addWidget(label_title, 0, Qt::AlignVCenter);
+    horizontalLayout_title->addItem(new QSpacerItem(225, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_close = new QPushButton(widget_title);
+    pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
+    pushButton_close->setCursor(Qt::PointingHandCursor);
+    horizontalLayout_title->addWidget(pushButton_close, 0, Qt::AlignVCenter);
+
+    widget_center = new QWidget(widget_content);
+    widget_center->setObjectName(QStringLiteral("widget_center"));
+    verticalLayout_2->addWidget(widget_center);
+    verticalLayout_content = tightLayout<QVBoxLayout>(widget_center, "verticalLayout_content");
+}
+
+void ZELBasePopupWid::initUi()
+{
+}
+
+void ZELBasePopupWid::initSize()
+{
+    pushButton_close->setFixedSize(scaled(14), scaled(14));
+    widget_title->setFixedHeight(scaled(40));
+    horizontalLayout_title->setContentsMargins(scaled(16), 0, scaled(16), 0);
+}
+
+void ZELBasePopupWid::initStyle()
+{
+    widget_bg_popup->setStyleSheet(
+        QStringLiteral("QWidget#widget_bg_popup{background-color:rgba(0,0,0,100);}"));
+    widget_title->setStyleSheet(
+        QStringLiteral("QLabel#label_title{font-size:%1px;color:#353535;font-weight:bold;}").arg(scaled(16))
+        + QStringLiteral("QPushButton#pushButton_close{border-image:url(source/skin/main_close.png);}")
+        + QStringLiteral("QWidget#widget_title{background-color:#F5f5f5;border-radius:%1px;}").arg(scaled(5)));
+    widget_content->setStyleSheet(
+        QStringLiteral("QWidget#widget_content{background-color:#FFFFFF;border-radius:%1px;}").arg(scaled(5)));
+}
+
+void ZELBasePopupWid::showTitle(bool show)
+{
+    widget_title->setVisible(show);
+    if (!show) {
+        const int margin = scaled(5);
+        verticalLayout_content->setContentsMargins(margin, margin, margin, margin);
+    }
+}
+
+void ZELBasePopupWid::hostContent(QWidget *content)
+{
+    m_content = content;
+    verticalLayout_content->addWidget(content);
+}
+
+void ZELBasePopupWid::setContent(QWidget *content)
+{
+    if (!content) {
+        deleteLater();
+        return;
+    }
+    hostContent(content);
+    // Any popup content can close its frame; a widget of another kind only
+    // goes with the frame.
+    if (content->metaObject()->indexOfSignal("sigClose()") >= 0)
+        connect(content, SIGNAL(sigClose()), this, SLOT(deleteLater()));
+
+    if (!parentWidget()) {
+        showAlone(true);
+        return;
+    }
+    coverParent();
+    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).width();
+    if (wanted > width())
+        content->setFixedWidth(width() - kNarrowedContentMargin);
+    show();
+    raise();
+}
+
+void ZELBasePopupWid::setWebContent(QWidget *page)
+{
+    if (!page) {
+        deleteLater();
+        return;
+    }
+    hostContent(page);
+    if (!connect(page, SIGNAL(sigClose()), this, SLOT(deleteLater())))
+        qWarning("ZELBasePopupWid: the web page %s has no sigClose()", page->metaObject()->className());
+
+    if (!parentWidget()) {
+        showAlone(false);
+        return;
+    }
+    coverParent();
+    show();
+    raise();
+}
+
+void ZELBasePopupWid::coverParent()
+{
+    QWidget *host = parentWidget();
+    QRect area(QPoint(0, 0), host->size());
+    if (const auto *shadowed = dynamic_cast<const ZELShadowMarginsHost *>(host)) {
+        const QMargins margins = shadowed->getShadowMargins();
+        area = QRect(margins.left(), margins.top(),
+                     host->width() - margins.left() - margins.right(),
+                     host->height() - margins.top() - margins.bottom());
+    }
+    setFixedSize(area.size());
+    move(area.topLeft());
+}
+
+// With no window to cover (nothing passed, no main window yet) the frame
+// becomes a window of its own, just big enough for its panel, in the middle
+// of the primary screen.
+void ZELBasePopupWid::showAlone(bool narrowWideContent)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    widget_bg_popup->setStyleSheet(QString());
+    QSize size = widget_content->sizeHint();
+    QRect available(0, 0, 1280, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        available = screen->availableGeometry();
+    if (narrowWideContent && size.width() > available.width()) {
+        m_content->setFixedWidth(available.width() - kNarrowedContentMargin);
+        size = widget_content->sizeHint();
+    }
+    // Not fixed: a content that fills in its texts after being hosted (the
+    // confirm box does) still gets the room it needs.
+    resize(size);
+    move(available.x() + (available.width() - size.width()) / 2,
+         available.y() + (available.height() - size.height()) / 2);
+    show();
+    raise();
+}
+
+void ZELBasePopupWid::onCloseClicked()
+{
+    if (auto *popContent = qobject_cast<ZELBasePopContentWid *>(m_content.data())) {
+        popContent->closeContent();
+        return;
+    }
+    if (auto *webPage = dynamic_cast<ZELPopupWebPage *>(m_content.data())) {
+        webPage->closePage();
+        return;
+    }
+    hide();
+    deleteLater();
+}

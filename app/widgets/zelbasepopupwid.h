@@ -1,0 +1,86 @@
+// The popup frame: a dimmed overlay laid over a parent window (by default the
+// main window) with a centred white panel holding a title bar and one content
+// widget. Dialogs shown while the main window is open are popups of this kind,
+// not windows of their own.
+#pragma once
+
+#include "zelbasewid.h"
+
+#include <QMargins>
+#include <QPointer>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// Served by the main window: the width of the drop-shadow border round its
+// visible panel. A popup over it covers the panel only.
+class ZELShadowMarginsHost
+{
+public:
+    virtual ~ZELShadowMarginsHost() = default;
+    virtual QMargins getShadowMargins() const = 0;
+};
+
+// Served by a web view hosted with setWebContent. The view must also declare
+// the signal sigClose(), on which the frame goes; closePage lets the page
+// decide whether to close.
+class ZELPopupWebPage
+{
+public:
+    virtual ~ZELPopupWebPage() = default;
+    virtual void closePage() = 0;
+};
+
+// The process-wide main window: the default parent of popups and confirm
+// boxes. A deleted window reads as null.
+QWidget *getMainWidget();
+void setMainWidget(QWidget *widget);
+
+class ZELBasePopupWid : public ZELBaseWid
+{
+    Q_OBJECT
+
+public:
+    // A null parent means the main window. The frame starts hidden; it shows
+    // when it receives its content.
+    explicit ZELBasePopupWid(QString title, QWidget *parent = nullptr);
+
+    void showTitle(bool show);
+    // Hosts a popup content (a ZELBasePopContentWid) and shows the frame. A
+    // null content discards the frame.
+    void setContent(QWidget *content);
+    // Hosts a web view (a ZELPopupWebPage) over the main window's panel.
+    void setWebContent(QWidget *page);
+
+    QWidget *content() const { return m_content; }
+
+protected:
+    void initUi() override;
+    void initStyle() override;
+    void initSize() override;
+
+private:
+    void buildForm();
+    void hostContent(QWidget *content);
+    void coverParent();
+    void showAlone(bool narrowWideContent);
+    void onCloseClicked();
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *widget_bg_popup = nullptr;
+    QVBoxLayout *verticalLayout_4 = nullptr;
+    QVBoxLayout *verticalLayout_3 = nullptr;
+    QHBoxLayout *horizontalLayout_2 = nullptr;
+    QWidget *widget_content = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QWidget *widget_title = nullptr;
+    QHBoxLayout *horizontalLayout_title = nullptr;
+    QLabel *label_title = nullptr;
+    QPushButton *pushButton_close = nullptr;
+    QWidget *widget_center = nullptr;
+    QVBoxLayout *verticalLayout_content = nullptr;
+
+    QPointer<QWidget> m_content;
+};

@@ -1,0 +1,241 @@
+// The shell's notices as the user meets them: the developer-mode notice with
+// its "不再提示" box, the camera and microphone notice, and the about notice.
+#include "caboutwid.h"
+#include "screens.h"
+#include "skinresources.h"
+#include "tempappfolder.h"
+#include "widgetfinders.h"
+#include "zelbasepopupwid.h"
+#include "zelconfig.h"
+#include "zeldpitool.h"
+#include "zeltipswid.h"
+#include "zelvideoandaudiotipwid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+void setFactor(double factor)
+{
+    ZELDpiTool::ScaleResult result;
+    result.scale = factor;
+    ZELDpiTool::applyScale(result);
+}
+
+template<typename T>
+T *child(QWidget *owner, const char *name)
+{
+    return owner->findChild<T *>(QString::fromLatin1(name));
+}
+
+ZELTipsWid *shownTips(QWidget *over)
+{
+    for (ZELBasePopupWid *frame : testkit::findPopups(over)) {
+        if (auto *tips = qobject_cast<ZELTipsWid *>(frame->content()))
+            return tips;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void developerModeNoticeByKind_data();
+    void developerModeNoticeByKind();
+    void noMoreTipsIsStoredForTheAccount_data();
+    void noMoreTipsIsStoredForTheAccount();
+    void cameraNoticeWidthFollowsOnlyItsMargin_data();
+    void cameraNoticeWidthFollowsOnlyItsMargin();
+    void cameraNoticeClosesWithItsButton();
+    void aboutNoticeNamesTheQtInUse();
+    void aboutNoticeIsNarrowedInANarrowWindow();
+
+private:
+    testkit::TempAppFolder m_folder;
+    QWidget *m_main = nullptr;
+};
+
+void TstNotices::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(testkit::linkResourcesInto(m_folder.workingDir()));
+    ZELConfig::instance()->initConfig();
+    ZELConfig::instance()->initUserConfig(QStringLiteral("tester@example.com"));
+}
+
+void TstNotices::init()
+{
+    m_main = new QWidget;
+    m_main->resize(1000, 700);
+    m_main->show();
+    setMainWidget(m_main);
+}
+
+void TstNotices::cleanup()
+{
+    testkit::discardPopups();
+    delete m_main;
+    setFactor(1.0);
+}
+
+void TstNotices::developerModeNoticeByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("marker"); // empty: no message
+    QTest::newRow("switched off") << 0 << "开发者模式关闭操作成功";
+    QTest::newRow("switched on") << 1 << "开发者模式开启操作成功";
+    QTest::newRow("other kind") << 2 << "";
+}
+
+void TstNotices::developerModeNoticeByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, marker);
+
+    ZELTipsWid::showTips(kind);
+    ZELTipsWid *tips = shownTips(m_main);
+    QVERIFY(tips);
+    const QString text = child<QLabel>(tips, "label_content")->text();
+    QCOMPARE(text, ZELTipsWid::tipText(kind));
+    QCOMPARE(text.isEmpty(), marker.isEmpty());
+    if (!marker.isEmpty())
+        QVERIFY(text.startsWith(marker) && text.endsWith(QStringLiteral("完成后重启云手机生效；详情请查看云手机中设备大师或云手机界面的应用明细中查看。")));
+    QCOMPARE(child<QLabel>(tips, "label_title")->text(), QStringLiteral("提示"));
+    QCOMPARE(child<QPushButton>(tips, "pushButton")->text(), QStringLiteral("确定"));
+    QCOMPARE(child<QCheckBox>(tips, "checkBox")->text(), QStringLiteral("不再提示"));
+    QCOMPARE(tips->width(), 420);
+    // Untitled: the button is the only way out.
+    ZELBasePopupWid *frame = testkit::findPopups(m_main).value(0);
+    QVERIFY(!child<QWidget>(frame, "widget_title")->isVisible());
+    if (kind == 1)
+        QVERIFY(testkit::saveScreen(m_main, QStringLiteral("tips_developer_mode")));
+}
+
+void TstNotices::noMoreTipsIsStoredForTheAccount_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("left unticked") << false << true;
+    QTest::newRow("ticked") << true << false;
+}
+
+void TstNotices::noMoreTipsIsStoredForTheAccount()
+{
+    QFETCH(bool, ticked);
+    QFETCH(bool, stored);
+
+    ZELConfig::instance()->setNeedTipForRoot(!stored);
+    ZELTipsWid::showTips(0);
+    QPointer<ZELTipsWid> tips = shownTips(m_main);
+    QVERIFY(tips);
+    if (ticked)
+        QTest::mouseClick(child<QCheckBox>(tips, "checkBox"), Qt::LeftButton, {}, QPoint(4, 8));
+    QCOMPARE(child<QCheckBox>(tips, "checkBox")->isChecked(), ticked);
+    QTest::mouseClick(child<QPushButton>(tips, "pushButton"), Qt::LeftButton);
+
+    QCOMPARE(ZELConfig::instance()->isNeedTipsForRootChange(), stored);
+    const QSettings file(ZELConfig::accountFilePath(QStringLiteral("tester@example.com")), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("isNeedTipForChangeRoot")).toBool(), stored);
+    QTRY_VERIFY(tips.isNull());
+    QVERIFY(testkit::findPopups(m_main).isEmpty());
+}
+
+void TstNotices::cameraNoticeWidthFollowsOnlyItsMargin_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("width");
+    QTest::newRow("1.0") << 1.0 << 320;
+    QTest::newRow("1.5") << 1.5 << 330;
+}
+
+void TstNotices::cameraNoticeWidthFollowsOnlyItsMargin()
+{
+    QFETCH(double, factor);
+    QFETCH(int, width);
+
+    setFactor(factor);
+    auto *frame = new ZELBasePopupWid(QString(), m_main);
+    auto *notice = new ZELVideoAndAudioTipWid(nullptr);
+    frame->setContent(notice);
+    QCOMPARE(notice->width(), width);
+
+    auto *tips = child<QLabel>(notice, "label_tips");
+    auto *picture = child<QLabel>(notice, "label_img");
+    auto *button = child<QPushButton>(notice, "pushButton_ok");
+    QCOMPARE(tips->text(), QStringLiteral("麦克风、摄像头可以使用Android手机扫码下载外部APP连接使用；或联系在线客服咨询。"));
+    QVERIFY(tips->wordWrap());
+    QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(button->text(), QStringLiteral("我知道了"));
+    QCOMPARE(button->height(), scaled(30));
+    // The text wraps inside the width; the picture and the button are centred below it.
+    QTRY_VERIFY(tips->geometry().right() < notice->width());
+    QVERIFY(picture->y() > tips->geometry().bottom());
+    QVERIFY(qAbs(picture->geometry().center().x() - notice->width() / 2) <= 1);
+    QVERIFY(qAbs(button->geometry().center().x() - notice->width() / 2) <= 1);
+    QVERIFY(button->styleSheet().contains(QStringLiteral("padding-left:%1px;").arg(scaled(12))));
+    QVERIFY(testkit::saveScreen(m_main, QStringLiteral("camera_notice_%1").arg(factor == 1.0 ? "100" : "150")));
+}
+
+void TstNotices::cameraNoticeClosesWithItsButton()
+{
+    for (const char *way : {"pushButton_ok", "pushButton_close"}) {
+        QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QString(), m_main);
+        QPointer<ZELVideoAndAudioTipWid> notice = new ZELVideoAndAudioTipWid(nullptr);
+        frame->setContent(notice);
+        QSignalSpy closed(notice.data(), &ZELBasePopContentWid::sigClose);
+        QTest::mouseClick(child<QPushButton>(frame, way), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(frame.isNull());
+        QVERIFY(notice.isNull());
+    }
+}
+
+void TstNotices::aboutNoticeNamesTheQtInUse()
+{
+    setFactor(0.75);
+    auto *frame = new ZELBasePopupWid(QStringLiteral("关于"), m_main);
+    auto *about = new CAboutWid(nullptr);
+    frame->setContent(about);
+    QVERIFY(about->minimumWidth() >= 862);
+    QVERIFY(about->minimumHeight() >= 500);
+
+    auto *text = child<QTextEdit>(about, "textEdit");
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const QString notice = text->toPlainText();
+    QVERIFY(notice.contains(QStringLiteral("关于使用Qt库及遵循LGPL协议的声明")));
+    QVERIFY(notice.contains(QString::fromLatin1(qVersion())));
+    for (const char *module : {"Qt Core", "Qt GUI", "Qt Widgets", "Qt Network", "Qt WebChannel", "Qt WebEngine"})
+        QVERIFY2(notice.contains(QString::fromLatin1(module)), module);
+    const QString version = QString::fromLatin1(qVersion());
+    QVERIFY(notice.contains(QStringLiteral("https://download.qt.io/archive/qt/%1/%2/submodules/")
+                                .arg(version.section(QLatin1Char('.'), 0, 1), version)));
+    QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about")));
+}
+
+void TstNotices::aboutNoticeIsNarrowedInANarrowWindow()
+{
+    QWidget narrow;
+    narrow.resize(700, 600);
+    narrow.show();
+    auto *frame = new ZELBasePopupWid(QStringLiteral("关于"), &narrow);
+    auto *about = new CAboutWid(nullptr);
+    frame->setContent(about);
+    QCOMPARE(about->width(), 660);
+}
+
+QTEST_MAIN(TstNotices)
+#include "tst_notices.moc"

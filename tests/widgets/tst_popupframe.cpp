@@ -1,0 +1,271 @@
+// The popup frame as the screens use it: where it lies over its parent, how it
+// closes, what a missing content or a missing window does, and the
+// process-wide main-window pointer it falls back on.
+#include "screens.h"
+#include "widgetfinders.h"
+#include "zelbasepopupwid.h"
+#include "zeldpitool.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// The main window's part in a popup: a window with a drop-shadow border.
+class StandInMainWid : public ZELBaseWid, public ZELShadowMarginsHost
+{
+public:
+    explicit StandInMainWid(int shadow)
+        : m_shadow(shadow)
+    {
+        resize(1000, 700);
+    }
+    QMargins getShadowMargins() const override { return {m_shadow, m_shadow, m_shadow, m_shadow}; }
+
+protected:
+    void initUi() override {}
+    void initStyle() override {}
+    void initSize() override {}
+
+private:
+    int m_shadow;
+};
+
+class StandInContent : public ZELBasePopContentWid
+{
+public:
+    explicit StandInContent(int width = 300)
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(QStringLiteral("云手机内容"), this);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        setFixedWidth(width);
+        setFixedHeight(160);
+    }
+
+protected:
+    void initUi() override {}
+    void initStyle() override {}
+    void initSize() override {}
+};
+
+// A web view's part in a popup: it decides itself whether to close.
+class StandInWebPage : public QWidget, public ZELPopupWebPage
+{
+    Q_OBJECT
+
+public:
+    bool agreeToClose = false;
+    int closeRequests = 0;
+
+    void closePage() override
+    {
+        ++closeRequests;
+        if (agreeToClose)
+            emit sigClose();
+    }
+
+signals:
+    void sigClose();
+};
+
+QPushButton *closeButton(ZELBasePopupWid *frame)
+{
+    return frame->findChild<QPushButton *>(QStringLiteral("pushButton_close"));
+}
+
+} // namespace
+
+class TstPopupFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void coversItsParent_data();
+    void coversItsParent();
+    void narrowsAWideContent();
+    void nullContentDiscardsTheFrame();
+    void closeButtonClosesThroughTheContent();
+    void closeButtonDiscardsAContentOfAnotherKind();
+    void webPageDecidesOnClosing();
+    void untitledFrameKeepsTheContentInsideThePanel();
+    void mainWidgetPointerFollowsTheWindow();
+    void withoutAnyWindowTheFrameStandsAlone();
+};
+
+void TstPopupFrame::cleanup()
+{
+    testkit::discardPopups();
+    setMainWidget(nullptr);
+}
+
+void TstPopupFrame::coversItsParent_data()
+{
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<bool>("mainWindow");
+    QTest::addColumn<QRect>("expected");
+
+    QTest::newRow("maximised main window") << 0 << true << QRect(0, 0, 1000, 700);
+    QTest::newRow("restored main window") << 5 << true << QRect(5, 5, 990, 690);
+    QTest::newRow("another window") << 5 << false << QRect(0, 0, 1000, 700);
+}
+
+void TstPopupFrame::coversItsParent()
+{
+    QFETCH(int, shadow);
+    QFETCH(bool, mainWindow);
+    QFETCH(QRect, expected);
+
+    std::unique_ptr<QWidget> parent;
+    if (mainWindow) {
+        parent.reset(new StandInMainWid(shadow));
+    } else {
+        parent.reset(new QWidget);
+        parent->resize(1000, 700);
+    }
+    parent->show();
+
+    auto *frame = new ZELBasePopupWid(QStringLiteral("设备信息"), parent.get());
+    QVERIFY(!frame->isVisible());
+    frame->setContent(new StandInContent);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->geometry(), expected);
+    QCOMPARE(frame->parentWidget(), parent.get());
+    QCOMPARE(frame->findChild<QLabel *>(QStringLiteral("label_title"))->textFormat(), Qt::PlainText);
+    if (mainWindow && shadow == 5)
+        QVERIFY(testkit::saveScreen(parent.get(), QStringLiteral("popupframe")));
+}
+
+void TstPopupFrame::narrowsAWideContent()
+{
+    QWidget parent;
+    parent.resize(700, 500);
+    parent.show();
+    auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), &parent);
+    auto *content = new StandInContent(800);
+    frame->setContent(content);
+    QCOMPARE(content->width(), 660);
+    QCOMPARE(content->maximumWidth(), 660);
+}
+
+void TstPopupFrame::nullContentDiscardsTheFrame()
+{
+    StandInMainWid main(5);
+    main.show();
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+    frame->setContent(nullptr);
+    QVERIFY(!frame->isVisible());
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPopupFrame::closeButtonClosesThroughTheContent()
+{
+    StandInMainWid main(5);
+    main.show();
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+    QPointer<StandInContent> content = new StandInContent;
+    int handled = 0;
+    connect(content.data(), &ZELBasePopContentWid::sigClose, this, [&] {
+        // The content's own handlers run while it is still alive.
+        QVERIFY(!content.isNull());
+        ++handled;
+    });
+    frame->setContent(content);
+
+    QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QCOMPARE(handled, 1);
+    QTRY_VERIFY(frame.isNull());
+    QVERIFY(content.isNull());
+}
+
+void TstPopupFrame::closeButtonDiscardsAContentOfAnotherKind()
+{
+    StandInMainWid main(0);
+    main.show();
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+    frame->setContent(new QLabel(QStringLiteral("不是弹窗内容")));
+    QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QVERIFY(!frame->isVisible());
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPopupFrame::webPageDecidesOnClosing()
+{
+    StandInMainWid main(5);
+    main.show();
+    setMainWidget(&main);
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("云盘"), nullptr);
+    auto *page = new StandInWebPage;
+    page->setFixedWidth(1200);
+    frame->setWebContent(page);
+    QCOMPARE(frame->parentWidget(), &main);
+    QCOMPARE(frame->geometry(), QRect(5, 5, 990, 690));
+    QCOMPARE(page->width(), 1200); // a page is never narrowed
+
+    QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QCOMPARE(page->closeRequests, 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!frame.isNull() && frame->isVisible());
+
+    page->agreeToClose = true;
+    QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPopupFrame::untitledFrameKeepsTheContentInsideThePanel()
+{
+    ZELDpiTool::ScaleResult big;
+    big.scale = 1.5;
+    ZELDpiTool::applyScale(big);
+    StandInMainWid main(0);
+    main.show();
+    auto *frame = new ZELBasePopupWid(QString(), &main);
+    frame->showTitle(false);
+    auto *content = new StandInContent;
+    frame->setContent(content);
+    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult());
+
+    QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("widget_title"))->isVisible());
+    QTRY_COMPARE(content->pos(), QPoint(7, 7)); // scaled(5) at 1.5
+    auto *panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+    QCOMPARE(panel->size(), content->size() + QSize(14, 14));
+    QCOMPARE(panel->geometry().center(), frame->rect().center());
+}
+
+void TstPopupFrame::mainWidgetPointerFollowsTheWindow()
+{
+    QCOMPARE(getMainWidget(), nullptr);
+    auto *main = new StandInMainWid(5);
+    setMainWidget(main);
+    QCOMPARE(getMainWidget(), main);
+    auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), nullptr);
+    QCOMPARE(frame->parentWidget(), main);
+    delete main;
+    QCOMPARE(getMainWidget(), nullptr);
+}
+
+void TstPopupFrame::withoutAnyWindowTheFrameStandsAlone()
+{
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("关于"), nullptr);
+    frame->setContent(new StandInContent);
+    QVERIFY(frame->isWindow());
+    QVERIFY(frame->isVisible());
+    QVERIFY(frame->windowFlags() & Qt::FramelessWindowHint);
+    auto *panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+    QTRY_COMPARE(frame->size(), panel->size());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(frame->pos(), QPoint(screen.x() + (screen.width() - frame->width()) / 2,
+                                  screen.y() + (screen.height() - frame->height()) / 2));
+    QVERIFY(testkit::saveScreen(frame, QStringLiteral("popupframe_alone")));
+
+    QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+}
+
+QTEST_MAIN(TstPopupFrame)
+#include "tst_popupframe.moc"
