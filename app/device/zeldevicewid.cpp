@@ -4,8 +4,10 @@
 // zeldevicewid_batch.cpp (the batch tool bar).
 #include "zeldevicewid.h"
 
+#include "zeldevicelistwid.h"
 #include "zeldevicewidform.h"
 #include "zeldpitool.h"
+#include "zelflowlayout.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
 #include "zelstylesheet.h"
@@ -103,11 +105,7 @@ void ZELDeviceWid::initUi()
                                   QStringLiteral("50"), QStringLiteral("40"), QStringLiteral("30")});
 
     const QList<QPushButton *> tools = toolBarButtons(*ui);
-#if ZEL_PAGE_HAS_FLOW_LAYOUT
     QLayout *flow = new ZELFlowLayout(ui->widget_operBatch, -1, -1, -1);
-#else
-    QLayout *flow = new QHBoxLayout(ui->widget_operBatch);
-#endif
     ui->widget_operBatch->setLayout(flow);
 
     ui->pushButton_selectPhone->setText(tr("选择设备"));

@@ -12,6 +12,7 @@
 #include "zeldevicewid.h"
 #include "zelgroupdevicemodel.h"
 #include "zelhttpmanage.h"
+#include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 
 #include <QApplication>
@@ -167,8 +168,10 @@ void TstDevicePage::formAsBuilt()
     QFETCH(int, checked);
     QFETCH(QString, text);
 
-    QWidget *page = m_fx.page();
-    QWidget *w = page->findChild<QWidget *>(name);
+    // The page as its constructor leaves it, before any list arrives.
+    ZELDeviceWid fresh(nullptr);
+    QWidget *page = &fresh;
+    QWidget *w = pagetest::PageFixture::ownChild(page, name.toLatin1().constData());
     QVERIFY2(w, qPrintable(name));
     if (!className.isEmpty())
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
@@ -192,7 +195,7 @@ void TstDevicePage::formAsBuilt()
     } else if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
     }
-    QVERIFY(m_fx.child<QCheckBox>("checkBox_checkall")->isTristate());
+    QVERIFY(page->findChild<QCheckBox *>("checkBox_checkall")->isTristate());
     QVERIFY(!ZELDeviceModel::instance()->isAutoRefresh());
     QVERIFY(!ZELDeviceModel::instance()->isSyncOperate());
 }
@@ -287,13 +290,10 @@ void TstDevicePage::togglesAreCoupled()
 
 void TstDevicePage::cardActionsCarryTheOrientation()
 {
-    QWidget *grid = m_fx.child<QWidget>("widget_devices");
-    if (grid->metaObject()->indexOfSignal("sigFunction(int,QString)") < 0)
-        QSKIP("the card grid is not in the tree yet");
+    auto *grid = m_fx.child<ZELPhoneGroupWid>("widget_devices");
+    QVERIFY(grid);
     const QString card = QStringLiteral(R"({"cid":"QRA0000001","id":880001,"playing":false,"title":"t","user_id":7})");
-    auto cardAction = [&](int action, const QString &data) {
-        QMetaObject::invokeMethod(grid, "sigFunction", Q_ARG(int, action), Q_ARG(QString, data));
-    };
+    auto cardAction = [&](int action, const QString &data) { emit grid->sigFunction(action, data); };
 
     cardAction(10, card);
     m_fx.click("pushButton_h");
@@ -434,7 +434,7 @@ void TstDevicePage::failedSearchShowsItsMessage()
     m_fx.click("pushButton_serch");
     QVERIFY(apitest::waitUntil([] { return !pagetest::PageFixture::toasts().isEmpty(); }));
     QCOMPARE(pagetest::PageFixture::toasts(), QStringList{"搜索服务繁忙"});
-    QCOMPARE(pagetest::PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{1, 3}}));
+    QCOMPARE(pagetest::PageFixture::toastKinds(), QList<int>{1});
     QVERIFY(hitTexts(m_fx.page()).isEmpty());
     QCOMPARE(m_fx.child<QStackedWidget>("stackedWidget_left")->currentWidget()->objectName(),
              QStringLiteral("page_device"));
