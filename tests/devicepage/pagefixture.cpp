@@ -3,6 +3,7 @@
 #include "skinresources.h"
 #include "widgetfinders.h"
 
+#include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
@@ -10,6 +11,7 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
+#include "zelplayerdestory.h"
 #include "zeltoastwid.h"
 
 #include <QAbstractButton>
@@ -37,6 +39,8 @@ bool PageFixture::start()
 void PageFixture::stop()
 {
     ZELDeviceModel::instance()->destory();
+    // As the program shuts down: the destroyers hand back every SDK object first.
+    QVERIFY(QTest::qWaitFor([] { return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear(); }, 10000));
     KSCLOUD_ENV_Deinit();
     SWRuntime::getInstance()->deinit();
 }
