@@ -12,6 +12,7 @@
 #include "zeldevicewid.h"
 #include "zelgroupdevicemodel.h"
 #include "zelhttpmanage.h"
+#include "zelnewgroupwid.h"
 #include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 
@@ -80,6 +81,7 @@ private slots:
     void failedSearchShowsItsMessage();
     void emptiedSearchReturnsToTheGroups();
     void connectionSummaryAndRetry();
+    void refreshAndColumnButtons();
     void screenWithThirtyPhones();
 
 private:
@@ -495,6 +497,34 @@ void TstDevicePage::connectionSummaryAndRetry()
              qPrintable(connected->text() + failed->text() + connecting->text()));
     QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
     QVERIFY(!retry->isVisible());
+}
+
+// --- other buttons ---------------------------------------------------------------------------
+
+void TstDevicePage::refreshAndColumnButtons()
+{
+    m_fx.click("pushButton_refreshList");
+    m_fx.page()->refreshList(); // the main window shows the page again
+    QCOMPARE(m_fx.takeActions(), (QStringList{R"(22 {"bNeedTip":true})", R"(22 {"bNeedTip":false})"}));
+
+    auto *left = m_fx.child<QWidget>("widget_left");
+    m_fx.click("pushButton_retract");
+    QVERIFY(!left->isVisible());
+    QVERIFY(m_fx.child<QWidget>("pushButton_expand")->isVisible());
+    QVERIFY(!m_fx.child<QWidget>("pushButton_retract")->isVisible());
+    m_fx.click("pushButton_expand");
+    QVERIFY(left->isVisible());
+    QVERIFY(m_fx.child<QWidget>("pushButton_retract")->isVisible());
+
+    auto *button = m_fx.child<QPushButton>("pushButton_newGroup");
+    m_fx.click(button);
+    ZELNewGroupWid *popup = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ZELNewGroupWid *>(w); p && p->isVisible())
+            popup = p;
+    QVERIFY(popup);
+    QCOMPARE(popup->pos(), button->mapToGlobal(QPoint(button->width() + 10, button->height() + 10)));
+    popup->close();
 }
 
 // --- what the user sees -------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QtTest>
@@ -347,7 +348,16 @@ void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
                 return true;
         return false;
     }));
-    emit menu->sigSel(QStringLiteral("大号分组"), QString::number(big));
+    // The groups of phones authorised to or by others are never offered.
+    QStringList offered;
+    QLabel *target = nullptr;
+    for (QLabel *entry : menu->findChildren<QLabel *>()) {
+        offered << entry->text();
+        if (entry->text() == QStringLiteral("大号分组"))
+            target = entry;
+    }
+    QCOMPARE(offered, (QStringList{"默认分组", "办公", "游戏", "大号分组"}));
+    QTest::mouseClick(target, Qt::LeftButton);
     QCOMPARE(PageFixture::confirmTexts(), (QStringList{"移动设备分组", "确定要将勾选的1台设备移动到 大号分组 ？"}));
     QVERIFY(PageFixture::answerConfirm(true));
     const QByteArray body = m_fx.waitForRequest(kMovePath).body;
