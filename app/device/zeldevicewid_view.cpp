@@ -251,7 +251,8 @@ void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &f
         box->setProperty("groupid", hit.userDeviceGroupId);
         box->setProperty("cid", hit.cid);
         connect(box, &QCheckBox::clicked, this, &ZELDeviceWid::onSearchHitClicked);
-        box->setText(hit.title);
+        // A name is shown as typed: "&" would otherwise mark a shortcut letter.
+        box->setText(QString(hit.title).replace(QLatin1Char('&'), QLatin1String("&&")));
         box->setChecked(model->isDeviceSelected(hit.cid));
         box->setEnabled(canSelectHit(hit));
         ui->verticalLayout_11->insertWidget(m_listSerchBox.size(), box);

@@ -404,6 +404,7 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
     m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880011, QStringLiteral("QRA0000011"), 1,
                                                     testkit::FakeService::Sdk::Maker));
     ZELDeviceModel::instance()->selectDevice(1, QStringLiteral("QRA0000002"), true);
+    m_fx.env.fake.setPhoneValue(QStringLiteral("QRA0000007"), QStringLiteral("title"), QStringLiteral("办公&游戏"));
 
     QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QRA");
     m_fx.click("pushButton_serch");
@@ -421,6 +422,9 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
             first = box;
     }
     QVERIFY(second && second->isChecked());
+    for (QCheckBox *box : m_fx.page()->findChildren<QCheckBox *>())
+        if (box->property("cid") == QStringLiteral("QRA0000007"))
+            QCOMPARE(box->text(), QStringLiteral("办公&&游戏")); // shown as typed, no shortcut letter
     QVERIFY(first && !first->isChecked());
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(4, first->height() / 2)); // on the box itself
     QVERIFY(ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000001")));
