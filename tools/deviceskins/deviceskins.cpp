@@ -1,6 +1,6 @@
 // Draws the device page's skin images into a source/ folder: the tool bar and
-// list icons, the column toggles, the on/off switch, the orientation icons and
-// the zoom arrow. Plain line drawings in the page's text colour, at twice the
+// list icons, the column toggles and the orientation icons (the on/off switch
+// and the drop-down arrow come from tools/skinpainter). Plain line drawings in the page's text colour, at twice the
 // size they are shown at, so they stay sharp when the UI scale enlarges them.
 //
 //   tools/draw-device-skins.sh     (builds this and redraws source/)
@@ -17,8 +17,6 @@
 namespace {
 
 const QColor kInk(0x35, 0x35, 0x35);
-const QColor kBlue(0x3A, 0x7B, 0xFD);
-const QColor kOff(0xbf, 0xbf, 0xbf);
 
 QString g_root;
 int g_failures = 0;
@@ -74,15 +72,6 @@ void chevrons(QPainter &p, bool right)
         v.lineTo(x + dx, 30);
         p.drawPath(v);
     }
-}
-
-void toggle(QPainter &p, bool on)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(on ? kBlue : kOff);
-    p.drawRoundedRect(QRectF(2, 6, 76, 36), 18, 18);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(on ? 46 : 6, 10, 28, 28));
 }
 
 void phoneOutline(QPainter &p, QRectF body)
@@ -177,15 +166,5 @@ int main(int argc, char *argv[])
     draw(QStringLiteral("ver.png"), [](QPainter &p) { phoneOutline(p, QRectF(3, 2, 16, 26)); }, QSize(22, 30));
     draw(QStringLiteral("showWid.png"), [](QPainter &p) { chevrons(p, true); }, QSize(40, 40));
     draw(QStringLiteral("hideWid.png"), [](QPainter &p) { chevrons(p, false); }, QSize(40, 40));
-    draw(QStringLiteral("off.png"), [](QPainter &p) { toggle(p, false); }, QSize(80, 48));
-    draw(QStringLiteral("on.png"), [](QPainter &p) { toggle(p, true); }, QSize(80, 48));
-    draw(QStringLiteral("downArrow.png"), [](QPainter &p) {
-        p.setPen(QPen(QColor(0x95, 0x95, 0x95), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath v;
-        v.moveTo(6, 9);
-        v.lineTo(12, 15);
-        v.lineTo(18, 9);
-        p.drawPath(v);
-    }, QSize(24, 24));
     return g_failures == 0 ? 0 : 1;
 }
