@@ -104,7 +104,6 @@ private:
     void showBatchMenu();
     void onBatchAction(QAction *action);
     void showAppChooser(int action);
-    void onAppChosen(int action, const QString &packageName);
     void showMoveMenu();
     void onMoveChosen(const QString &name, const QString &key);
     void showSelectMenu();

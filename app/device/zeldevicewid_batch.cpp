@@ -19,9 +19,7 @@
 #include "zeltipswid.h"
 #include "zeltoastwid.h"
 
-#if __has_include("zelapplistwid.h")
 #include "zelapplistwid.h"
-#endif
 
 #include <QAction>
 #include <QClipboard>
@@ -283,33 +281,9 @@ void ZELDeviceWid::onBatchAction(QAction *action)
 
 void ZELDeviceWid::showAppChooser(int action)
 {
-// The app chooser is built beside this page; until it is in the tree the
-// entries only send their action code up.
-#if __has_include("zelapplistwid.h")
-    QString title;
-    if (action == kActionBatchStartApp)
-        title = tr("选择要启动的应用");
-    else if (action == kActionBatchStopApp)
-        title = tr("选择要停止的应用");
-    else if (action == kActionBatchUninstallApp)
-        title = tr("选择要卸载的应用");
-    auto *frame = new ZELBasePopupWid(title, nullptr);
-    auto *chooser = new ZELAppListWid(action);
-    connect(chooser, &ZELAppListWid::sigFunciton, this, &ZELDeviceWid::onAppChosen);
-    frame->setContent(chooser);
-#else
-    Q_UNUSED(action)
-#endif
-}
-
-void ZELDeviceWid::onAppChosen(int action, const QString &packageName)
-{
-    if (action == kActionBatchStartApp)
-        m_pLogicDevice->requestStartOperateDeivceApp(packageName);
-    else if (action == kActionBatchStopApp)
-        m_pLogicDevice->requestStopOperateDeivceApp(packageName);
-    else
-        m_pLogicDevice->requestUninstallOperateDeivceApp(packageName);
+    // The chooser sends the launch, stop or uninstall through this page's API
+    // caller, whose sigBatchOperate this page already answers with its toast.
+    ZELAppListWid::showAppChooser(action, m_pLogicDevice);
 }
 
 // --- move to group ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "pagefixture.h"
 
 #include "cgroupmenuwid.h"
+#include "zelapplistwid.h"
 #include "logicstruct.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QJsonObject>
@@ -66,6 +68,8 @@ private slots:
     void syncAcceptsTwoToThreeHundredPhones_data();
     void syncAcceptsTwoToThreeHundredPhones();
     void batchMenuEntries();
+    void appChooserSendsOneRequestForItsAction_data();
+    void appChooserSendsOneRequestForItsAction();
     void moveToAGroupAboveTwoToTheFiftyThree();
     void moveOfAPhoneAuthorisedByOthersIsRefused();
 
@@ -325,6 +329,45 @@ void TstDevicePageBatch::batchMenuEntries()
                                      R"(33 {"cid":"QRA0000001,QRA0000002"})",
                                      "27 ",
                                  }));
+}
+
+void TstDevicePageBatch::appChooserSendsOneRequestForItsAction_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("launch") << 27 << QByteArray("/cloud_device/batch/app/launch");
+    QTest::newRow("stop") << 28 << QByteArray("/cloud_device/batch/app/stop");
+    QTest::newRow("uninstall") << 29 << QByteArray("/cloud_device/batch/app/unInstall");
+}
+
+void TstDevicePageBatch::appChooserSendsOneRequestForItsAction()
+{
+    QFETCH(int, action);
+    QFETCH(QByteArray, path);
+    operate({"QRA0000001"});
+    m_fx.env.fake.clearRequests();
+
+    m_fx.click("pushButton_batch");
+    PageFixture::chooseInOpenMenu(QString::number(action));
+    ZELAppListWid *chooser = nullptr;
+    QVERIFY(apitest::waitUntil([&] {
+        const QList<ZELAppListWid *> open = m_fx.page()->window()->findChildren<ZELAppListWid *>();
+        chooser = open.isEmpty() ? nullptr : open.first();
+        return chooser != nullptr;
+    }));
+    auto *name = chooser->findChild<QComboBox *>(QStringLiteral("comboBox_name"));
+    name->setCurrentText(QStringLiteral("com.example.notes"));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    m_fx.waitForRequest(path);
+    QVERIFY(apitest::waitUntil([] { return !PageFixture::toasts().isEmpty(); }));
+    QCOMPARE(m_fx.env.fake.requestsTo(path).size(), 1);
+    int appRequests = 0;
+    for (const testkit::RecordedRequest &req : m_fx.apiRequests())
+        appRequests += req.path.startsWith("/cloud_device/batch/app/") ? 1 : 0;
+    QCOMPARE(appRequests, 1);
+    QCOMPARE(m_fx.takeActions(), QStringList{QString::number(action) + QLatin1Char(' ')});
+    PageFixture::discardPopups();
 }
 
 void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
