@@ -33,6 +33,8 @@ DownLoadFileHttps::DownLoadFileHttps(QString url, QString dir, QObject *parent)
     , m_fileName(QStringLiteral("zelInstall.exe"))
 {
     m_stallTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early: a transfer gets its whole stall time.
+    m_stallTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
         if (m_reply) {
             m_abortReason = QStringLiteral("no data for %1 ms").arg(g_stallTimeoutMs);

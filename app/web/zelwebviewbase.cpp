@@ -84,6 +84,8 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_loadFailed = !ok; });
 
     m_closeTimer.setSingleShot(true);
+    // The page gets its whole time to answer: a coarse timer may fire 5 % early.
+    m_closeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
         qWarning() << "Web view: the page did not answer the close request; closing it";
         emitClose();

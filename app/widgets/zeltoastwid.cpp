@@ -116,6 +116,8 @@ void ZELToastWid::showToast(QWidget *parent, int type, QString text, int seconds
     // The timer has no parent so it outlives nothing it refers to: it goes
     // with its toast, whichever of them ends first.
     auto *timer = new QTimer;
+    // A coarse timer may fire up to 5 % early: the toast stays its full time.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, toast, [toast, timer] {
         toast->hide();
         toast->deleteLater();

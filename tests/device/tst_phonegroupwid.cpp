@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -168,6 +169,7 @@ private slots:
     void teardownWaitsForTheRunningPass();
     void cardsShowFramesFromTheStandIn();
     void thirtyPhoneGrid();
+    void phoneIdReadableOverTheDefaultThumbnail();
 
 private:
     // No control objects: the model's selection only.
@@ -707,6 +709,25 @@ void TstPhoneGroupWid::thirtyPhoneGrid()
     // All 30 cards are laid out within the grid.
     for (const PhoneCard &card : grid->cards())
         QVERIFY(grid->rect().contains(card.cardRect));
+}
+
+// A phone without a screenshot yet shows the default picture under the white
+// phone id: the id must stand out from it (contrast of at least 4.5 to 1).
+void TstPhoneGroupWid::phoneIdReadableOverTheDefaultThumbnail()
+{
+    withoutStreams();
+    selectAll();
+    const PhoneCard card = m_grid->cards().value(0);
+    QVERIFY(!card.image.isNull());
+    const QImage shot = m_grid->grab().toImage();
+    // Right end of the title bar: the bar over the picture, clear of the box and the id.
+    const QPoint probe(card.titleRect.right() - 4, card.titleRect.center().y());
+    const QColor under = shot.pixelColor(probe * shot.devicePixelRatio());
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance = 0.2126 * linear(under.redF()) + 0.7152 * linear(under.greenF())
+                             + 0.0722 * linear(under.blueF());
+    const double contrast = 1.05 / (luminance + 0.05);
+    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("white on %1: %2").arg(under.name()).arg(contrast)));
 }
 
 QTEST_MAIN(TstPhoneGroupWid)

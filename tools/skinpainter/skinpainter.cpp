@@ -241,12 +241,14 @@ int main(int argc, char **argv)
 
     // The thumbnail a phone shows before its first screenshot arrives.
     draw("skin/phone_default.jpg", {360, 640}, [](QPainter &p, QSize s) {
+        // Dark like a screen that is off: the card grid writes the phone id
+        // over its top in white.
         QLinearGradient shade(0, 0, 0, s.height());
-        shade.setColorAt(0, QColor(0xF5, 0xF6, 0xF8));
-        shade.setColorAt(1, QColor(0xE4, 0xE7, 0xEC));
+        shade.setColorAt(0, QColor(0x4B, 0x55, 0x63));
+        shade.setColorAt(1, QColor(0x37, 0x41, 0x51));
         p.fillRect(QRect(QPoint(0, 0), s), shade);
-        phoneGlyph(p, QRectF(s.width() / 2.0 - 45, s.height() / 2.0 - 80, 90, 160), QColor(0xC3, 0xC8, 0xD0),
-                   QColor(0xF5, 0xF6, 0xF8));
+        phoneGlyph(p, QRectF(s.width() / 2.0 - 45, s.height() / 2.0 - 80, 90, 160), QColor(0x9C, 0xA3, 0xAF),
+                   QColor(0x4B, 0x55, 0x63));
     }, "JPG", Qt::white);
 
     // The camera and microphone notice's picture: both devices reaching a
