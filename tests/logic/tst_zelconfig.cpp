@@ -22,12 +22,11 @@ QByteArray readRaw(const QString &path)
     return file.readAll();
 }
 
-void writeRaw(const QString &path, const QByteArray &text)
+bool writeRaw(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 QString zelFile(const QString &name)
@@ -134,7 +133,7 @@ void TstZelConfig::serviceSettingsComeFromTheFile_data()
 void TstZelConfig::serviceSettingsComeFromTheFile()
 {
     QFETCH(QByteArray, file);
-    writeRaw(zelFile("config.ini"), file);
+    QVERIFY(writeRaw(zelFile("config.ini"), file));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
 
@@ -150,7 +149,7 @@ void TstZelConfig::resetMarkerForgetsTheSavedLoginOnce()
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->setLoginInfo(5, QStringLiteral("13800000000"), QStringLiteral("token-1"), QStringLiteral("open-1"));
-    writeRaw(QDir(m_folder->workingDir()).filePath("config.ini"), "reset\n");
+    QVERIFY(writeRaw(QDir(m_folder->workingDir()).filePath("config.ini"), "reset\n"));
 
     config->initAutoLogin();
     QVERIFY(!QFileInfo::exists(QDir(m_folder->workingDir()).filePath("config.ini")));
@@ -230,7 +229,7 @@ void TstZelConfig::needTipFlag_data()
 void TstZelConfig::needTipFlag()
 {
     QFETCH(QByteArray, file);
-    writeRaw(zelFile("acc.ini"), file);
+    QVERIFY(writeRaw(zelFile("acc.ini"), file));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("acc"));
@@ -311,7 +310,7 @@ void TstZelConfig::tokenRoundTripsThroughTheSavedLogin()
 
 void TstZelConfig::tokenStoredInClearByHandStillReads()
 {
-    writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n");
+    QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n"));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initAutoLogin();
@@ -325,7 +324,7 @@ void TstZelConfig::tokenStoredInClearByHandStillReads()
 
 void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
 {
-    writeRaw(zelFile("xxx.ini"), "[General]\naccount=old\nxxx=old-token\n");
+    QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=old\nxxx=old-token\n"));
     // A folder where the key file belongs: no key can be read or made.
     QVERIFY(QDir().mkpath(zelFile("token.key/blocked")));
     ZELConfig *config = ZELConfig::instance();
