@@ -2,8 +2,14 @@
 
 #include "zelhttpdata.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
 #include <QVariant>
 
 namespace LogicStruct {
@@ -41,47 +47,172 @@ std::string toUtf8(const QJsonValue &v)
 
 } // namespace
 
+namespace {
+
+// What a phone object's members become. A phone list holds thousands of
+// objects with the same few dozen members, so each object is read in one pass
+// over its members instead of one search per field.
+struct PhoneMember
+{
+    enum Conversion { Flag, Integer, Long, Text, Grant };
+
+    const char *name;
+    Conversion conversion;
+    qint32 device_node::*int32Field;
+    qint64 device_node::*int64Field;
+    QString device_node::*textField;
+    QCborValue key; // `name`, comparable with a member's key without building a QString
+};
+
+PhoneMember flag(const char *name, qint32 device_node::*field)
+{
+    return {name, PhoneMember::Flag, field, nullptr, nullptr, {}};
+}
+
+PhoneMember integer(const char *name, qint32 device_node::*field)
+{
+    return {name, PhoneMember::Integer, field, nullptr, nullptr, {}};
+}
+
+PhoneMember number(const char *name, qint64 device_node::*field)
+{
+    return {name, PhoneMember::Long, nullptr, field, nullptr, {}};
+}
+
+PhoneMember text(const char *name, QString device_node::*field)
+{
+    return {name, PhoneMember::Text, nullptr, nullptr, field, {}};
+}
+
+// The members in the order in which a parsed JSON object keeps them (sorted by
+// name), so the members of an ordinary phone object meet them one by one.
+const std::vector<PhoneMember> &phoneMembers()
+{
+    static const std::vector<PhoneMember> members = [] {
+        std::vector<PhoneMember> table{
+            flag("can_renew", &device_node::can_renew),
+            integer("category", &device_node::category),
+            integer("cloudDeviceStatus", &device_node::cloudDeviceStatus),
+            integer("device_type", &device_node::device_type),
+            integer("gpStatus", &device_node::gpStatus),
+            integer("ram", &device_node::ram),
+            integer("rom", &device_node::rom),
+            integer("status", &device_node::status),
+            integer("dmsstatus", &device_node::dmsstatus),
+            number("fileUploadMapperId", &device_node::fileUploadMapperId),
+            number("id", &device_node::id),
+            number("interfaceId", &device_node::interfaceId),
+            number("remain_time", &device_node::remain_time),
+            number("service_end_time", &device_node::service_end_time),
+            number("service_start_time", &device_node::service_start_time),
+            number("user_id", &device_node::user_id),
+            number("userDeviceGroupId", &device_node::userDeviceGroupId),
+            {"grantInfo", PhoneMember::Grant, nullptr, nullptr, nullptr, {}},
+            text("belongMachineRoom", &device_node::belongMachineRoom),
+            text("cid", &device_node::cid),
+            text("countDown", &device_node::countDown),
+            text("dmsmattersNeedAttention", &device_node::dmsmattersNeedAttention),
+            text("dmstitle", &device_node::dmstitle),
+            text("feeName", &device_node::feeName),
+            text("feeNameSmallUrl", &device_node::feeNameSmallUrl),
+            text("groupCode", &device_node::groupCode),
+            text("logisticsStatus", &device_node::logisticsStatus),
+            text("phoneStatus", &device_node::phoneStatus),
+            text("providerMachineCode", &device_node::providerMachineCode),
+            text("romType", &device_node::romType),
+            text("romVersionCode", &device_node::romVersionCode),
+            text("romVersionName", &device_node::romVersionName),
+            text("screen_image_uri", &device_node::screen_image_uri),
+            text("serviceId", &device_node::serviceId),
+            text("specName", &device_node::specName),
+            text("title", &device_node::title),
+        };
+        QJsonObject order;
+        for (const PhoneMember &member : table)
+            order.insert(QLatin1String(member.name), 0);
+        const QStringList sorted = order.keys();
+        std::sort(table.begin(), table.end(), [&sorted](const PhoneMember &a, const PhoneMember &b) {
+            return sorted.indexOf(QLatin1String(a.name)) < sorted.indexOf(QLatin1String(b.name));
+        });
+        for (PhoneMember &member : table)
+            member.key = QCborValue(QLatin1String(member.name));
+        return table;
+    }();
+    return members;
+}
+
+// A record whose every field reads as a missing member would: 0 or empty.
+device_node emptyPhone()
+{
+    device_node n;
+    for (const PhoneMember &member : phoneMembers()) {
+        switch (member.conversion) {
+        case PhoneMember::Flag:
+        case PhoneMember::Integer:
+            n.*member.int32Field = 0;
+            break;
+        case PhoneMember::Long:
+            n.*member.int64Field = 0;
+            break;
+        case PhoneMember::Grant:
+            n.deviceStatus = 0;
+            break;
+        case PhoneMember::Text:
+            break;
+        }
+    }
+    return n;
+}
+
+void assignMember(device_node &n, const PhoneMember &member, const QJsonValue &value)
+{
+    switch (member.conversion) {
+    case PhoneMember::Flag:
+        n.*member.int32Field = toFlag(value);
+        break;
+    case PhoneMember::Integer:
+        n.*member.int32Field = toInteger(value);
+        break;
+    case PhoneMember::Long:
+        n.*member.int64Field = toLong(value);
+        break;
+    case PhoneMember::Text:
+        n.*member.textField = toText(value);
+        break;
+    case PhoneMember::Grant: {
+        const QJsonObject grant = value.toObject();
+        n.deviceStatus = toInteger(grant[QLatin1String("deviceStatus")]);
+        n.grantAccount = toText(grant[QLatin1String("grantAccount")]);
+        break;
+    }
+    }
+}
+
+} // namespace
+
 device_node parseDeviceNode(const QJsonObject &obj)
 {
-    const QJsonObject grant = obj.value(QLatin1String("grantInfo")).toObject();
-    device_node n;
-    n.can_renew = toFlag(obj[QLatin1String("can_renew")]);
-    n.category = toInteger(obj[QLatin1String("category")]);
-    n.cloudDeviceStatus = toInteger(obj[QLatin1String("cloudDeviceStatus")]);
-    n.device_type = toInteger(obj[QLatin1String("device_type")]);
-    n.gpStatus = toInteger(obj[QLatin1String("gpStatus")]);
-    n.ram = toInteger(obj[QLatin1String("ram")]);
-    n.rom = toInteger(obj[QLatin1String("rom")]);
-    n.status = toInteger(obj[QLatin1String("status")]);
-    n.dmsstatus = toInteger(obj[QLatin1String("dmsstatus")]);
-    n.fileUploadMapperId = toLong(obj[QLatin1String("fileUploadMapperId")]);
-    n.id = toLong(obj[QLatin1String("id")]);
-    n.interfaceId = toLong(obj[QLatin1String("interfaceId")]);
-    n.remain_time = toLong(obj[QLatin1String("remain_time")]);
-    n.service_end_time = toLong(obj[QLatin1String("service_end_time")]);
-    n.service_start_time = toLong(obj[QLatin1String("service_start_time")]);
-    n.user_id = toLong(obj[QLatin1String("user_id")]);
-    n.userDeviceGroupId = toLong(obj[QLatin1String("userDeviceGroupId")]);
-    n.deviceStatus = toInteger(grant[QLatin1String("deviceStatus")]);
-    n.belongMachineRoom = toText(obj[QLatin1String("belongMachineRoom")]);
-    n.cid = toText(obj[QLatin1String("cid")]);
-    n.countDown = toText(obj[QLatin1String("countDown")]);
-    n.dmsmattersNeedAttention = toText(obj[QLatin1String("dmsmattersNeedAttention")]);
-    n.dmstitle = toText(obj[QLatin1String("dmstitle")]);
-    n.feeName = toText(obj[QLatin1String("feeName")]);
-    n.feeNameSmallUrl = toText(obj[QLatin1String("feeNameSmallUrl")]);
-    n.grantAccount = toText(grant[QLatin1String("grantAccount")]);
-    n.groupCode = toText(obj[QLatin1String("groupCode")]);
-    n.logisticsStatus = toText(obj[QLatin1String("logisticsStatus")]);
-    n.phoneStatus = toText(obj[QLatin1String("phoneStatus")]);
-    n.providerMachineCode = toText(obj[QLatin1String("providerMachineCode")]);
-    n.romType = toText(obj[QLatin1String("romType")]);
-    n.romVersionCode = toText(obj[QLatin1String("romVersionCode")]);
-    n.romVersionName = toText(obj[QLatin1String("romVersionName")]);
-    n.screen_image_uri = toText(obj[QLatin1String("screen_image_uri")]);
-    n.serviceId = toText(obj[QLatin1String("serviceId")]);
-    n.specName = toText(obj[QLatin1String("specName")]);
-    n.title = toText(obj[QLatin1String("title")]);
+    static const device_node empty = emptyPhone();
+    const std::vector<PhoneMember> &members = phoneMembers();
+    device_node n = empty;
+    // The same members seen as CBOR: their keys compare without a copy.
+    const QCborMap keys = QCborMap::fromJsonObject(obj);
+    auto key = keys.constBegin();
+    size_t expected = 0;
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it, ++key) {
+        const QCborValue name = key.key();
+        size_t found = expected;
+        if (found >= members.size() || members[found].key != name) {
+            // Another member than the next one known: an unknown one, or a known one out of turn.
+            found = 0;
+            while (found < members.size() && members[found].key != name)
+                ++found;
+            if (found == members.size())
+                continue;
+        }
+        assignMember(n, members[found], it.value());
+        expected = found + 1;
+    }
     return n;
 }
 

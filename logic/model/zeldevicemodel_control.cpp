@@ -192,15 +192,11 @@ void ZELDeviceModel::refreshDevice()
                 ++m_selectIdCount[now->id];
             }
             *it = *now;
-            const auto op = m_mapOperate.find(now->cid);
-            if (op != m_mapOperate.end())
-                op->second = *now;
             ++it;
         }
-        // Phones ticked without a selection entry (under maintenance) follow too.
+        // The operated phones follow in one walk of their own, those ticked
+        // without a selection entry (under maintenance) included.
         for (auto &entry : m_mapOperate) {
-            if (m_selectByCid.contains(entry.first) || goneSet.contains(entry.first))
-                continue;
             if (const device_node *now = current(entry.first))
                 entry.second = *now;
             else

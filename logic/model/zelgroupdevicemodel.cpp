@@ -138,7 +138,9 @@ void ZELGroupDeviceModel::rebuildIndexLocked()
     m_cidIndex.clear();
     m_cidIndex.reserve(phones);
     for (const auto &entry : m_mapDevice)
-        for (const device_node &node : entry.second)
-            if (!m_cidIndex.contains(node.cid))
-                m_cidIndex.insert(node.cid, &node);
+        for (const device_node &node : entry.second) {
+            const device_node *&first = m_cidIndex[node.cid];
+            if (!first)
+                first = &node;
+        }
 }

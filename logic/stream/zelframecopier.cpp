@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <vector>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -35,33 +40,26 @@ void turnScalar(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl
     }
 }
 
-// The kernels walk the source in narrow, tall tiles, so the source lines of a
-// tile stay in the cache while each destination row gets whole cache lines.
-constexpr int kTileWidth = 16;
-constexpr int kTileHeight = 256;
+// The kernels walk the source in strips a few cache lines wide, top to bottom:
+// each source line is read once, and every destination row of a strip is
+// written front to back in whole cache lines with ordinary stores. (Stores
+// that bypass the cache were measured several times slower on a machine with
+// a large last-level cache, and no faster elsewhere.)
+constexpr int kStripWidth = 32;
 
 void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
 {
-    for (int ty = 0; ty < height; ty += kTileHeight) {
-        const int yEnd = std::min(ty + kTileHeight, height);
-        for (int tx = 0; tx < width; tx += kTileWidth)
-            turnScalar(src, srcBpl, dst, dstBpl, width, tx, std::min(tx + kTileWidth, width), ty, yEnd);
-    }
+    for (int tx = 0; tx < width; tx += kStripWidth)
+        turnScalar(src, srcBpl, dst, dstBpl, width, tx, std::min(tx + kStripWidth, width), 0, height);
 }
 
 #if defined(ZEL_HAVE_AVX2_KERNEL)
-template <bool Streaming>
 __attribute__((target("avx2"))) inline void store8(uchar *at, __m256i v)
 {
-    if (Streaming)
-        _mm256_stream_si256(reinterpret_cast<__m256i *>(at), v);
-    else
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), v);
 }
 
-// One 8 x 8 block with 256-bit registers. Streaming stores (32-byte aligned
-// rows only) write around the cache.
-template <bool Streaming>
+// One 8 x 8 block with 256-bit registers.
 __attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizetype srcBpl, uchar *dst,
                                                        qsizetype dstBpl, int width, int x, int y)
 {
@@ -83,43 +81,33 @@ __attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizety
     const __m256i s4 = _mm256_unpacklo_epi64(t4, t6), s5 = _mm256_unpackhi_epi64(t4, t6);
     const __m256i s6 = _mm256_unpacklo_epi64(t5, t7), s7 = _mm256_unpackhi_epi64(t5, t7);
     uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
-    store8<Streaming>(out, _mm256_permute2x128_si256(s0, s4, 0x20));
-    store8<Streaming>(out - dstBpl, _mm256_permute2x128_si256(s1, s5, 0x20));
-    store8<Streaming>(out - 2 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x20));
-    store8<Streaming>(out - 3 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x20));
-    store8<Streaming>(out - 4 * dstBpl, _mm256_permute2x128_si256(s0, s4, 0x31));
-    store8<Streaming>(out - 5 * dstBpl, _mm256_permute2x128_si256(s1, s5, 0x31));
-    store8<Streaming>(out - 6 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x31));
-    store8<Streaming>(out - 7 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x31));
+    store8(out, _mm256_permute2x128_si256(s0, s4, 0x20));
+    store8(out - dstBpl, _mm256_permute2x128_si256(s1, s5, 0x20));
+    store8(out - 2 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x20));
+    store8(out - 3 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x20));
+    store8(out - 4 * dstBpl, _mm256_permute2x128_si256(s0, s4, 0x31));
+    store8(out - 5 * dstBpl, _mm256_permute2x128_si256(s1, s5, 0x31));
+    store8(out - 6 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x31));
+    store8(out - 7 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x31));
 }
 
-// The tile walk of turnTiled with a kernel inlined into code built for the
-// same instruction set.
-template <bool Streaming>
+// The strip walk of turnTiled with the block kernel inlined into code built
+// for the same instruction set.
 __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
                                                      qsizetype dstBpl, int width, int height)
 {
     const int width8 = width & ~7;
     const int height8 = height & ~7;
-    for (int ty = 0; ty < height8; ty += kTileHeight) {
-        const int yEnd = std::min(ty + kTileHeight, height8);
-        for (int tx = 0; tx < width8; tx += kTileWidth) {
-            const int xEnd = std::min(tx + kTileWidth, width8);
-            for (int x = tx; x < xEnd; x += 8) {
-                for (int y = ty; y < yEnd; y += 8)
-                    turnBlock8<Streaming>(src, srcBpl, dst, dstBpl, width, x, y);
-            }
+    for (int tx = 0; tx < width8; tx += kStripWidth) {
+        const int xEnd = std::min(tx + kStripWidth, width8);
+        for (int x = tx; x < xEnd; x += 8) {
+            for (int y = 0; y < height8; y += 8)
+                turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
         }
     }
-    if (Streaming)
-        _mm_sfence();
     turnScalar(src, srcBpl, dst, dstBpl, width, width8, width, 0, height);
     turnScalar(src, srcBpl, dst, dstBpl, width, 0, width8, height8, height);
 }
-
-// A frame larger than this would push the rest of the cache out; it is
-// written around the cache, as memcpy does with large copies.
-constexpr size_t kStreamingBytes = size_t(1) << 20;
 
 bool haveAvx2()
 {
@@ -133,15 +121,36 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
 {
 #if defined(ZEL_HAVE_AVX2_KERNEL)
     if (kernel == ZELFrameCopier::Kernel::Fastest && haveAvx2()) {
-        const bool aligned = reinterpret_cast<quintptr>(dst) % 32 == 0 && dstBpl % 32 == 0;
-        if (aligned && size_t(dstBpl) * size_t(width) >= kStreamingBytes)
-            turnQuarterAvx2<true>(src, srcBpl, dst, dstBpl, width, height);
-        else
-            turnQuarterAvx2<false>(src, srcBpl, dst, dstBpl, width, height);
+        turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height);
         return;
     }
 #endif
     turnTiled(src, srcBpl, dst, dstBpl, width, height);
+}
+
+// Frame buffers come straight from the system's pages and go straight back to
+// it. A thumbnail frame (about 330 KB) is too small for the C heap to map it on
+// its own, so from the heap the buffers of many streams, freed on many threads,
+// would leave the heap fragmented: memory would not be returned when streams
+// stop. Page-aligned also suits the vector kernels.
+uchar *mapPages(size_t bytes)
+{
+#if defined(Q_OS_WIN)
+    return static_cast<uchar *>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+#else
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uchar *>(pages);
+#endif
+}
+
+void unmapPages(uchar *pages, size_t bytes)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(bytes)
+    VirtualFree(pages, 0, MEM_RELEASE);
+#else
+    munmap(pages, bytes);
+#endif
 }
 
 } // namespace
@@ -154,7 +163,7 @@ public:
     ~Pool()
     {
         for (uchar *buffer : m_free)
-            release(buffer);
+            unmapPages(buffer, m_bytes);
     }
 
     uchar *take(size_t bytes)
@@ -163,7 +172,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
                 for (uchar *buffer : m_free)
-                    release(buffer);
+                    unmapPages(buffer, m_bytes);
                 m_free.clear();
                 m_bytes = bytes;
             }
@@ -173,7 +182,7 @@ public:
                 return buffer;
             }
         }
-        return static_cast<uchar *>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
+        return mapPages(bytes);
     }
 
     // What an image carries so that its buffer finds the way back.
@@ -201,15 +210,13 @@ private:
                 return;
             }
         }
-        release(buffer);
+        unmapPages(buffer, bytes);
     }
 
-    static void release(uchar *buffer) { ::operator delete(buffer, std::align_val_t(kAlignment)); }
-
-    static constexpr size_t kAlignment = 64;
-    // Spares kept: a frame cycles through being written, being stored and
-    // being painted by a view.
-    static constexpr size_t kKeep = 3;
+    // Spares kept. A frame cycles through being written, being stored and
+    // being painted by a view, so a steady stream needs one spare; a second
+    // one covers a reader that lets go late.
+    static constexpr size_t kKeep = 2;
 
     std::mutex m_mutex;
     size_t m_bytes = 0;

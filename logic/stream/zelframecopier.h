@@ -5,7 +5,9 @@
 //
 // The images are built over buffers that come back to the copier when the
 // last reader lets go of them, so the next frame is written into memory that
-// is still in the cache instead of into a fresh allocation.
+// is still in the cache instead of into a fresh allocation. Each buffer is a
+// run of pages of its own, handed back to the system once the copier and every
+// image of it are gone, so the memory of a stopped stream is really freed.
 #pragma once
 
 #include "zellogic_global.h"

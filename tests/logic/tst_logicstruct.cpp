@@ -195,6 +195,13 @@ void TstLogicStruct::phoneFields_data()
                                              << QVariant(QString());
     QTest::newRow("cid as number") << QByteArray(R"({"cid":12345})") << "cid" << QVariant(QString());
     QTest::newRow("maintenance") << QByteArray(R"({"dmsstatus":1})") << "dmsstatus" << QVariant(1);
+    QTest::newRow("members the record does not know, around it")
+        << QByteArray(R"({"aaa":1,"Title":"T","title":"t","titles":"x","zzz":{"title":"y"}})") << "title"
+        << QVariant(QStringLiteral("t"));
+    QTest::newRow("member named in another script") << QByteArray(R"({"标题":"x","id":7,"名":1})") << "id"
+                                                    << QVariant(7LL);
+    QTest::newRow("repeated member: the last one counts")
+        << QByteArray(R"({"cid":"a","title":"t","cid":"b"})") << "cid" << QVariant(QStringLiteral("b"));
 }
 
 void TstLogicStruct::phoneFields()
