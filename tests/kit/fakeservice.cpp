@@ -432,6 +432,9 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 
 ScriptedReply FakeService::dispatch(const RecordedRequest &req)
 {
+    ScriptedReply signIn;
+    if (answersSignIn(req, signIn))
+        return signIn;
     if (req.method == "GET" && req.path.startsWith("/screenshot/")) {
         QMutexLocker lock(&m_mutex);
         const auto failure = m_failures.constFind(req.path);

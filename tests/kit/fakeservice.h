@@ -91,6 +91,16 @@ public:
     // "code" 10004 and a message.
     void setRequiredToken(const QString &token);
 
+    // --- sign-in ---------------------------------------------------------------
+    // The login page's own call, not one of the client's request types: a POST
+    // of {"account","password"} to signInPath(), answered before any token
+    // check. A known account gets {"account","authInfoStr","uid"} (uid as text)
+    // and its token becomes the one setRequiredToken demands; anything else a
+    // "code" with a "msg". Pages ask from a local file, so the service also
+    // answers the browser's cross-origin preflight.
+    static QByteArray signInPath();
+    void addAccount(const QString &account, const QString &password, qint64 uid, const QString &token);
+
     // --- failures --------------------------------------------------------------
     // A path is an API path or a screenshot path ("/screenshot/<cid>.jpg").
     void failPath(const QByteArray &path, Failure failure, const QString &msg = QString());
@@ -131,6 +141,7 @@ private:
     void movePhonesLocked(const QList<qint64> &ids, qint64 groupId);
     void setRootLocked(const QString &cid, const QStringList &pkgsOff, bool allOn, bool allOff);
     ScriptedReply screenshot(const QByteArray &path) const;
+    bool answersSignIn(const RecordedRequest &req, ScriptedReply &reply);
 
     mutable QMutex m_mutex;
     struct Group
@@ -150,6 +161,13 @@ private:
     QString m_customerServiceUrl;
     QString m_requiredToken;
     qint64 m_nextGroupId = 100;
+    struct Account
+    {
+        QString password;
+        qint64 uid;
+        QString token;
+    };
+    QHash<QString, Account> m_accounts; // account -> credentials and token
 
     LoopbackServer m_server; // last: its thread stops before the data above goes
 };
