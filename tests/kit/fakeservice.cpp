@@ -211,6 +211,18 @@ void FakeService::loadLargeAccount(int groups, int phonesPerGroup)
     }
 }
 
+void FakeService::addWideIdPhones(qint64 groupId, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = kWideIdBase + 2 * i;
+        QJsonObject phone = makePhone(id, QStringLiteral("QRW%1").arg(i + 1, 7, 10, QLatin1Char('0')), groupId,
+                                      Sdk::Maker);
+        phone[QStringLiteral("id")] = QString::number(id);
+        phone[QStringLiteral("user_id")] = QString::number(kWideOwnerId);
+        addPhone(phone);
+    }
+}
+
 void FakeService::clearAccount()
 {
     QMutexLocker lock(&m_mutex);

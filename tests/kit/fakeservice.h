@@ -65,6 +65,12 @@ public:
     // every fifth phone a Baidu one; no apps. For load tests and benchmarks.
     void loadLargeAccount(int groups, int phonesPerGroup);
     void clearAccount();
+    // Phones whose server id and owner id lie above 2^53, where a JSON number
+    // drops digits; the service then sends both as decimal text, as the real
+    // one does. Maker's SDK, cids "QRW0000001" on, ids kWideIdBase + 2i.
+    static constexpr qint64 kWideIdBase = (qint64(1) << 53) + 1;
+    static constexpr qint64 kWideOwnerId = kWideIdBase + 2000000;
+    void addWideIdPhones(qint64 groupId, int count);
 
     // A phone record as the service lists it. Its screenshot address points
     // at this service once it has started.

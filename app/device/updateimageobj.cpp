@@ -1,0 +1,34 @@
+#include "updateimageobj.h"
+
+#include "zelphonegroupwid.h"
+
+#include <QThread>
+
+UpdateImageObj::UpdateImageObj(ZELPhoneGroupWid *grid)
+    : m_grid(grid)
+    , m_thread(new QThread)
+{
+    m_thread->setObjectName(QStringLiteral("card-thumbnails"));
+    m_thread->start(QThread::InheritPriority);
+    moveToThread(m_thread);
+}
+
+UpdateImageObj::~UpdateImageObj()
+{
+    stop();
+    delete m_thread;
+}
+
+void UpdateImageObj::stop()
+{
+    if (m_thread->isRunning() && QThread::currentThread() != m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
+
+void UpdateImageObj::updateImg()
+{
+    m_grid->refreshImages();
+    emit sigImagesUpdated();
+}

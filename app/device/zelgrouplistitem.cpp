@@ -1,0 +1,448 @@
+#include "zelgrouplistitem.h"
+
+#include "zelbasepopupwid.h"
+#include "zelconfirmwid.h"
+#include "zeldevicemodel.h"
+#include "zeldpitool.h"
+#include "zelgroupdevicemodel.h"
+#include "zellogicgroup.h"
+#include "zelnewgroupwid.h"
+#include "zelphonegroupitem.h"
+#include "zelstylesheet.h"
+#include "zeltoastwid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+// Entries of the group menu, by their "id" property.
+constexpr int kMenuInvert = 1;
+constexpr int kMenuRename = 2;
+constexpr int kMenuDelete = 3;
+
+} // namespace
+
+ZELGroupListItem::ZELGroupListItem(QWidget *parent)
+    : ZELBaseWid(parent)
+{
+    setupForm();
+    m_groupApi = new ZELLogicGroup;
+    initUi();
+    initConnect();
+    initSize();
+    initStyle();
+    widget_groupInfo->installEventFilter(this);
+}
+
+ZELGroupListItem::~ZELGroupListItem()
+{
+    m_groupApi->deleteLater();
+}
+
+void ZELGroupListItem::setupForm()
+{
+    setObjectName(QStringLiteral("ZELGroupListItemClass"));
+    verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_2->setSpacing(0);
+
+    widget_bg = new QWidget(this);
+    widget_bg->setObjectName(QStringLiteral("widget_bg"));
+    widget_bg->setStyleSheet(QString());
+    verticalLayout = new QVBoxLayout(widget_bg);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->setSpacing(0);
+
+    widget_group = new QWidget(widget_bg);
+    widget_group->setObjectName(QStringLiteral("widget_group"));
+    horizontalLayout_3 = new QHBoxLayout(widget_group);
+    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout_3->setSpacing(0);
+
+    widget_expand = new QWidget(widget_group);
+    widget_expand->setObjectName(QStringLiteral("widget_expand"));
+    horizontalLayout_2 = new QHBoxLayout(widget_expand);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout_2->setSpacing(0);
+    pushButton_expand_retract = new QPushButton(widget_expand);
+    pushButton_expand_retract->setObjectName(QStringLiteral("pushButton_expand_retract"));
+    pushButton_expand_retract->setCheckable(true);
+    horizontalLayout_2->addWidget(pushButton_expand_retract);
+    horizontalLayout_3->addWidget(widget_expand);
+
+    pushButton_check = new QCheckBox(widget_group);
+    pushButton_check->setObjectName(QStringLiteral("pushButton_check"));
+    horizontalLayout_3->addWidget(pushButton_check);
+
+    widget_groupInfo = new QWidget(widget_group);
+    widget_groupInfo->setObjectName(QStringLiteral("widget_groupInfo"));
+    horizontalLayout_info = new QHBoxLayout(widget_groupInfo);
+    horizontalLayout_info->setObjectName(QStringLiteral("horizontalLayout_info"));
+    horizontalLayout_info->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout_info->setSpacing(0);
+    label_name = new QLabel(widget_groupInfo);
+    label_name->setObjectName(QStringLiteral("label_name"));
+    label_name->setText(tr("分组名称"));
+    horizontalLayout_info->addWidget(label_name);
+    horizontalLayout_info->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_oper = new QPushButton(widget_groupInfo);
+    pushButton_oper->setObjectName(QStringLiteral("pushButton_oper"));
+    horizontalLayout_info->addWidget(pushButton_oper);
+    label_cal = new QLabel(widget_groupInfo);
+    label_cal->setObjectName(QStringLiteral("label_cal"));
+    label_cal->setText(tr("已选中5/5"));
+    horizontalLayout_info->addWidget(label_cal);
+    horizontalLayout_3->addWidget(widget_groupInfo);
+
+    verticalLayout->addWidget(widget_group);
+
+    widget_item = new QWidget(widget_bg);
+    widget_item->setObjectName(QStringLiteral("widget_item"));
+    verticalLayout_items = new QVBoxLayout(widget_item);
+    verticalLayout_items->setObjectName(QStringLiteral("verticalLayout_items"));
+    verticalLayout_items->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_items->setSpacing(0);
+    verticalLayout->addWidget(widget_item);
+
+    verticalLayout_2->addWidget(widget_bg);
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+void ZELGroupListItem::initUi()
+{
+    // Group names come from users: never read as rich text.
+    label_name->setTextFormat(Qt::PlainText);
+    label_cal->setTextFormat(Qt::PlainText);
+    widget_groupInfo->setAttribute(Qt::WA_Hover);
+    pushButton_oper->hide();
+    label_cal->show();
+    pushButton_expand_retract->hide();
+    pushButton_check->setTristate(true);
+    pushButton_check->setCheckState(Qt::Unchecked);
+    // A new row starts collapsed.
+    widget_item->hide();
+}
+
+void ZELGroupListItem::initSize()
+{
+    pushButton_expand_retract->setFixedSize(scaled(10), scaled(10));
+    widget_expand->setFixedWidth(scaled(14));
+    pushButton_oper->setFixedSize(scaled(14), scaled(14));
+    horizontalLayout_info->setContentsMargins(scaled(3), 0, scaled(3), 0);
+    horizontalLayout_info->setSpacing(scaled(6));
+    verticalLayout->setSpacing(0);
+    widget_groupInfo->setFixedHeight(scaled(20));
+    widget_group->setFixedHeight(scaled(24));
+    setFixedHeight(scaled(24));
+}
+
+void ZELGroupListItem::initStyle()
+{
+    widget_group->setStyleSheet(
+        QStringLiteral("QPushButton#pushButton_expand_retract{border-image:url(source/skin/devicelist/expand.png);}"
+                       "QPushButton#pushButton_expand_retract:checked{border-image:url(source/skin/devicelist/retract.png);}"
+                       "QPushButton#pushButton_oper{border-image:url(source/skin/devicelist/more.png);}"
+                       "QLabel#label_name{font-size:%1px;color:#1f1f1f;}"
+                       "QLabel#label_cal{font-size:%1px;color:#bfbfbf;}"
+                       "QWidget#widget_groupInfo:hover{background:#f5f5f5;border-radius:2px;}")
+            .arg(scaled(12)));
+    pushButton_check->setStyleSheet(checkBoxStyleSheet());
+}
+
+void ZELGroupListItem::initConnect()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceChanged, this, [this](qlonglong id) {
+        if (id == groupId() || id == -1)
+            refreshDevices();
+    });
+    connect(model, &ZELDeviceModel::sigSelectionChanged, this, [this](qlonglong id, const QString &, bool) {
+        if (id == groupId() || id == -1)
+            refreshDevices();
+    });
+    connect(m_groupApi, &ZELLogicGroup::sigDeleteGroup, this, &ZELGroupListItem::onDeleteReply);
+    connect(model, &ZELDeviceModel::sigGroupSelectChanged, this, [this](qlonglong id) {
+        if (id == groupId())
+            refreshDevices();
+    });
+}
+
+qint64 ZELGroupListItem::groupId() const
+{
+    return property("id").toLongLong();
+}
+
+QString ZELGroupListItem::groupName() const
+{
+    return label_name->text();
+}
+
+bool ZELGroupListItem::isExpanded() const
+{
+    return pushButton_expand_retract->isChecked();
+}
+
+void ZELGroupListItem::setGroupInfo(const LogicStruct::device_group &group)
+{
+    label_name->setText(group.name);
+    setProperty("id", qlonglong(group.id));
+    setProperty("num", group.num);
+    refreshDevices();
+    if (group.id == ZELGroupDeviceModel::kGrantedOutGroupId)
+        pushButton_oper->hide();
+    if (group.num <= 0) {
+        pushButton_expand_retract->hide();
+        pushButton_check->setEnabled(false);
+    } else {
+        pushButton_expand_retract->show();
+        pushButton_check->setEnabled(group.id != ZELGroupDeviceModel::kGrantedOutGroupId);
+    }
+}
+
+Qt::CheckState ZELGroupListItem::listCheckState() const
+{
+    if (m_devices.empty() || !pushButton_check->isEnabled())
+        return Qt::Checked;
+    return pushButton_check->checkState();
+}
+
+void ZELGroupListItem::setCheckState(int selected, int total, int setAside)
+{
+    // Phones under maintenance can never be selected: a group whose other
+    // phones are all selected counts as fully selected.
+    if (total == selected && selected > 0)
+        pushButton_check->setCheckState(Qt::Checked);
+    else if (selected == 0)
+        pushButton_check->setCheckState(Qt::Unchecked);
+    else if (total == selected + setAside)
+        pushButton_check->setCheckState(Qt::Checked);
+    else
+        pushButton_check->setCheckState(Qt::PartiallyChecked);
+}
+
+void ZELGroupListItem::refreshDevices()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    m_devices.clear();
+    int selected = 0;
+    int maintenance = 0;
+    for (const LogicStruct::device_node &phone : ZELGroupDeviceModel::instance()->getGroupDeivce(groupId())) {
+        const bool isSelected = model->isDeviceSelected(phone.cid);
+        m_devices.emplace_back(isSelected, phone);
+        selected += isSelected ? 1 : 0;
+        maintenance += phone.dmsstatus == 1 ? 1 : 0;
+    }
+    const int total = int(m_devices.size());
+    setCheckState(selected, total, maintenance);
+
+    if (m_devices.empty()) {
+        clearDeviceRows();
+        pushButton_expand_retract->setChecked(false);
+        widget_item->hide();
+    } else if (pushButton_expand_retract->isChecked()) {
+        buildDeviceRows();
+    }
+    label_cal->setText(tr("选中%1/%2").arg(selected).arg(total));
+    updateHeight();
+}
+
+void ZELGroupListItem::buildDeviceRows()
+{
+    if (m_devices.empty()) {
+        for (auto &entry : m_phoneRows) {
+            entry.second->hide();
+            entry.second->deleteLater();
+        }
+        m_phoneRows.clear();
+        widget_item->setFixedHeight(0);
+        return;
+    }
+
+    std::map<QString, ZELPhoneGroupItem *> rows;
+    int index = 0;
+    int rowHeight = 0;
+    int selected = 0;
+    int setAside = 0;
+    for (const auto &entry : m_devices) {
+        const LogicStruct::device_node &phone = entry.second;
+        if (rows.count(phone.cid))
+            continue; // listed twice: one row
+        ZELPhoneGroupItem *row = nullptr;
+        const auto it = m_phoneRows.find(phone.cid);
+        if (it != m_phoneRows.end()) {
+            row = it->second;
+            m_phoneRows.erase(it);
+        } else {
+            row = new ZELPhoneGroupItem(this);
+            connect(row, &ZELPhoneGroupItem::sigFunction, this, &ZELGroupListItem::sigFunction);
+        }
+        rows.emplace(phone.cid, row);
+        if (entry.first)
+            ++selected;
+        else if (phone.dmsstatus == 1)
+            ++setAside;
+        row->setDevice(phone, entry.first);
+        verticalLayout_items->insertWidget(index++, row); // moved into widget_item first, so show() holds at once
+        row->show();
+        rowHeight = row->height();
+    }
+    for (auto &entry : m_phoneRows) {
+        entry.second->hide();
+        entry.second->deleteLater();
+    }
+    m_phoneRows.swap(rows);
+
+    const int n = int(m_phoneRows.size());
+    const QMargins margins = verticalLayout_items->contentsMargins();
+    widget_item->setFixedHeight((n - 1) * verticalLayout_items->spacing() + n * rowHeight + margins.top()
+                                + margins.bottom());
+    setCheckState(selected, n, setAside);
+}
+
+void ZELGroupListItem::clearDeviceRows()
+{
+    for (auto &entry : m_phoneRows) {
+        entry.second->hide();
+        entry.second->deleteLater();
+    }
+    m_phoneRows.clear();
+    widget_item->setFixedHeight(0);
+    updateHeight();
+}
+
+void ZELGroupListItem::updateHeight()
+{
+    if (!widget_item->isHidden())
+        setFixedHeight(widget_group->height() + widget_item->height() + verticalLayout->spacing());
+    else
+        setFixedHeight(scaled(24));
+}
+
+void ZELGroupListItem::on_pushButton_expand_retract_clicked()
+{
+    if (pushButton_expand_retract->isChecked()) {
+        widget_item->show();
+        buildDeviceRows();
+    } else {
+        widget_item->hide();
+    }
+    updateHeight();
+}
+
+void ZELGroupListItem::on_pushButton_check_clicked()
+{
+    // The model's selection signals bring the box its new state.
+    if (pushButton_check->checkState() == Qt::Unchecked)
+        ZELDeviceModel::instance()->unSelectDeviceByGroup(groupId());
+    else
+        ZELDeviceModel::instance()->selectDeviceByGroup(groupId());
+}
+
+void ZELGroupListItem::on_pushButton_oper_clicked()
+{
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        QFont font;
+        font.setPixelSize(scaled(14));
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        const auto addEntry = [&](const QString &text, int id) {
+            QAction *action = m_menu->addAction(text);
+            action->setProperty("id", id);
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+        };
+        addEntry(tr("组内反选"), kMenuInvert);
+        const qint64 id = groupId();
+        if (id != ZELGroupDeviceModel::kGrantedOutGroupId && id != ZELGroupDeviceModel::kGrantedInGroupId
+            && id != ZELGroupDeviceModel::kDefaultGroupId) {
+            addEntry(tr("修改分组"), kMenuRename);
+            addEntry(tr("删除分组"), kMenuDelete);
+        }
+        connect(m_menu, &QMenu::triggered, this, &ZELGroupListItem::onMenuTriggered);
+        m_menu->setFixedWidth(int(widest * 1.5 + 2.0 * scaled(4) + 2.0 * scaled(2)));
+    }
+    m_menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+    m_menu->move(pushButton_oper->mapToGlobal(QPoint(0, pushButton_oper->height() + scaled(5))));
+    m_menu->show();
+}
+
+void ZELGroupListItem::onMenuTriggered(QAction *action)
+{
+    switch (action->property("id").toInt()) {
+    case kMenuInvert:
+        ZELDeviceModel::instance()->reverseSelectByGroup(groupId());
+        break;
+    case kMenuRename:
+        renameGroup();
+        break;
+    default:
+        confirmDeleteGroup();
+        break;
+    }
+}
+
+void ZELGroupListItem::renameGroup()
+{
+    auto *popup = new ZELNewGroupWid(1, nullptr);
+    // The row as context: an answer that comes after the row was deleted
+    // (the group list dropped it meanwhile) reaches nothing.
+    connect(popup, &ZELNewGroupWid::sigModifyGroupNameSucc, this,
+            [this](const QString &name) { label_name->setText(name); });
+    popup->move(mapToGlobal(QPoint(width() + 10, height() + 10)));
+    popup->setGroup(groupId(), label_name->text());
+    popup->show();
+    popup->activateWindow();
+    m_renamePopup = popup;
+}
+
+void ZELGroupListItem::confirmDeleteGroup()
+{
+    if (!m_devices.empty()) {
+        ZELToastWid::showToast(getMainWidget(), 1, tr("删除分组前，请移除分组下所有设备"), 3);
+        return;
+    }
+    ZELConfirmWid *box = ZELConfirmWid::showConfirm(tr("确定要删除分组吗？"), QString(),
+                                                    ZELConfirmWid::Ok | ZELConfirmWid::Cancel, nullptr, {});
+    const qint64 id = groupId();
+    connect(box, &ZELConfirmWid::sigAccept, this, [this, id] { m_groupApi->deleteGroup(id); });
+}
+
+void ZELGroupListItem::onDeleteReply(bool ok, const QString &msg)
+{
+    if (ok) {
+        ZELToastWid::showToast(getMainWidget(), 0, tr("分组已删除"), 3);
+        hide();
+    } else {
+        ZELToastWid::showToast(getMainWidget(), 1, msg, 3);
+    }
+}
+
+bool ZELGroupListItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == widget_groupInfo) {
+        if (event->type() == QEvent::HoverEnter) {
+            if (groupId() != ZELGroupDeviceModel::kGrantedOutGroupId) {
+                pushButton_oper->show();
+                label_cal->hide();
+            }
+        } else if (event->type() == QEvent::HoverLeave) {
+            pushButton_oper->hide();
+            label_cal->show();
+        }
+    }
+    return ZELBaseWid::eventFilter(watched, event);
+}

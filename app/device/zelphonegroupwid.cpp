@@ -1,0 +1,679 @@
+#include "zelphonegroupwid.h"
+
+#include "updateimageobj.h"
+#include "zelactiondata.h"
+#include "zeldevicemodel.h"
+#include "zeldpitool.h"
+#include "zelgroupdevicemodel.h"
+#include "zelstylesheet.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHash>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QStringList>
+#include <QTimer>
+#include <QTransform>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 1000;
+constexpr int kCardWidth = 216;
+constexpr int kCardHeight = 384;
+// How far a hovered card's shadow reaches beyond it, plus the pen's half width.
+constexpr int kShadowWidth = 5;
+
+// Action codes the application controller dispatches.
+constexpr int kActionDeviceInfo = 6;
+constexpr int kActionSelectDevice = 8;
+constexpr int kActionAppDetail = 9;
+constexpr int kActionPlay = 10;
+
+QPixmap loadIcon(const char *path, const QSize &size)
+{
+    const QPixmap source(QString::fromLatin1(path));
+    if (source.isNull() || size.isEmpty())
+        return QPixmap();
+    return source.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QColor devModeColour(int state)
+{
+    switch (state) {
+    case DevModeOn:
+        return QColor(QStringLiteral("#52c41a"));
+    case DevModeOff:
+        return QColor(QStringLiteral("#FF5141"));
+    case DevModePartial:
+        return QColor(colorByIndex(4));
+    default:
+        return QColor(Qt::transparent);
+    }
+}
+
+QFont pixelFont(const QFont &base, int px)
+{
+    QFont font(base);
+    font.setPixelSize(qMax(1, px));
+    return font;
+}
+
+// The text, cut with an ellipsis where it would leave the rectangle.
+void drawLine(QPainter &painter, const QRect &rect, const QString &text)
+{
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+} // namespace
+
+ZELPhoneGroupWid::ZELPhoneGroupWid(QWidget *parent)
+    : ZELBaseWid(parent)
+{
+    setMouseTracking(true);
+    setLayout(new QGridLayout); // carries the outer margins and the spacings
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setInterval(kRefreshIntervalMs);
+    m_worker = new UpdateImageObj(this);
+    initSize();
+    initConnect();
+}
+
+ZELPhoneGroupWid::~ZELPhoneGroupWid()
+{
+    m_refreshTimer->stop();
+    // A pass in progress completes; the thread is never killed.
+    m_worker->stop();
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void ZELPhoneGroupWid::initUi()
+{
+}
+
+void ZELPhoneGroupWid::initStyle()
+{
+}
+
+void ZELPhoneGroupWid::initSize()
+{
+    const double z = m_zoom / 100.0;
+    m_iconSize = QSize(scaled(14), scaled(14)) * z;
+    m_checkPixmap = loadIcon("source/skin/public/checked.png", m_iconSize);
+    m_appListPixmap = loadIcon("source/skin/devicelist/appList.png", m_iconSize);
+    m_infoPixmap = loadIcon("source/skin/devicelist/info.png", m_iconSize);
+    m_dotSize = QSize(scaled(10), scaled(10)) * z;
+    m_titleMargins = QMargins(scaled(10), 0, scaled(10), 0) * z;
+    m_gap = int(scaled(4) * z);
+    m_titleHeight = int(scaled(40) * z);
+    m_titleFontPx = int(scaled(14) * z);
+    m_stripHeight = int(scaled(66) * z);
+    m_lineGap = int(scaled(10) * z);
+    m_statusGap = int(scaled(6) * z);
+    const int inset = (m_stripHeight - 2 * m_iconSize.height() - m_lineGap) / 2;
+    const int stripSide = int(scaled(10) * z);
+    m_stripMargins = QMargins(stripSide, inset, stripSide, inset);
+    m_statusFontPx = int(scaled(10) * z);
+    m_outerMargins = QMargins(scaled(16), scaled(16), scaled(16), scaled(16));
+    m_hSpacing = int(scaled(15) * z);
+    m_vSpacing = int(scaled(15) * z);
+
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        grid->setContentsMargins(m_outerMargins);
+        grid->setHorizontalSpacing(m_hSpacing);
+        grid->setVerticalSpacing(m_vSpacing);
+    }
+}
+
+void ZELPhoneGroupWid::initConnect()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
+            &ZELPhoneGroupWid::onDeviceInfoChanged);
+    connect(model, &ZELDeviceModel::sigDeviceAppInfoChanged, this, &ZELPhoneGroupWid::rebuildCards);
+    connect(model, &ZELDeviceModel::sigOperateChanged, this, &ZELPhoneGroupWid::rebuildCards);
+    connect(model, &ZELDeviceModel::sigStopPlay, this, [this](const QString &cid) { onPlayStateChanged(cid, false); });
+    connect(model, &ZELDeviceModel::sigStartPlay, this, [this](const QString &cid) { onPlayStateChanged(cid, true); });
+    connect(m_refreshTimer, &QTimer::timeout, this, &ZELPhoneGroupWid::requestImageRefresh);
+    connect(this, &ZELPhoneGroupWid::sigUpdateImg, this, &ZELPhoneGroupWid::requestImageRefresh);
+    connect(m_worker, &UpdateImageObj::sigImagesUpdated, this, QOverload<>::of(&QWidget::update));
+}
+
+void ZELPhoneGroupWid::setZoom(int percent)
+{
+    if (percent == m_zoom || percent <= 0)
+        return;
+    m_zoom = percent;
+    initSize();
+    relayout(width());
+    update();
+}
+
+void ZELPhoneGroupWid::setOrientation(int orientation)
+{
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    relayout(width());
+    update();
+}
+
+QSize ZELPhoneGroupWid::cardSize() const
+{
+    const QSize size = QSize(kCardWidth, kCardHeight) * (m_zoom / 100.0);
+    return m_orientation == 1 ? size.transposed() : size;
+}
+
+QList<PhoneCard> ZELPhoneGroupWid::cards() const
+{
+    QMutexLocker lock(&m_cardMutex);
+    return m_cards;
+}
+
+DevModeState ZELPhoneGroupWid::devModeOf(const LogicStruct::device_app_info &info)
+{
+    if (info.cid.isEmpty())
+        return DevModeUnknown;
+    const int total = info.total;
+    const int on = info.rootAppsCount;
+    if (on == total && total > 0)
+        return DevModeOn;
+    if (total > 0 && on == 0)
+        return DevModeOff;
+    if (on == 0)
+        return DevModeUnknown;
+    return DevModePartial;
+}
+
+// --- cards ---------------------------------------------------------------------
+
+void ZELPhoneGroupWid::rebuildCards()
+{
+    // Everything is read from the model first: the card mutex is never held
+    // while a model lock is awaited.
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    QList<PhoneCard> fresh;
+    for (const LogicStruct::device_node &node : model->getSelectDeviceList()) {
+        PhoneCard card;
+        card.checked = model->isDeviceOperate(node.cid);
+        card.playing = model->isDevicePlaying(node.cid);
+        card.cid = node.cid;
+        card.id = node.id;
+        card.userId = node.user_id;
+        card.title = node.title;
+        card.image = model->getImage(node.cid, false);
+        card.devMode = devModeOf(model->getDeviceAppInfo(node.cid));
+        fresh.append(card);
+    }
+    bool any = false;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        m_cards.swap(fresh);
+        any = !m_cards.isEmpty();
+    }
+    relayout(width());
+    update();
+    if (any)
+        m_refreshTimer->start(kRefreshIntervalMs);
+    else
+        m_refreshTimer->stop();
+}
+
+void ZELPhoneGroupWid::relayout(int width)
+{
+    int minimumHeight = 0;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        minimumHeight = relayoutLocked(width);
+    }
+    // Outside the lock: a minimum height above the current one resizes the
+    // grid at once, and the resize handler takes the lock.
+    setMinimumHeight(qMax(0, minimumHeight));
+    emit sigUpdateImg();
+}
+
+int ZELPhoneGroupWid::relayoutLocked(int width)
+{
+    m_lastWidth = width;
+    const QSize card = cardSize();
+    const int w = card.width();
+    const int h = card.height();
+    const int s = m_stripHeight;
+    const int mh = m_outerMargins.left() + m_outerMargins.right();
+    const int mv = m_outerMargins.top() + m_outerMargins.bottom();
+    const int columns = qMax(1, (width + m_hSpacing - 2 * mh) / (w + m_hSpacing));
+    const int n = m_cards.size();
+    const int rows = n / columns + (n % columns ? 1 : 0);
+
+    int x = mh;
+    int y = mv;
+    for (int i = 0; i < n; ++i) {
+        PhoneCard &c = m_cards[i];
+        c.cardRect = QRect(x, y, w, h + s);
+        c.titleRect = QRect(x, y, w, m_titleHeight);
+        c.imageRect = QRect(x, y, w, h);
+        c.stripRect = QRect(x, y + h, w, s);
+        const int iconLeft = (x + w - 1) - m_stripMargins.right() - m_iconSize.width();
+        const int iconTop = y + h + m_stripMargins.top();
+        c.appIconRect = QRect(QPoint(iconLeft, iconTop), m_iconSize);
+        c.infoIconRect = QRect(QPoint(iconLeft, iconTop + m_iconSize.height() + m_lineGap), m_iconSize);
+        if ((i + 1) % columns == 0) {
+            x = mh;
+            y += h + s + m_vSpacing;
+        } else {
+            x += w + m_hSpacing;
+        }
+    }
+    return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
+}
+
+void ZELPhoneGroupWid::onDeviceInfoChanged(const LogicStruct::device_node &node)
+{
+    if (!ZELDeviceModel::instance()->isDeviceSelected(node.cid))
+        return;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (PhoneCard &card : m_cards) {
+            if (card.id == node.id) {
+                card.title = node.title;
+                break;
+            }
+        }
+    }
+    update();
+}
+
+void ZELPhoneGroupWid::onPlayStateChanged(const QString &cid, bool playing)
+{
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (PhoneCard &card : m_cards) {
+            if (card.cid == cid) {
+                card.playing = playing;
+                break;
+            }
+        }
+    }
+    // A phone that starts playing shows its overlay with the next refresh.
+    if (!playing)
+        update();
+}
+
+// --- thumbnails ----------------------------------------------------------------
+
+void ZELPhoneGroupWid::requestImageRefresh()
+{
+    // At most one pass waits: a slow model never piles passes up.
+    if (!m_refreshPending.exchange(true))
+        QMetaObject::invokeMethod(m_worker, &UpdateImageObj::updateImg, Qt::QueuedConnection);
+}
+
+void ZELPhoneGroupWid::refreshImages()
+{
+    m_refreshPending.store(false);
+    if (m_shown.load()) {
+        QStringList cids;
+        {
+            QMutexLocker lock(&m_cardMutex);
+            for (const PhoneCard &card : m_cards)
+                if (!card.playing)
+                    cids << card.cid;
+        }
+        // The model's locks may be held for a while: read without the card
+        // mutex, so painting and the mouse never wait for a whole pass.
+        ZELDeviceModel *model = ZELDeviceModel::instance();
+        QHash<QString, QImage> images;
+        images.reserve(cids.size());
+        for (const QString &cid : qAsConst(cids))
+            if (!images.contains(cid))
+                images.insert(cid, model->getImage(cid, false)); // shared: stored frames are never written into
+        {
+            QMutexLocker lock(&m_cardMutex);
+            for (PhoneCard &card : m_cards) {
+                if (card.playing)
+                    continue; // its player shows the stream
+                const auto it = images.constFind(card.cid);
+                if (it != images.constEnd())
+                    card.image = it.value();
+            }
+        }
+    }
+    m_passCount.fetch_add(1);
+}
+
+// --- painting ------------------------------------------------------------------
+
+void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Qt::white);
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (const PhoneCard &card : qAsConst(m_cards))
+            if (card.cardRect.intersects(event->rect()))
+                paintCard(painter, card);
+    }
+    if (m_bandActive) {
+        const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(64, 150, 255, 30));
+        painter.drawRect(band);
+    }
+}
+
+void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
+{
+    painter.setFont(pixelFont(font(), m_titleFontPx));
+
+    painter.setBrush(Qt::NoBrush);
+    if (card.hover) {
+        static const int kShadow[][2] = {{kShadowWidth - 1, 5}, {3, 10}, {2, 15}, {1, 20}, {0, 50}};
+        for (const auto &ring : kShadow) {
+            painter.setPen(QColor(0, 0, 0, ring[1]));
+            const int g = ring[0];
+            painter.drawRoundedRect(card.cardRect.adjusted(-g, -g, g, g), 5, 5);
+        }
+    } else {
+        painter.setPen(QPen(QColor(240, 240, 240), 2));
+        painter.drawRoundedRect(card.cardRect, 5, 5);
+    }
+
+    if (!card.image.isNull()) {
+        const QSize img = card.image.size();
+        const QSize cell = card.imageRect.size();
+        const bool matches = (img.width() > img.height() && cell.width() > cell.height())
+                             || (img.height() > img.width() && cell.height() > cell.width());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (matches) {
+            painter.drawImage(card.imageRect, card.image);
+        } else {
+            QTransform turn;
+            turn.rotate(img.height() > img.width() ? -90 : 90);
+            painter.drawImage(card.imageRect, card.image.transformed(turn, Qt::SmoothTransformation));
+        }
+    }
+
+    if (card.playing) {
+        painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
+        painter.setPen(QColor(colorByIndex(0)));
+        painter.drawText(card.imageRect, Qt::AlignCenter, tr("正在播流..."));
+    }
+
+    paintTitleBar(painter, card);
+    paintInfoStrip(painter, card);
+}
+
+void ZELPhoneGroupWid::paintTitleBar(QPainter &painter, const PhoneCard &card) const
+{
+    painter.fillRect(card.titleRect, QColor(0, 0, 0, 30));
+
+    const QSize box = m_checkPixmap.isNull() ? m_iconSize : m_checkPixmap.size();
+    const QRect boxRect(card.titleRect.left() + m_titleMargins.left(),
+                        card.titleRect.top() + (card.titleRect.height() - box.height()) / 2, box.width(),
+                        box.height());
+    const QPen highlight(QColor(22, 119, 255), 2);
+    painter.setBrush(Qt::white);
+    if (card.checked) {
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(boxRect, 5, 5);
+        painter.drawPixmap(boxRect, m_checkPixmap);
+        if (card.titleHover) {
+            painter.setPen(highlight);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(card.titleRect, 5, 5);
+        }
+    } else {
+        painter.setPen(card.titleHover ? highlight : QPen(Qt::NoPen));
+        painter.drawRoundedRect(boxRect, 2, 2);
+    }
+
+    painter.setPen(Qt::white);
+    const QRect textRect(boxRect.left() + box.width() + m_gap, card.titleRect.top(),
+                         card.titleRect.width() - m_titleMargins.left() - m_titleMargins.right() - box.width() - m_gap,
+                         m_titleHeight);
+    drawLine(painter, textRect, card.cid);
+}
+
+void ZELPhoneGroupWid::paintInfoStrip(QPainter &painter, const PhoneCard &card) const
+{
+    const QRect &strip = card.stripRect;
+    const int left = strip.left() + m_stripMargins.left();
+    const int top = strip.top() + m_stripMargins.top();
+    const int iconW = m_iconSize.width();
+    const int iconH = m_iconSize.height();
+    const int inner = strip.width() - m_stripMargins.left() - m_stripMargins.right();
+
+    const QRect dot(left, top + (iconH - m_dotSize.height()) / 2, m_dotSize.width(), m_dotSize.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(devModeColour(card.devMode));
+    painter.drawRoundedRect(dot, m_dotSize.width(), m_dotSize.width(), Qt::AbsoluteSize);
+
+    QString status;
+    switch (card.devMode) {
+    case DevModeOn:
+        status = tr("已开启开发者模式");
+        break;
+    case DevModeOff:
+        status = tr("已关闭开发者模式");
+        break;
+    case DevModePartial:
+        status = tr("部分应用开启开发者模式");
+        break;
+    default:
+        break;
+    }
+    if (!status.isEmpty()) {
+        painter.setFont(pixelFont(font(), m_statusFontPx));
+        painter.setPen(QColor(184, 184, 184));
+        drawLine(painter,
+                 QRect(dot.left() + dot.width() + m_gap, top,
+                       inner - m_dotSize.width() - 2 * m_statusGap - iconW, iconH),
+                 status);
+    }
+    painter.drawPixmap(card.appIconRect, m_appListPixmap);
+
+    painter.setFont(pixelFont(font(), m_titleFontPx));
+    painter.setPen(QColor(31, 31, 31));
+    drawLine(painter, QRect(left, card.infoIconRect.top(), inner - m_lineGap - iconW, iconH), card.title);
+    painter.drawPixmap(card.infoIconRect, m_infoPixmap);
+}
+
+// --- mouse -----------------------------------------------------------------------
+
+QRect ZELPhoneGroupWid::bandFrom(const QPoint &from, const QPoint &to) const
+{
+    const int tx = qMax(0, to.x());
+    const int ty = qMax(0, to.y());
+    return QRect(qMax(0, qMin(from.x(), tx)), qMax(0, qMin(from.y(), ty)), std::abs(from.x() - tx),
+                 std::abs(from.y() - ty));
+}
+
+bool ZELPhoneGroupWid::bandTouchesCardLocked(const QRect &band) const
+{
+    for (const PhoneCard &card : m_cards)
+        if (card.cardRect.intersects(band))
+            return true;
+    return false;
+}
+
+void ZELPhoneGroupWid::endBand()
+{
+    m_bandActive = false;
+    m_bandRect = QRect(0, 0, 0, 0);
+}
+
+void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
+{
+    m_cursorPoint = event->pos();
+    if (m_bandActive) {
+        update();
+        return;
+    }
+    const QPoint pos = event->pos();
+    bool overCard = false;
+    QRegion changed;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (PhoneCard &card : m_cards) {
+            const bool hover = card.cardRect.contains(pos);
+            const bool titleHover = hover && card.titleRect.contains(pos);
+            overCard = overCard || hover;
+            if (hover != card.hover || titleHover != card.titleHover) {
+                card.hover = hover;
+                card.titleHover = titleHover;
+                changed += card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
+            }
+        }
+    }
+    setCursor(overCard ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Only the cards whose look changed: a full repaint of a screen of small
+    // cards on every mouse move would cost far more.
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void ZELPhoneGroupWid::leaveEvent(QEvent *event)
+{
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (PhoneCard &card : m_cards) {
+            changed = changed || card.hover || card.titleHover;
+            card.hover = false;
+            card.titleHover = false;
+        }
+    }
+    if (changed)
+        update();
+    ZELBaseWid::leaveEvent(event);
+}
+
+void ZELPhoneGroupWid::mousePressEvent(QMouseEvent *event)
+{
+    m_buttonDown = true;
+    m_pressPoint = event->pos();
+    m_cursorPoint = m_pressPoint;
+
+    bool onCard = false;
+    bool onBandCard = false;
+    bool anyCard = false;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        anyCard = !m_cards.isEmpty();
+        for (const PhoneCard &card : qAsConst(m_cards)) {
+            if (card.cardRect.contains(m_pressPoint)) {
+                onCard = true;
+                onBandCard = onBandCard || card.cardRect.intersects(m_bandRect);
+            }
+        }
+    }
+    if (m_bandActive) {
+        if (!onBandCard) {
+            endBand();
+            update();
+        }
+        return;
+    }
+    if (!onCard && anyCard)
+        m_bandActive = true;
+}
+
+void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_buttonDown = false;
+    const QPoint pos = event->pos();
+
+    if (m_bandActive && m_bandRect.isEmpty()) {
+        const QRect band = bandFrom(m_pressPoint, pos);
+        bool touches = false;
+        {
+            QMutexLocker lock(&m_cardMutex);
+            touches = bandTouchesCardLocked(band);
+        }
+        if (touches)
+            m_bandRect = band;
+        else
+            endBand();
+        update();
+        return;
+    }
+    if (pos != m_pressPoint)
+        return;
+
+    int action = -1;
+    QJsonObject data;
+    {
+        QMutexLocker lock(&m_cardMutex);
+        for (PhoneCard &card : m_cards) {
+            if (!card.cardRect.contains(pos))
+                continue;
+            data.insert(QStringLiteral("cid"), card.cid);
+            data.insert(QStringLiteral("id"), ZELActionData::idValue(card.id));
+            data.insert(QStringLiteral("title"), card.title);
+            data.insert(QStringLiteral("user_id"), ZELActionData::idValue(card.userId));
+            data.insert(QStringLiteral("playing"), card.playing);
+            if (card.titleRect.contains(pos)) {
+                card.checked = !card.checked;
+                data.insert(QStringLiteral("checked"), card.checked);
+                action = kActionSelectDevice;
+            } else if (card.appIconRect.contains(pos)) {
+                action = kActionAppDetail;
+            } else if (card.infoIconRect.contains(pos)) {
+                action = kActionDeviceInfo;
+            } else {
+                action = kActionPlay;
+                card.playing = true;
+            }
+            break;
+        }
+        if (action == kActionSelectDevice && m_bandActive) {
+            QStringList band;
+            for (const PhoneCard &card : qAsConst(m_cards))
+                if (card.cardRect.intersects(m_bandRect))
+                    band << card.cid;
+            data.insert(QStringLiteral("cid"), band.join(QLatin1Char(',')));
+        }
+    }
+    if (action < 0) {
+        if (m_bandActive) {
+            endBand();
+            update();
+        }
+        return;
+    }
+    endBand();
+    // No card is referenced from here on: the controller rebuilds the cards
+    // inside this emission.
+    emit sigFunction(action, ZELActionData::compact(data));
+    update();
+}
+
+// --- geometry and visibility ------------------------------------------------------
+
+void ZELPhoneGroupWid::resizeEvent(QResizeEvent *event)
+{
+    ZELBaseWid::resizeEvent(event);
+    if (width() != m_lastWidth)
+        relayout(width());
+}
+
+void ZELPhoneGroupWid::showEvent(QShowEvent *event)
+{
+    ZELBaseWid::showEvent(event);
+    m_shown.store(true);
+    requestImageRefresh();
+}
+
+void ZELPhoneGroupWid::hideEvent(QHideEvent *event)
+{
+    ZELBaseWid::hideEvent(event);
+    m_shown.store(false);
+}

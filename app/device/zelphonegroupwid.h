@@ -1,0 +1,169 @@
+// The grid of phone cards on the right of the device page: one self-painted
+// card per selected phone, with its live thumbnail, a tick box with the phone
+// id, the developer-mode state of its apps, its name and two icons. Clicks
+// become actions for the application controller (sigFunction); a rubber band
+// ticks many cards at once. A worker in its own thread (UpdateImageObj) copies
+// the thumbnails from the device model once a second while the grid shows.
+//
+// Threads: everything runs on the GUI thread except refreshImages(), which
+// the worker runs. The card mutex guards the card list; it is never held while
+// the device model is called or while a signal is emitted, so neither a slow
+// model nor a handler that rebuilds the cards can stall or deadlock the grid.
+#pragma once
+
+#include "logicstruct.h"
+#include "zelbasewid.h"
+
+#include <QImage>
+#include <QList>
+#include <QMargins>
+#include <QMutex>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+class QTimer;
+class UpdateImageObj;
+
+// The developer-mode state of a phone's apps, shown in its card's strip.
+enum DevModeState {
+    DevModeUnknown = 0,
+    DevModeOn = 1,
+    DevModeOff = 2,
+    DevModePartial = 3,
+};
+
+struct PhoneCard
+{
+    bool checked = false;    // in the operated set
+    bool titleHover = false; // the pointer is over the title bar
+    bool hover = false;      // the pointer is over the card
+    bool playing = false;    // open in a player
+    qint64 id = 0;
+    qint64 userId = 0;
+    int devMode = DevModeUnknown;
+    QRect titleRect;
+    QRect imageRect;
+    QRect appIconRect;
+    QRect infoIconRect;
+    QRect stripRect;
+    QRect cardRect;
+    QImage image;
+    QString cid;
+    QString title;
+};
+
+class ZELPhoneGroupWid : public ZELBaseWid
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ZELPhoneGroupWid)
+
+public:
+    explicit ZELPhoneGroupWid(QWidget *parent = nullptr);
+    ~ZELPhoneGroupWid() override;
+
+    // Card zoom in percent (30 to 100 from the device page).
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+    // 0 portrait cards, 1 landscape cards.
+    void setOrientation(int orientation);
+    int orientation() const { return m_orientation; }
+    // Thumbnail cell of one card at the current zoom and orientation.
+    QSize cardSize() const;
+    // Height of the info strip below each thumbnail.
+    int stripHeight() const { return m_stripHeight; }
+
+    // A copy of the cards as they are now.
+    QList<PhoneCard> cards() const;
+    // Completed thumbnail refresh passes.
+    int refreshPassCount() const { return m_passCount.load(); }
+
+    static DevModeState devModeOf(const LogicStruct::device_app_info &info);
+
+    // One thumbnail refresh pass; runs in the worker's thread.
+    void refreshImages();
+
+signals:
+    void sigFunction(int nAction, QString strData);
+    // After every layout: the thumbnails are refreshed too.
+    void sigUpdateImg();
+
+public slots:
+    void rebuildCards();
+
+protected:
+    void initUi() override;
+    void initStyle() override;
+    void initSize() override;
+
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void initConnect();
+    // Lays the cards out for this width and asks for a thumbnail refresh.
+    void relayout(int width);
+    // Places the cards; gives the grid's minimum height. The card mutex is held.
+    int relayoutLocked(int width);
+    // Queues one refresh pass unless one is already waiting.
+    void requestImageRefresh();
+
+    void onDeviceInfoChanged(const LogicStruct::device_node &node);
+    void onPlayStateChanged(const QString &cid, bool playing);
+
+    // The card mutex is held by the painters.
+    void paintCard(QPainter &painter, const PhoneCard &card) const;
+    void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
+    void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
+
+    QRect bandFrom(const QPoint &from, const QPoint &to) const;
+    // The card mutex is held.
+    bool bandTouchesCardLocked(const QRect &band) const;
+    void endBand();
+
+    int m_zoom = 100;
+    int m_orientation = 0;
+    QList<PhoneCard> m_cards; // under m_cardMutex
+    mutable QMutex m_cardMutex;
+    int m_lastWidth = -1;
+
+    QPixmap m_checkPixmap;
+    QPixmap m_appListPixmap;
+    QPixmap m_infoPixmap;
+
+    QSize m_iconSize;
+    QSize m_dotSize;
+    QMargins m_titleMargins;
+    int m_gap = 0;
+    int m_titleHeight = 0;
+    int m_titleFontPx = 1;
+    int m_stripHeight = 0;
+    int m_lineGap = 0;
+    int m_statusGap = 0;
+    QMargins m_stripMargins;
+    int m_statusFontPx = 1;
+    QMargins m_outerMargins;
+    int m_hSpacing = 0;
+    int m_vSpacing = 0;
+
+    QPoint m_pressPoint{-1, -1};
+    QPoint m_cursorPoint;
+    bool m_bandActive = false;
+    bool m_buttonDown = false;
+    QRect m_bandRect{0, 0, 0, 0};
+
+    QTimer *m_refreshTimer = nullptr;
+    UpdateImageObj *m_worker = nullptr;
+    std::atomic<bool> m_shown{false};
+    std::atomic<bool> m_refreshPending{false};
+    std::atomic<int> m_passCount{0};
+};

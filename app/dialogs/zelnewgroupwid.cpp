@@ -1,0 +1,181 @@
+#include "zelnewgroupwid.h"
+
+#include "zeldpitool.h"
+#include "zellogicgroup.h"
+#include "zelstylesheet.h"
+#include "zeltoastwid.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kToastSeconds = 3;
+constexpr int kToastSuccess = 0;
+constexpr int kToastWarning = 1;
+
+} // namespace
+
+ZELNewGroupWid::ZELNewGroupWid(int mode, QWidget *parent)
+    : ZELBaseWid(parent)
+    , m_mode(mode)
+{
+    setupForm();
+    m_groupApi = new ZELLogicGroup;
+    initUi();
+    initSize();
+    initStyle();
+    initConnect();
+}
+
+ZELNewGroupWid::~ZELNewGroupWid()
+{
+    m_groupApi->deleteLater();
+}
+
+void ZELNewGroupWid::setupForm()
+{
+    setObjectName(QStringLiteral("ZELNewGroupWidClass"));
+    resize(289, 62);
+    verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_2->setSpacing(0);
+
+    widget_bg = new QWidget(this);
+    widget_bg->setObjectName(QStringLiteral("widget_bg"));
+    verticalLayout = new QVBoxLayout(widget_bg);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    lineEdit_name = new QLineEdit(widget_bg);
+    lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
+    lineEdit_name->setFrame(false);
+    lineEdit_name->setContextMenuPolicy(Qt::NoContextMenu);
+    lineEdit_name->setPlaceholderText(tr("分组名称"));
+    verticalLayout->addWidget(lineEdit_name);
+
+    horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_cancel = new QPushButton(widget_bg);
+    pushButton_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
+    pushButton_cancel->setText(tr("取消"));
+    horizontalLayout->addWidget(pushButton_cancel);
+    pushButton_ok = new QPushButton(widget_bg);
+    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    pushButton_ok->setText(tr("确定"));
+    horizontalLayout->addWidget(pushButton_ok);
+    verticalLayout->addLayout(horizontalLayout);
+
+    verticalLayout_2->addWidget(widget_bg);
+}
+
+void ZELNewGroupWid::initUi()
+{
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void ZELNewGroupWid::initSize()
+{
+    verticalLayout->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(16));
+    verticalLayout->setSpacing(scaled(16));
+    lineEdit_name->setFixedHeight(scaled(30));
+    lineEdit_name->setTextMargins(scaled(6), 0, scaled(6), 0);
+    horizontalLayout->setSpacing(scaled(6));
+    pushButton_cancel->setFixedHeight(scaled(24));
+    pushButton_ok->setFixedHeight(scaled(24));
+}
+
+void ZELNewGroupWid::initStyle()
+{
+    const QString light = colorByIndex(2);
+    const QString accent = colorByIndex(0);
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton#pushButton_cancel{padding-left:%1px;padding-right:%1px;font-size:%2px;background:#FFFFFF;"
+            "border:%3px solid %4;border-radius:%5px;color:#1D1D1D;}"
+            "QPushButton#pushButton_cancel:hover{font-size:%2px;background:#FFFFFF;border:%3px solid %6;"
+            "border-radius:%5px;color:%6;}"
+            "QPushButton#pushButton_cancel:disabled{font-size:%2px;background:%7;border:%3px solid %4;"
+            "border-radius:%5px;color:%4;}"
+            "QPushButton#pushButton_ok{font-size:%2px;background:%6;border:none;border-radius:%5px;color:#FFFFFF;"
+            "padding-left:%1px;padding-right:%1px;}"
+            "QPushButton#pushButton_ok:hover{font-size:%2px;background:%8;border:none;border-radius:%5px;"
+            "color:#FFFFFF;}"
+            "QLineEdit#lineEdit_name{border:%3px solid %4;font-size:%2px;color:#1D1D1D;border-radius:%5px;}"
+            "QLineEdit#lineEdit_name:focus{border:%3px solid %6;}"
+            "QWidget#widget_bg{background:#FFFFFF;border:%3px solid %4;border-radius:%5px;}")
+            .arg(scaled(10))
+            .arg(scaled(12))
+            .arg(scaled(1))
+            .arg(light)
+            .arg(scaled(4))
+            .arg(accent)
+            .arg(colorByIndex(3))
+            .arg(colorByIndex(1)));
+}
+
+void ZELNewGroupWid::initConnect()
+{
+    connect(pushButton_ok, &QPushButton::clicked, this, &ZELNewGroupWid::onOk);
+    connect(pushButton_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_groupApi, &ZELLogicGroup::sigNewGroup, this, &ZELNewGroupWid::onResult);
+    connect(m_groupApi, &ZELLogicGroup::sigModifyGroup, this, &ZELNewGroupWid::onResult);
+}
+
+void ZELNewGroupWid::setGroup(qint64 id, QString name)
+{
+    setProperty("id", qlonglong(id));
+    lineEdit_name->setText(name);
+}
+
+void ZELNewGroupWid::onOk()
+{
+    if (m_waiting)
+        return;
+    // Spaces around a name are never meant; a name of spaces is no name.
+    const QString name = lineEdit_name->text().trimmed();
+    if (name.isEmpty()) {
+        ZELToastWid::showToast(this, kToastWarning, tr("请输入分组名称"), kToastSeconds);
+        return;
+    }
+    if (name.size() > kMaxNameLength) {
+        ZELToastWid::showToast(this, kToastWarning, tr("请输入20个以内的中英文字符!"), kToastSeconds);
+        return;
+    }
+    m_sentName = name;
+    if (m_mode == 0)
+        m_groupApi->requestAddGroup(name);
+    else
+        m_groupApi->requestModifyGroup(property("id").toLongLong(), name);
+    setWaiting(true);
+}
+
+void ZELNewGroupWid::onResult(bool succ, const QString &msg)
+{
+    if (!m_waiting)
+        return;
+    if (succ) {
+        ZELToastWid::showToast(this, kToastSuccess, tr("操作成功！"), kToastSeconds);
+        if (m_mode != 0)
+            emit sigModifyGroupNameSucc(m_sentName);
+        close();
+        return;
+    }
+    ZELToastWid::showToast(this, kToastWarning, msg, kToastSeconds);
+    setWaiting(false);
+}
+
+void ZELNewGroupWid::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    lineEdit_name->setReadOnly(waiting);
+    pushButton_ok->setEnabled(!waiting);
+    pushButton_cancel->setEnabled(!waiting);
+}

@@ -1,0 +1,598 @@
+// The group list of the device page against the fake service's sample
+// account: rows in display order and reused across refreshes, tri-state group
+// boxes and the aggregate state following the model's selection, the group
+// menu (invert, rename, delete and its guard), and the phone rows' states,
+// remaining times, selection and names.
+#include "apifixture.h"
+#include "modelfixture.h"
+#include "screens.h"
+#include "skinresources.h"
+#include "widgetfinders.h"
+#include "zelactiondata.h"
+#include "zeldevicelistwid.h"
+#include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
+#include "zelgrouplistitem.h"
+#include "zelnewgroupwid.h"
+#include "zelphonegroupitem.h"
+#include "zelstylesheet.h"
+#include "zeltoastwid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using apitest::waitUntil;
+
+Q_DECLARE_METATYPE(Qt::CheckState)
+
+namespace {
+
+// The sample account: group 1 "默认分组" (A1, A2, B3), -2 (B10, authorised by
+// another account), -3 (A9, authorised to another account), 5 "办公" (A4, B5
+// and A6 under maintenance), 9 "游戏" (A7, B8).
+const QList<qint64> kDisplayOrder{1, -2, -3, 5, 9};
+
+QCheckBox *groupBox(ZELGroupListItem *row)
+{
+    return row->findChild<QCheckBox *>("pushButton_check");
+}
+
+QString counter(ZELGroupListItem *row)
+{
+    return row->findChild<QLabel *>("label_cal")->text();
+}
+
+QList<ZELPhoneGroupItem *> phoneRows(ZELGroupListItem *row)
+{
+    QList<ZELPhoneGroupItem *> out;
+    for (ZELPhoneGroupItem *p : row->findChildren<ZELPhoneGroupItem *>())
+        if (p->isVisibleTo(row))
+            out << p;
+    std::sort(out.begin(), out.end(), [](ZELPhoneGroupItem *a, ZELPhoneGroupItem *b) { return a->y() < b->y(); });
+    return out;
+}
+
+void expand(ZELGroupListItem *row)
+{
+    auto *button = row->findChild<QPushButton *>("pushButton_expand_retract");
+    if (!button->isChecked())
+        button->click();
+}
+
+QMenu *openMenu(ZELGroupListItem *row)
+{
+    row->findChild<QPushButton *>("pushButton_oper")->click();
+    return row->groupMenu();
+}
+
+QAction *menuEntry(QMenu *menu, int id)
+{
+    for (QAction *a : menu->actions())
+        if (a->property("id").toInt() == id)
+            return a;
+    return nullptr;
+}
+
+LogicStruct::device_node phoneRecord(int dms, int grant, qint64 remain, qint64 group = 5)
+{
+    LogicStruct::device_node n = apitest::makePhone({"QRX0000001", group, dms, 1, grant});
+    n.remain_time = remain;
+    n.title = "云机-0001";
+    return n;
+}
+
+} // namespace
+
+class TstGroupList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsFollowTheGroupsInDisplayOrder();
+    void boxesAndAggregateFollowTheModel();
+    void clickingAGroupBoxSelectsAndUnselects();
+    void rowsAreReusedAcrossARefresh();
+    void invertWithinAGroupHoldingAPhoneUnderMaintenance();
+    void menuEntriesByGroup_data();
+    void menuEntriesByGroup();
+    void fixedGroupsHideTheMenuButtonOnHover();
+    void deleteIsRefusedWhileTheGroupHasPhones();
+    void deleteAnswers();
+    void renameShowsTheNewName();
+    void renameAnswerAfterTheRowWasDropped();
+    void phoneRowStates_data();
+    void phoneRowStates();
+    void remainingTime_data();
+    void remainingTime();
+    void phoneRowFollowsSelectionSignals();
+    void phoneRowStyleSheetOnlyOnAStateChange();
+    void phoneRowInfoButtonAndRename();
+    void namesShowAsPlainText();
+    void groupListScreen();
+
+private:
+    ZELGroupListItem *row(qint64 id) const { return m_list->row(id); }
+    Qt::CheckState aggregate();
+
+    apitest::Environment m_env;
+    ZELDeviceModel *m_model = nullptr;
+    std::unique_ptr<ZELDeviceListWid> m_list;
+};
+
+void TstGroupList::initTestCase()
+{
+    qRegisterMetaType<Qt::CheckState>();
+    // As the shell does at start-up.
+    qApp->setStyleSheet(menuStyleSheet() + checkBoxStyleSheet() + scrollBarStyleSheet());
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
+    QVERIFY(m_env.start());
+    m_model = ZELDeviceModel::instance();
+    // Selection only: no streams in these tests.
+    m_model->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
+}
+
+void TstGroupList::init()
+{
+    m_list.reset(new ZELDeviceListWid);
+    m_list->resize(225, 600);
+    m_list->show();
+    m_env.fake.loadSampleAccount();
+    QVERIFY(m_env.refresh());
+    QCOMPARE(m_list->rowsInOrder().size(), kDisplayOrder.size());
+}
+
+void TstGroupList::cleanup()
+{
+    m_model->cancelSelect();
+    m_list.reset();
+    apitest::Environment::clearModels();
+    m_env.fake.clearFailures();
+    m_env.fake.clearRequests();
+    testkit::discardPopups();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Qt::CheckState TstGroupList::aggregate()
+{
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    m_list->sltRefreshUi();
+    return spy.takeFirst().at(0).value<Qt::CheckState>();
+}
+
+void TstGroupList::rowsFollowTheGroupsInDisplayOrder()
+{
+    QList<qint64> ids;
+    for (ZELGroupListItem *r : m_list->rowsInOrder())
+        ids << r->groupId();
+    QCOMPARE(ids, kDisplayOrder);
+    QCOMPARE(row(1)->groupName(), QString("默认分组"));
+    QCOMPARE(counter(row(1)), QString("选中0/3"));
+    QCOMPARE(counter(row(5)), QString("选中0/3"));
+    QVERIFY(!groupBox(row(-3))->isEnabled());
+    QVERIFY(groupBox(row(-2))->isEnabled());
+    QCOMPARE(row(1)->height(), 24); // collapsed
+    // Group -3 counts as Checked, so nothing selected reads as partly; the
+    // device page shows its box unchecked while nothing is selected.
+    QCOMPARE(aggregate(), Qt::PartiallyChecked);
+
+    // An empty list: no rows, Unchecked.
+    m_list->updateGroups({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_list->rowsInOrder().isEmpty());
+    QCOMPARE(aggregate(), Qt::Unchecked);
+}
+
+void TstGroupList::boxesAndAggregateFollowTheModel()
+{
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    const auto last = [&] { return spy.last().at(0).value<Qt::CheckState>(); };
+
+    m_model->selectDevice(1, "QRA0000001", true);
+    QCOMPARE(groupBox(row(1))->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(counter(row(1)), QString("选中1/3"));
+    QCOMPARE(last(), Qt::PartiallyChecked);
+
+    // A4 and B5 selected, A6 under maintenance: the group counts as full.
+    m_model->selectDeviceByGroup(5);
+    QCOMPARE(groupBox(row(5))->checkState(), Qt::Checked);
+    QCOMPARE(counter(row(5)), QString("选中2/3"));
+    m_model->unSelectDevice("QRA0000001");
+    QCOMPARE(groupBox(row(1))->checkState(), Qt::Unchecked);
+    QCOMPARE(last(), Qt::PartiallyChecked); // Checked and Unchecked rows mixed
+
+    m_model->selectAll();
+    for (qint64 id : {1, -2, 5, 9})
+        QCOMPARE(groupBox(row(id))->checkState(), Qt::Checked);
+    QCOMPARE(last(), Qt::Checked); // group -3 never holds it back
+
+    m_model->cancelSelect();
+    for (qint64 id : {1, -2, 5, 9})
+        QCOMPARE(groupBox(row(id))->checkState(), Qt::Unchecked);
+    QCOMPARE(last(), Qt::PartiallyChecked); // group -3 still counts as Checked
+}
+
+void TstGroupList::clickingAGroupBoxSelectsAndUnselects()
+{
+    QCheckBox *box = groupBox(row(9));
+    box->click(); // Unchecked -> PartiallyChecked: select the group
+    QCOMPARE(box->checkState(), Qt::Checked);
+    QVERIFY(m_model->isDeviceSelected("QRA0000007"));
+    QVERIFY(m_model->isDeviceSelected("QRB0000008"));
+    box->click(); // Checked -> Unchecked
+    QCOMPARE(box->checkState(), Qt::Unchecked);
+    QCOMPARE(m_model->getSelectDeviceNum(), 0);
+}
+
+void TstGroupList::rowsAreReusedAcrossARefresh()
+{
+    expand(row(1));
+    QCOMPARE(phoneRows(row(1)).size(), 3);
+    QCOMPARE(row(1)->height(), 24 + 3 * 24);
+    const QList<ZELPhoneGroupItem *> before = phoneRows(row(1));
+    QPointer<ZELGroupListItem> group1 = row(1);
+    QPointer<ZELGroupListItem> group9 = row(9);
+    QPointer<ZELPhoneGroupItem> removed = before.at(1);
+    QCOMPARE(removed->cid(), QString("QRA0000002"));
+
+    // The server drops a phone of group 1 and adds another, and drops group 9.
+    m_env.fake.removePhone("QRA0000002");
+    m_env.fake.addPhone(m_env.fake.makePhone(880099, "QRA0000099", 1, testkit::FakeService::Sdk::Maker));
+    QVERIFY(m_env.refresh());
+    std::list<LogicStruct::device_group> groups = ZELGroupDeviceModel::instance()->getGroupList();
+    groups.remove_if([](const LogicStruct::device_group &g) { return g.id == 9; });
+    m_list->updateGroups(groups);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(row(1), group1.data());
+    QVERIFY(group1->isExpanded());
+    QVERIFY(group9.isNull());
+    QVERIFY(removed.isNull());
+    const QList<ZELPhoneGroupItem *> after = phoneRows(group1);
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.at(0), before.at(0));
+    QCOMPARE(after.at(1), before.at(2));
+    QCOMPARE(after.at(2)->cid(), QString("QRA0000099"));
+}
+
+void TstGroupList::invertWithinAGroupHoldingAPhoneUnderMaintenance()
+{
+    m_model->selectDevice(5, "QRA0000004", true);
+    expand(row(5));
+    QMenu *menu = openMenu(row(5));
+    QVERIFY(menu);
+    menuEntry(menu, 1)->trigger();
+    QVERIFY(!m_model->isDeviceSelected("QRA0000004"));
+    QVERIFY(m_model->isDeviceSelected("QRB0000005"));
+    QVERIFY(!m_model->isDeviceSelected("QRA0000006"));
+    // B5 selected, A6 never selectable, A4 left: partly.
+    QCOMPARE(groupBox(row(5))->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(counter(row(5)), QString("选中1/3"));
+    const QList<ZELPhoneGroupItem *> phones = phoneRows(row(5));
+    QCOMPARE(phones.size(), 3);
+    QCOMPARE(phones.at(2)->cid(), QString("QRA0000006"));
+    QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isEnabled());
+    QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isChecked());
+    QVERIFY(phones.at(1)->findChild<QCheckBox *>("pushButton_check")->isChecked());
+}
+
+void TstGroupList::menuEntriesByGroup_data()
+{
+    QTest::addColumn<qint64>("group");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("default group") << qint64(1) << QStringList{"组内反选"};
+    QTest::newRow("authorised by others") << qint64(-2) << QStringList{"组内反选"};
+    QTest::newRow("ordinary group") << qint64(5) << QStringList{"组内反选", "修改分组", "删除分组"};
+}
+
+void TstGroupList::menuEntriesByGroup()
+{
+    QFETCH(qint64, group);
+    QFETCH(QStringList, entries);
+    QMenu *menu = openMenu(row(group));
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts, entries);
+    QFont font;
+    font.setPixelSize(14);
+    int widest = 0;
+    for (const QString &t : entries)
+        widest = qMax(widest, QFontMetrics(font).horizontalAdvance(t));
+    QCOMPARE(menu->width(), int(widest * 1.5 + 8 + 4));
+    auto *button = row(group)->findChild<QPushButton *>("pushButton_oper");
+    // Just below the button (the headless platform may add its 2-pixel window frame).
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height() + 5));
+    QVERIFY2((menu->pos() - below).manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(menu->x()).arg(menu->y())));
+    menu->hide();
+    QCOMPARE(openMenu(row(group)), menu); // built once
+    menu->hide();
+}
+
+void TstGroupList::fixedGroupsHideTheMenuButtonOnHover()
+{
+    for (qint64 id : {qint64(-3), qint64(5)}) {
+        auto *info = row(id)->findChild<QWidget *>("widget_groupInfo");
+        auto *oper = row(id)->findChild<QPushButton *>("pushButton_oper");
+        auto *cal = row(id)->findChild<QLabel *>("label_cal");
+        QEvent enter(QEvent::HoverEnter);
+        QCoreApplication::sendEvent(info, &enter);
+        QCOMPARE(oper->isVisibleTo(row(id)), id != -3);
+        QCOMPARE(cal->isVisibleTo(row(id)), id == -3);
+        QEvent leave(QEvent::HoverLeave);
+        QCoreApplication::sendEvent(info, &leave);
+        QVERIFY(!oper->isVisibleTo(row(id)));
+        QVERIFY(cal->isVisibleTo(row(id)));
+    }
+}
+
+void TstGroupList::deleteIsRefusedWhileTheGroupHasPhones()
+{
+    menuEntry(openMenu(row(9)), 3)->trigger();
+    QCOMPARE(testkit::toastTexts(), QStringList{"删除分组前，请移除分组下所有设备"});
+    QCOMPARE(testkit::findToasts().first()->type(), 1);
+    QVERIFY(testkit::findConfirmBoxes().isEmpty());
+    QTest::qWait(100);
+    QVERIFY(m_env.fake.requestsTo("/deviceGroup/delete").isEmpty());
+}
+
+void TstGroupList::deleteAnswers()
+{
+    m_env.fake.addGroup(12, "空分组", 5);
+    QVERIFY(m_env.refresh());
+    QPointer<ZELGroupListItem> empty = row(12);
+    QVERIFY(empty);
+
+    // Refused by the server: the row stays.
+    m_env.fake.failType(106, testkit::FakeService::Failure::CodeWithMsg, "分组不存在");
+    menuEntry(openMenu(empty), 3)->trigger();
+    QCOMPARE(testkit::findConfirmBoxes().size(), 1);
+    QCOMPARE(testkit::confirmTitle(testkit::findConfirmBoxes().first()), QString("确定要删除分组吗？"));
+    QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().first(), true));
+    QVERIFY(waitUntil([] { return testkit::toastTexts().contains("分组不存在"); }));
+    QVERIFY(empty->isVisible());
+    testkit::discardPopups();
+
+    // Accepted: the row hides at once and goes with the next group list.
+    m_env.fake.clearFailures();
+    menuEntry(openMenu(empty), 3)->trigger();
+    QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().first(), true));
+    QVERIFY(waitUntil([] { return testkit::toastTexts().contains("分组已删除"); }));
+    QVERIFY(!empty->isVisible());
+    QCOMPARE(m_env.fake.requestsTo("/deviceGroup/delete").size(), 2);
+    QVERIFY(m_env.refresh());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(empty.isNull());
+}
+
+void TstGroupList::renameShowsTheNewName()
+{
+    menuEntry(openMenu(row(5)), 2)->trigger();
+    ZELNewGroupWid *popup = row(5)->renamePopup();
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    auto *edit = popup->findChild<QLineEdit *>("lineEdit_name");
+    QCOMPARE(edit->text(), QString("办公"));
+    QCOMPARE(popup->pos(), row(5)->mapToGlobal(QPoint(row(5)->width() + 10, row(5)->height() + 10)));
+    edit->setText("  销售部  ");
+    popup->findChild<QPushButton *>("pushButton_ok")->click();
+    QVERIFY(waitUntil([this] { return row(5)->groupName() == "销售部"; }));
+}
+
+void TstGroupList::renameAnswerAfterTheRowWasDropped()
+{
+    m_env.fake.setDelay("/deviceGroup/modify", 300);
+    menuEntry(openMenu(row(5)), 2)->trigger();
+    QPointer<ZELNewGroupWid> popup = row(5)->renamePopup();
+    popup->findChild<QLineEdit *>("lineEdit_name")->setText("销售部");
+    popup->findChild<QPushButton *>("pushButton_ok")->click();
+
+    // A group list without group 5 comes first: its row is deleted.
+    QPointer<ZELGroupListItem> dropped = row(5);
+    std::list<LogicStruct::device_group> groups = ZELGroupDeviceModel::instance()->getGroupList();
+    groups.remove_if([](const LogicStruct::device_group &g) { return g.id == 5; });
+    m_list->updateGroups(groups);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dropped.isNull());
+
+    // The answer then reaches the popup alone.
+    QVERIFY(waitUntil([&] { return popup.isNull(); }));
+    QVERIFY(testkit::toastTexts().contains("操作成功！"));
+    m_env.fake.setDelay("/deviceGroup/modify", 0);
+}
+
+void TstGroupList::phoneRowStates_data()
+{
+    QTest::addColumn<int>("dms");
+    QTest::addColumn<int>("grant");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("normal") << 0 << 0 << false << "#52C41A" << true << false;
+    QTest::newRow("normal, selected") << 0 << 0 << true << "#52C41A" << true << true;
+    QTest::newRow("maintenance, said selected") << 1 << 0 << true << "#ea7b84" << false << false;
+    QTest::newRow("maintenance before authorised") << 1 << 2 << false << "#ea7b84" << false << false;
+    QTest::newRow("authorised to another") << 0 << 1 << true << "#d2d4d3" << false << false;
+    QTest::newRow("authorised by another") << 0 << 2 << true << "#1e78f2" << true << true;
+}
+
+void TstGroupList::phoneRowStates()
+{
+    QFETCH(int, dms);
+    QFETCH(int, grant);
+    QFETCH(bool, selected);
+    QFETCH(QString, colour);
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+
+    ZELPhoneGroupItem item;
+    item.setDevice(phoneRecord(dms, grant, 3600), selected);
+    auto *box = item.findChild<QCheckBox *>("pushButton_check");
+    QCOMPARE(item.stateColour(), colour);
+    QCOMPARE(box->isEnabled(), enabled);
+    QCOMPARE(box->isChecked(), checked);
+    QCOMPARE(item.findChild<QLabel *>("label_state")->styleSheet(),
+             QString("QLabel#label_state{background-color:%1;border-radius:3px;}").arg(colour));
+    // A later select-all does not tick a disabled box.
+    emit m_model->sigSelectionChanged(-1, QString(), true);
+    QCOMPARE(box->isChecked(), enabled || checked);
+}
+
+void TstGroupList::remainingTime_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0 s") << qint64(0) << "0分钟";
+    QTest::newRow("59 s") << qint64(59) << "0分钟";
+    QTest::newRow("one hour") << qint64(3600) << "1小时";
+    QTest::newRow("a day less a second") << qint64(86399) << "23小时";
+    QTest::newRow("one day") << qint64(86400) << "1天";
+    QTest::newRow("1 d 1 h 1 min 1 s") << qint64(90061) << "1天";
+    QTest::newRow("999 days") << qint64(999) * 86400 << "999天";
+    QTest::newRow("1000 days") << qint64(1000) * 86400 << "999+天";
+    QTest::newRow("-30 s") << qint64(-30) << "0分钟";
+    QTest::newRow("-90 s") << qint64(-90) << "-1分钟";
+    QTest::newRow("low 32 bits only") << ((qint64(1) << 32) + 120) << "2分钟";
+}
+
+void TstGroupList::remainingTime()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    ZELPhoneGroupItem item;
+    item.setDevice(phoneRecord(0, 0, seconds), false);
+    QCOMPARE(item.findChild<QLabel *>("label_time")->text(), text);
+}
+
+void TstGroupList::phoneRowFollowsSelectionSignals()
+{
+    struct Case
+    {
+        qlonglong group;
+        QString cid;
+        qint64 rowGroup;
+        bool follows;
+    };
+    const QList<Case> cases{
+        {-1, QString(), 5, true},            // select all
+        {-1, QString(), -3, false},          // select all leaves the authorised-to group out
+        {5, QString(), 5, true},             // the row's own group
+        {5, "QRX0000001", 5, true},          // the row's own phone
+        {5, "QRX0000002", 5, false},         // another phone of the group
+        {9, QString(), 5, false},            // another group
+    };
+    for (const Case &c : cases) {
+        ZELPhoneGroupItem item;
+        item.setDevice(phoneRecord(0, 0, 60, c.rowGroup), false);
+        auto *box = item.findChild<QCheckBox *>("pushButton_check");
+        QSignalSpy clicks(box, &QCheckBox::clicked);
+        emit m_model->sigSelectionChanged(c.group, c.cid, true);
+        QVERIFY2(box->isChecked() == c.follows, qPrintable(QString("%1 %2 %3").arg(c.group).arg(c.cid).arg(c.rowGroup)));
+        QCOMPARE(clicks.count(), 0); // no new selection request
+    }
+}
+
+void TstGroupList::phoneRowStyleSheetOnlyOnAStateChange()
+{
+    ZELPhoneGroupItem item;
+    item.show();
+    auto *dot = item.findChild<QLabel *>("label_state");
+    struct StyleCounter : QObject
+    {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            changes += e->type() == QEvent::StyleChange ? 1 : 0;
+            return false;
+        }
+    } counter;
+    item.setDevice(phoneRecord(0, 0, 60), false);
+    dot->installEventFilter(&counter);
+    for (int i = 0; i < 5; ++i)
+        item.setDevice(phoneRecord(0, 0, 60 * i), i % 2);
+    QCOMPARE(counter.changes, 0);
+    item.setDevice(phoneRecord(1, 0, 60), false);
+    QVERIFY(counter.changes > 0);
+}
+
+void TstGroupList::phoneRowInfoButtonAndRename()
+{
+    expand(row(1));
+    QCOMPARE(phoneRows(row(1)).size(), 3);
+    ZELPhoneGroupItem *phone = phoneRows(row(1)).first();
+    auto *info = phone->findChild<QWidget *>("widget_itemInfo");
+    auto *oper = phone->findChild<QPushButton *>("pushButton_oper");
+    auto *time = phone->findChild<QLabel *>("label_time");
+    QEvent enter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(info, &enter);
+    QVERIFY(oper->isVisibleTo(phone));
+    QVERIFY(!time->isVisibleTo(phone));
+
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigFunction);
+    QTest::mouseClick(oper, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 6);
+    QCOMPARE(spy.at(0).at(1).toString(), QString("{\"cid\":\"QRA0000001\"}"));
+
+    QEvent leave(QEvent::HoverLeave);
+    QCoreApplication::sendEvent(info, &leave);
+    QVERIFY(!oper->isVisibleTo(phone));
+    QVERIFY(time->isVisibleTo(phone));
+
+    // A rename reported by the model reaches only the matching row.
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById("QRA0000001");
+    node.title = "新名字";
+    emit ZELGroupDeviceModel::instance()->sigDeviceInfoChanged(node);
+    QCOMPARE(phone->findChild<QLabel *>("label_name")->text(), QString("新名字"));
+    QVERIFY(phoneRows(row(1)).at(1)->findChild<QLabel *>("label_name")->text() != "新名字");
+
+    // Ticking a phone row selects the phone.
+    phoneRows(row(1)).at(1)->findChild<QCheckBox *>("pushButton_check")->click();
+    QVERIFY(m_model->isDeviceSelected("QRA0000002"));
+    QCOMPARE(groupBox(row(1))->checkState(), Qt::PartiallyChecked);
+}
+
+void TstGroupList::namesShowAsPlainText()
+{
+    m_env.fake.setPhoneValue("QRA0000001", "title", "<b>粗体</b>");
+    m_env.fake.addGroup(13, "<i>斜体</i>", 6);
+    QVERIFY(m_env.refresh());
+    expand(row(1));
+    auto *name = phoneRows(row(1)).first()->findChild<QLabel *>("label_name");
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QCOMPARE(name->text(), QString("<b>粗体</b>"));
+    auto *group = row(13)->findChild<QLabel *>("label_name");
+    QCOMPARE(group->textFormat(), Qt::PlainText);
+    QCOMPARE(group->text(), QString("<i>斜体</i>"));
+}
+
+void TstGroupList::groupListScreen()
+{
+    m_model->selectDeviceByGroup(5);
+    m_model->selectDevice(1, "QRA0000002", true);
+    expand(row(1));
+    expand(row(5));
+    expand(row(-3));
+    m_list->resize(225, 320);
+    m_list->setStyleSheet("ZELDeviceListWid{background:#ffffff;}");
+    m_list->setAttribute(Qt::WA_StyledBackground);
+    auto *info = row(5)->findChild<QWidget *>("widget_groupInfo");
+    QEvent enter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(info, &enter);
+    QVERIFY(testkit::saveScreen(m_list.get(), "group_list"));
+}
+
+QTEST_MAIN(TstGroupList)
+#include "tst_grouplist.moc"

@@ -1,0 +1,235 @@
+// The group name popup against the fake service: the name it sends (trimmed,
+// at most 20 characters, never blank), its waiting state, the server's answers
+// for adding and renaming, and an answer that comes after it closed.
+#include "apifixture.h"
+#include "screens.h"
+#include "skinresources.h"
+#include "widgetfinders.h"
+#include "zelnewgroupwid.h"
+#include "zeltoastwid.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using apitest::waitUntil;
+using testkit::RecordedRequest;
+
+namespace {
+
+const QByteArray kAddPath = "/deviceGroup/add";
+const QByteArray kModifyPath = "/deviceGroup/modify";
+
+QLineEdit *field(ZELNewGroupWid *popup)
+{
+    return popup->findChild<QLineEdit *>("lineEdit_name");
+}
+
+QPushButton *button(ZELNewGroupWid *popup, const char *name)
+{
+    return popup->findChild<QPushButton *>(name);
+}
+
+// The names the service was asked to add, in order.
+QStringList namesAdded(const testkit::FakeService &fake)
+{
+    QStringList out;
+    for (const RecordedRequest &r : fake.requestsTo(kAddPath))
+        out << QJsonDocument::fromJson(r.body).object().value("name").toString();
+    return out;
+}
+
+} // namespace
+
+class TstNewGroupWid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nameRules_data();
+    void nameRules();
+    void addSucceeds();
+    void renameReportsTheNameSent();
+    void failureReturnsToEditing();
+    void answerAfterClosingIsDropped();
+
+private:
+    ZELNewGroupWid *open(int mode);
+
+    apitest::Environment m_env;
+    QPointer<ZELNewGroupWid> m_popup;
+};
+
+void TstNewGroupWid::initTestCase()
+{
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
+    QVERIFY(m_env.start());
+}
+
+void TstNewGroupWid::init()
+{
+    m_env.fake.loadSampleAccount();
+    m_env.fake.clearRequests();
+    m_env.fake.clearFailures();
+}
+
+void TstNewGroupWid::cleanup()
+{
+    if (m_popup)
+        m_popup->close();
+    testkit::discardPopups();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_env.fake.setDelay(kAddPath, 0);
+    m_env.fake.setDelay(kModifyPath, 0);
+}
+
+ZELNewGroupWid *TstNewGroupWid::open(int mode)
+{
+    m_popup = new ZELNewGroupWid(mode, nullptr);
+    m_popup->move(100, 100);
+    m_popup->show();
+    m_popup->activateWindow();
+    return m_popup;
+}
+
+void TstNewGroupWid::nameRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");  // empty: nothing sent
+    QTest::addColumn<QString>("toast"); // empty: no message
+
+    const QString twenty = QString("分组名称").repeated(5);
+    QTest::newRow("plain") << "销售部" << "销售部" << "";
+    QTest::newRow("latin") << " Sales team " << "Sales team" << "";
+    QTest::newRow("spaces around") << "  销售部 \t" << "销售部" << "";
+    QTest::newRow("20 characters") << twenty << twenty << "";
+    QTest::newRow("20 characters and spaces") << "  " + twenty + " " << twenty << "";
+    QTest::newRow("21 characters") << twenty + "A" << "" << "请输入20个以内的中英文字符!";
+    QTest::newRow("empty") << "" << "" << "请输入分组名称";
+    QTest::newRow("spaces only") << "    " << "" << "请输入分组名称";
+}
+
+void TstNewGroupWid::nameRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(QString, toast);
+
+    ZELNewGroupWid *popup = open(0);
+    field(popup)->setFocus();
+    field(popup)->insert(typed); // as an input method commits it
+    QCOMPARE(field(popup)->text(), typed);
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+    if (sent.isEmpty()) {
+        QCOMPARE(testkit::toastTexts(), QStringList{toast});
+        QCOMPARE(testkit::findToasts().first()->type(), 1);
+        QVERIFY(!popup->isWaiting());
+        QVERIFY(button(popup, "pushButton_ok")->isEnabled());
+        QTest::qWait(100);
+        QVERIFY(namesAdded(m_env.fake).isEmpty());
+    } else {
+        QVERIFY(m_env.fake.waitForRequests(1));
+        QCOMPARE(namesAdded(m_env.fake), QStringList{sent});
+    }
+}
+
+void TstNewGroupWid::addSucceeds()
+{
+    m_env.fake.setDelay(kAddPath, 300);
+    ZELNewGroupWid *popup = open(0);
+    QCOMPARE(field(popup)->placeholderText(), QString("分组名称"));
+    QSignalSpy renamed(popup, &ZELNewGroupWid::sigModifyGroupNameSucc);
+    field(popup)->insert("新分组");
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+
+    // Waiting: nothing can be changed or sent again.
+    QVERIFY(popup->isWaiting());
+    QVERIFY(field(popup)->isReadOnly());
+    QVERIFY(!button(popup, "pushButton_ok")->isEnabled());
+    QVERIFY(!button(popup, "pushButton_cancel")->isEnabled());
+    QVERIFY(testkit::saveScreen(popup, "group_name_popup_waiting"));
+
+    QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
+    QCOMPARE(testkit::toastTexts(), QStringList{"操作成功！"});
+    QCOMPARE(testkit::findToasts().first()->type(), 0);
+    QCOMPARE(renamed.count(), 0);
+    QCOMPARE(namesAdded(m_env.fake), QStringList{"新分组"});
+}
+
+void TstNewGroupWid::renameReportsTheNameSent()
+{
+    ZELNewGroupWid *popup = open(1);
+    popup->setGroup(5, "办公");
+    QCOMPARE(field(popup)->text(), QString("办公"));
+    QVERIFY(testkit::saveScreen(popup, "group_name_popup"));
+    QSignalSpy renamed(popup, &ZELNewGroupWid::sigModifyGroupNameSucc);
+    field(popup)->setText("  市场部 ");
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return renamed.count() == 1; }));
+    QCOMPARE(renamed.at(0).at(0).toString(), QString("市场部"));
+
+    const QList<RecordedRequest> sent = m_env.fake.requestsTo(kModifyPath);
+    QCOMPARE(sent.size(), 1);
+    const QJsonObject change =
+        QJsonDocument::fromJson(sent.first().body).object().value("userDeviceGroups").toArray().at(0).toObject();
+    QCOMPARE(change.value("id").toVariant().toLongLong(), 5);
+    QCOMPARE(change.value("name").toString(), QString("市场部"));
+    QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
+}
+
+void TstNewGroupWid::failureReturnsToEditing()
+{
+    m_env.fake.failType(12, testkit::FakeService::Failure::CodeWithMsg, "分组名称已存在");
+    ZELNewGroupWid *popup = open(1);
+    popup->setGroup(5, "办公");
+    QSignalSpy renamed(popup, &ZELNewGroupWid::sigModifyGroupNameSucc);
+    field(popup)->setText("游戏");
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+    QVERIFY(waitUntil([] { return testkit::toastTexts().contains("分组名称已存在"); }));
+    QVERIFY(!m_popup.isNull());
+    QVERIFY(!popup->isWaiting());
+    QVERIFY(!field(popup)->isReadOnly());
+    QVERIFY(button(popup, "pushButton_ok")->isEnabled());
+    QVERIFY(button(popup, "pushButton_cancel")->isEnabled());
+    QCOMPARE(field(popup)->text(), QString("游戏"));
+    QCOMPARE(renamed.count(), 0);
+
+    // Corrected and sent again.
+    m_env.fake.clearFailures();
+    field(popup)->setText("游戏二组");
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return renamed.count() == 1; }));
+
+    // Cancel closes.
+    ZELNewGroupWid *other = open(0);
+    QTest::mouseClick(button(other, "pushButton_cancel"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_popup.isNull());
+}
+
+void TstNewGroupWid::answerAfterClosingIsDropped()
+{
+    m_env.fake.setDelay(kAddPath, 300);
+    ZELNewGroupWid *popup = open(0);
+    field(popup)->insert("新分组");
+    QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
+    QTest::keyClick(popup, Qt::Key_Escape); // closes a popup even while waiting
+    QVERIFY(!popup->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_popup.isNull());
+    QVERIFY(m_env.fake.waitForRequests(1));
+    QTest::qWait(500);
+    QVERIFY(testkit::toastTexts().isEmpty());
+    QCOMPARE(namesAdded(m_env.fake), QStringList{"新分组"}); // it may still have taken effect
+}
+
+QTEST_MAIN(TstNewGroupWid)
+#include "tst_newgroupwid.moc"

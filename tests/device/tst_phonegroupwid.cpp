@@ -1,0 +1,713 @@
+// The card grid as the device page shows it: cards for the selected phones
+// with frames from the SDK stand-ins, the geometry at every zoom and
+// orientation, what a click on each part of a card emits, the rubber band,
+// ids beyond 2^53 in the actions, and a thumbnail refresh that waits inside
+// the device model without holding up painting or the mouse.
+#include "apifixture.h"
+#include "bdplayerdestory.h"
+#include "kscloudplay.h"
+#include "screens.h"
+#include "skinresources.h"
+#include "standincontrol.h"
+#include "swplay_u.h"
+#include "widgetfinders.h"
+#include "zelactiondata.h"
+#include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
+#include "zelphonegroupwid.h"
+#include "zelplayerdestory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using apitest::waitUntil;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// The sample account's phones that selectAll selects, in the fake's order.
+const QStringList kSelectable{"QRA0000001", "QRA0000002", "QRB0000003", "QRA0000004",
+                              "QRB0000005", "QRA0000007", "QRB0000008", "QRB0000010"};
+
+void sendMove(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+void press(QWidget *w, const QPoint &pos)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void release(QWidget *w, const QPoint &pos)
+{
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void click(QWidget *w, const QPoint &pos)
+{
+    press(w, pos);
+    release(w, pos);
+}
+
+bool allReleased()
+{
+    int live = 0;
+    for (const char *kind : {"IKSCloudPlayer", "IKSCloudDataSource", "SWPlayer", "SWDataSource", "stream"})
+        live += standin::liveObjectCount(QString::fromLatin1(kind));
+    return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && live == 0;
+}
+
+QStringList cardCids(const ZELPhoneGroupWid &grid)
+{
+    QStringList out;
+    for (const PhoneCard &card : grid.cards())
+        out << card.cid;
+    return out;
+}
+
+// What the application controller does with a tick: the phones join or leave
+// the operated set, and the model rebuilds the grid within the emission.
+void actLikeTheController(ZELPhoneGroupWid *grid)
+{
+    QObject::connect(grid, &ZELPhoneGroupWid::sigFunction, grid, [](int action, const QString &data) {
+        if (action != 8)
+            return;
+        const QJsonObject obj = ZELActionData::parse(data);
+        const QStringList cids = obj.value("cid").toString().split(',');
+        if (obj.value("checked").toBool())
+            ZELDeviceModel::instance()->addOperateDevice(cids);
+        else
+            ZELDeviceModel::instance()->deleteOperateDevice(cids);
+    });
+}
+
+// Holds the device model's control lock from another thread, as a slow
+// model would: making the control object of one phone blocks until let go,
+// or for at most limitMs, so a grid that does wait cannot hang the run.
+class ModelHold
+{
+public:
+    ModelHold(const QString &cid, int limitMs = 3000)
+        : m_cid(cid)
+    {
+        ZELDeviceModel::instance()->setControlFactory(
+            [this, limitMs](const LogicStruct::device_node &node) -> ZELPhoneControlBase * {
+                if (node.cid == m_cid) {
+                    m_entered.release();
+                    m_leave.tryAcquire(1, limitMs);
+                }
+                return nullptr;
+            });
+    }
+    ~ModelHold()
+    {
+        letGo();
+        ZELDeviceModel::instance()->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
+    }
+    Q_DISABLE_COPY(ModelHold)
+
+    // True once the other thread holds the lock.
+    bool hold()
+    {
+        m_thread = std::thread([this] { ZELDeviceModel::instance()->getControl(m_cid); });
+        return m_entered.tryAcquire(1, 5000);
+    }
+    void letGo()
+    {
+        m_leave.release();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    QString m_cid;
+    QSemaphore m_entered;
+    QSemaphore m_leave;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TstPhoneGroupWid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void cardsFollowTheSelection();
+    void geometry_data();
+    void geometry();
+    void sameZoomOrOrientationChangesNothing();
+    void hitTest_data();
+    void hitTest();
+    void hoverMarksTheCardAndItsTitleBar();
+    void aClickThatMovedEmitsNothing();
+    void rubberBandTicksTheCardsItTouches();
+    void rubberBandOverEmptySpaceOnlyDisappears();
+    void idsBeyond53BitsSurvive_data();
+    void idsBeyond53BitsSurvive();
+    void wideIdPhonesReachThePayloadUnchanged();
+    void titleAndPlayStateFollowTheModel();
+    void refreshHeldInsideTheModelDoesNotBlockPainting();
+    void teardownWaitsForTheRunningPass();
+    void cardsShowFramesFromTheStandIn();
+    void thirtyPhoneGrid();
+
+private:
+    // No control objects: the model's selection only.
+    void withoutStreams();
+    void selectAll();
+
+    apitest::Environment m_env;
+    ZELDeviceModel *m_model = nullptr;
+    // The grid sits in a window of its own, as in the device page.
+    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<ZELPhoneGroupWid> m_grid;
+};
+
+void TstPhoneGroupWid::initTestCase()
+{
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
+    QVERIFY(m_env.start());
+    KSCLOUD_ENV_Init("log");
+    SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
+    m_model = ZELDeviceModel::instance();
+}
+
+void TstPhoneGroupWid::cleanupTestCase()
+{
+    m_model->destory();
+    QVERIFY(waitUntil(allReleased, kWaitMs));
+    KSCLOUD_ENV_Deinit();
+    SWRuntime::getInstance()->deinit();
+}
+
+void TstPhoneGroupWid::init()
+{
+    m_env.fake.loadSampleAccount();
+    QVERIFY(m_env.refresh());
+    standin::reset();
+    standin::PhoneScript calm;
+    calm.connectDelayMs = 20;
+    calm.fps = 10;
+    standin::setDefaultScript(calm);
+    m_host.reset(new QWidget);
+    m_host->resize(1100, 700);
+    m_grid.reset(new ZELPhoneGroupWid(m_host.get()));
+    m_grid->resize(800, 600);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+}
+
+void TstPhoneGroupWid::cleanup()
+{
+    m_grid.reset();
+    m_host.reset();
+    m_model->setAutoRefresh(false);
+    m_model->cancelSelect();
+    m_model->setDeviceAppInfo({});
+    m_model->setControlFactory({});
+    QVERIFY(waitUntil(allReleased, kWaitMs));
+    apitest::Environment::clearModels();
+    testkit::discardPopups();
+}
+
+void TstPhoneGroupWid::withoutStreams()
+{
+    m_model->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
+}
+
+void TstPhoneGroupWid::selectAll()
+{
+    m_model->selectAll();
+    QCOMPARE(cardCids(*m_grid).size(), kSelectable.size());
+}
+
+void TstPhoneGroupWid::cardsFollowTheSelection()
+{
+    withoutStreams();
+    QVERIFY(m_grid->cards().isEmpty());
+    m_model->selectDevice(1, "QRA0000002", true);
+    m_model->selectDevice(5, "QRA0000004", true);
+    QCOMPARE(cardCids(*m_grid), QStringList({"QRA0000002", "QRA0000004"}));
+    const PhoneCard card = m_grid->cards().first();
+    const LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById("QRA0000002");
+    QVERIFY(card.checked);
+    QCOMPARE(card.id, node.id);
+    QCOMPARE(card.userId, node.user_id);
+    QCOMPARE(card.title, node.title);
+    QVERIFY(!card.image.isNull()); // the default picture until a screenshot comes
+
+    // Developer mode from the app summaries.
+    LogicStruct::device_app_info on{};
+    on.cid = "QRA0000002";
+    on.total = 3;
+    on.rootAppsCount = 3;
+    LogicStruct::device_app_info partial = on;
+    partial.cid = "QRA0000004";
+    partial.rootAppsCount = 1;
+    m_model->setDeviceAppInfo({on, partial});
+    QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
+    QCOMPARE(m_grid->cards().at(1).devMode, int(DevModePartial));
+
+    m_model->deleteOperateDevice(QStringList{"QRA0000004"});
+    QVERIFY(!m_grid->cards().at(1).checked);
+    m_model->cancelSelect();
+    QVERIFY(m_grid->cards().isEmpty());
+}
+
+void TstPhoneGroupWid::geometry_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QSize>("card");
+    QTest::addColumn<int>("strip");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("minimumHeight"); // for the 8 selectable phones
+
+    // Cards start at twice the outer margin (2 x 16); columns fit into the
+    // width less twice that; spacing 15 x zoom; strip 66 x zoom.
+    QTest::newRow("100% portrait 800") << 100 << 0 << 800 << QSize(216, 384) << 66 << 3 << 2 * 15 + 3 * 450 + 64;
+    QTest::newRow("100% landscape 800") << 100 << 1 << 800 << QSize(384, 216) << 66 << 1 << 7 * 15 + 8 * 282 + 64;
+    QTest::newRow("30% portrait 800") << 30 << 0 << 800 << QSize(65, 115) << 19 << 10 << 134 + 64;
+    QTest::newRow("30% landscape 800") << 30 << 1 << 800 << QSize(115, 65) << 19 << 6 << 4 + 2 * 84 + 64;
+    QTest::newRow("50% portrait 1000") << 50 << 0 << 1000 << QSize(108, 192) << 33 << 8 << 225 + 64;
+    QTest::newRow("too narrow: one column") << 100 << 0 << 100 << QSize(216, 384) << 66 << 1
+                                            << 7 * 15 + 8 * 450 + 64;
+}
+
+void TstPhoneGroupWid::geometry()
+{
+    QFETCH(int, zoom);
+    QFETCH(int, orientation);
+    QFETCH(int, width);
+    QFETCH(QSize, card);
+    QFETCH(int, strip);
+    QFETCH(int, columns);
+    QFETCH(int, minimumHeight);
+
+    withoutStreams();
+    QCOMPARE(m_grid->minimumHeight(), 64 - 15); // no cards
+    m_grid->setZoom(zoom);
+    m_grid->setOrientation(orientation);
+    m_grid->resize(width, 600);
+    selectAll();
+
+    QCOMPARE(m_grid->cardSize(), card);
+    QCOMPARE(m_grid->stripHeight(), strip);
+    QCOMPARE(m_grid->minimumHeight(), minimumHeight);
+    const int hs = int(15 * zoom / 100.0);
+    const QList<PhoneCard> cards = m_grid->cards();
+    for (int i = 0; i < cards.size(); ++i) {
+        const PhoneCard &c = cards.at(i);
+        const QPoint origin(32 + (i % columns) * (card.width() + hs), 32 + (i / columns) * (card.height() + strip + hs));
+        QCOMPARE(c.cardRect, QRect(origin, QSize(card.width(), card.height() + strip)));
+        QCOMPARE(c.imageRect, QRect(origin, card));
+        QCOMPARE(c.titleRect, QRect(origin, QSize(card.width(), int(40 * zoom / 100.0))));
+        QCOMPARE(c.stripRect, QRect(origin + QPoint(0, card.height()), QSize(card.width(), strip)));
+        const QSize icon = QSize(14, 14) * (zoom / 100.0);
+        const int inset = (strip - 2 * icon.height() - int(10 * zoom / 100.0)) / 2;
+        const int iconLeft = origin.x() + card.width() - 1 - int(10 * zoom / 100.0) - icon.width();
+        QCOMPARE(c.appIconRect, QRect(QPoint(iconLeft, origin.y() + card.height() + inset), icon));
+        QCOMPARE(c.infoIconRect.topLeft(), c.appIconRect.topLeft() + QPoint(0, icon.height() + int(10 * zoom / 100.0)));
+    }
+
+    // Unselecting everything stops the refresh and shrinks the grid.
+    m_model->cancelSelect();
+    QCOMPARE(m_grid->minimumHeight(), 64 - int(15 * zoom / 100.0));
+}
+
+void TstPhoneGroupWid::sameZoomOrOrientationChangesNothing()
+{
+    withoutStreams();
+    selectAll();
+    QTRY_VERIFY(m_grid->refreshPassCount() > 0);
+    QSignalSpy layouts(m_grid.get(), &ZELPhoneGroupWid::sigUpdateImg);
+    const QRect before = m_grid->cards().last().cardRect;
+    m_grid->setZoom(100);
+    m_grid->setOrientation(0);
+    m_grid->resize(m_grid->width(), m_grid->height() + 50); // same width
+    QCOMPARE(layouts.count(), 0);
+    QCOMPARE(m_grid->cards().last().cardRect, before);
+    m_grid->setZoom(60);
+    QCOMPARE(layouts.count(), 1);
+}
+
+void TstPhoneGroupWid::hitTest_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("playingBefore");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("hasChecked");
+
+    QTest::newRow("tick box") << "box" << false << 8 << true;
+    QTest::newRow("phone id in the title bar") << "cid" << false << 8 << true;
+    QTest::newRow("app-list icon") << "app" << false << 9 << false;
+    QTest::newRow("device-info icon") << "info" << true << 6 << false;
+    QTest::newRow("thumbnail") << "image" << false << 10 << false;
+    QTest::newRow("thumbnail of a playing phone") << "image" << true << 10 << false;
+    QTest::newRow("name in the strip") << "name" << false << 10 << false;
+}
+
+void TstPhoneGroupWid::hitTest()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, playingBefore);
+    QFETCH(int, action);
+    QFETCH(bool, hasChecked);
+
+    withoutStreams();
+    selectAll();
+    const int index = 2;
+    PhoneCard card = m_grid->cards().at(index);
+    if (playingBefore)
+        emit m_model->sigStartPlay(card.cid);
+    QCOMPARE(m_grid->cards().at(index).playing, playingBefore);
+
+    QPoint at;
+    if (part == "box")
+        at = QPoint(card.titleRect.left() + 10 + 7, card.titleRect.center().y());
+    else if (part == "cid")
+        at = QPoint(card.titleRect.left() + 60, card.titleRect.center().y());
+    else if (part == "app")
+        at = card.appIconRect.center();
+    else if (part == "info")
+        at = card.infoIconRect.center();
+    else if (part == "image")
+        at = card.imageRect.center();
+    else
+        at = QPoint(card.stripRect.left() + 20, card.infoIconRect.center().y());
+
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    click(m_grid.get(), at);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), action);
+    const QString data = spy.at(0).at(1).toString();
+    QVERIFY2(!data.contains(' ') && !data.contains('\n'), qPrintable(data)); // compact
+    const QJsonObject obj = ZELActionData::parse(data);
+    QCOMPARE(obj.value("cid").toString(), card.cid);
+    QVERIFY(obj.value("id").isDouble());
+    QCOMPARE(ZELActionData::readId(obj.value("id")), card.id);
+    QCOMPARE(ZELActionData::readId(obj.value("user_id")), card.userId);
+    QCOMPARE(obj.value("title").toString(), card.title);
+    QCOMPARE(obj.value("playing").toBool(), playingBefore);
+    QCOMPARE(obj.contains("checked"), hasChecked);
+    QCOMPARE(obj.size(), hasChecked ? 6 : 5);
+    if (hasChecked)
+        QCOMPARE(obj.value("checked").toBool(), !card.checked);
+    // A click on the thumbnail shows the phone as playing at once.
+    QCOMPARE(m_grid->cards().at(index).playing, playingBefore || action == 10);
+}
+
+void TstPhoneGroupWid::hoverMarksTheCardAndItsTitleBar()
+{
+    withoutStreams();
+    selectAll();
+    const PhoneCard card = m_grid->cards().at(1);
+    sendMove(m_grid.get(), card.titleRect.center());
+    QVERIFY(m_grid->cards().at(1).hover);
+    QVERIFY(m_grid->cards().at(1).titleHover);
+    QCOMPARE(m_grid->cursor().shape(), Qt::PointingHandCursor);
+    sendMove(m_grid.get(), card.imageRect.center());
+    QVERIFY(m_grid->cards().at(1).hover);
+    QVERIFY(!m_grid->cards().at(1).titleHover);
+    sendMove(m_grid.get(), QPoint(2, 2));
+    QVERIFY(!m_grid->cards().at(1).hover);
+    QCOMPARE(m_grid->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TstPhoneGroupWid::aClickThatMovedEmitsNothing()
+{
+    withoutStreams();
+    selectAll();
+    const PhoneCard card = m_grid->cards().first();
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    press(m_grid.get(), card.imageRect.center());
+    release(m_grid.get(), card.imageRect.center() + QPoint(1, 0));
+    press(m_grid.get(), QPoint(5, 5)); // empty space: a band that touches nothing
+    release(m_grid.get(), QPoint(5, 5));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!m_grid->cards().first().playing);
+}
+
+void TstPhoneGroupWid::rubberBandTicksTheCardsItTouches()
+{
+    withoutStreams();
+    actLikeTheController(m_grid.get());
+    m_grid->setZoom(30); // nine cards a row
+    selectAll();
+    const QList<PhoneCard> cards = m_grid->cards();
+    QVERIFY(std::all_of(cards.begin(), cards.end(), [](const PhoneCard &c) { return c.checked; }));
+
+    // Drag from empty space over the first three cards.
+    const QPoint from(5, 5);
+    const QPoint to(cards.at(2).cardRect.left() + 3, cards.at(2).cardRect.top() + 5);
+    press(m_grid.get(), from);
+    sendMove(m_grid.get(), (from + to) / 2, Qt::LeftButton);
+    sendMove(m_grid.get(), to, Qt::LeftButton);
+    release(m_grid.get(), to);
+    QVERIFY2(testkit::saveScreen(m_grid.get(), "card_grid_band"), "screen not saved");
+
+    // Ticking one of them unticks all three, through one action.
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    click(m_grid.get(), QPoint(cards.at(1).titleRect.left() + 5, cards.at(1).titleRect.center().y()));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 8);
+    const QJsonObject obj = ZELActionData::parse(spy.at(0).at(1).toString());
+    QCOMPARE(obj.value("cid").toString(), QStringList({cards.at(0).cid, cards.at(1).cid, cards.at(2).cid}).join(','));
+    QCOMPARE(obj.value("checked").toBool(), false);
+
+    // The controller's change rebuilt the grid inside the emission.
+    const QList<PhoneCard> after = m_grid->cards();
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(after.at(i).checked, i >= 3);
+    QCOMPARE(m_model->getOperateDeviceNum(), kSelectable.size() - 3);
+
+    // The band is gone: the next click ticks only its own card.
+    spy.clear();
+    click(m_grid.get(), QPoint(after.at(0).titleRect.left() + 5, after.at(0).titleRect.center().y()));
+    QCOMPARE(ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString(), cards.first().cid);
+    QVERIFY(m_grid->cards().first().checked);
+}
+
+void TstPhoneGroupWid::rubberBandOverEmptySpaceOnlyDisappears()
+{
+    withoutStreams();
+    m_grid->setZoom(30);
+    selectAll();
+    const QList<PhoneCard> cards = m_grid->cards();
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+
+    // Below the only row of cards: nothing touched.
+    const int below = cards.first().cardRect.bottom() + 20;
+    press(m_grid.get(), QPoint(5, below));
+    sendMove(m_grid.get(), QPoint(300, below + 40), Qt::LeftButton);
+    release(m_grid.get(), QPoint(300, below + 40));
+
+    // A kept band is cleared by a press outside its cards, which starts no new band.
+    press(m_grid.get(), QPoint(5, 5));
+    sendMove(m_grid.get(), cards.at(1).imageRect.center(), Qt::LeftButton);
+    release(m_grid.get(), cards.at(1).imageRect.center());
+    press(m_grid.get(), cards.at(5).imageRect.center());
+    release(m_grid.get(), cards.at(5).imageRect.center() + QPoint(3, 0)); // moved: no click
+    press(m_grid.get(), cards.at(1).titleRect.center());
+    release(m_grid.get(), cards.at(1).titleRect.center());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString(), cards.at(1).cid);
+}
+
+void TstPhoneGroupWid::idsBeyond53BitsSurvive_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<qint64>("id");
+
+    QTest::newRow("number") << QJsonValue(880001.0) << qint64(880001);
+    QTest::newRow("2^53 as number") << QJsonValue(9007199254740992.0) << qint64(9007199254740992LL);
+    QTest::newRow("2^53 + 1 as text") << QJsonValue("9007199254740993") << qint64(9007199254740993LL);
+    QTest::newRow("largest as text") << QJsonValue("9223372036854775807") << std::numeric_limits<qint64>::max();
+    QTest::newRow("negative text") << QJsonValue("-3") << qint64(-3);
+    QTest::newRow("not a number") << QJsonValue("12a") << qint64(-1);
+    QTest::newRow("fraction") << QJsonValue(1.5) << qint64(-1);
+    QTest::newRow("bool") << QJsonValue(true) << qint64(-1);
+    QTest::newRow("missing") << QJsonValue() << qint64(-1);
+}
+
+void TstPhoneGroupWid::idsBeyond53BitsSurvive()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(qint64, id);
+    QCOMPARE(ZELActionData::readId(value), id);
+    if (id >= 0) {
+        // What is written reads back the same through a JSON text.
+        const QString text = ZELActionData::compact(QJsonObject{{"id", ZELActionData::idValue(id)}});
+        QCOMPARE(ZELActionData::readId(ZELActionData::parse(text).value("id")), id);
+    }
+}
+
+void TstPhoneGroupWid::wideIdPhonesReachThePayloadUnchanged()
+{
+    withoutStreams();
+    m_env.fake.addWideIdPhones(9, 3);
+    QVERIFY(m_env.refresh());
+    m_model->selectDeviceByGroup(9);
+    QCOMPARE(cardCids(*m_grid), QStringList({"QRA0000007", "QRB0000008", "QRW0000001", "QRW0000002", "QRW0000003"}));
+
+    const PhoneCard wide = m_grid->cards().at(3);
+    const qint64 expected = testkit::FakeService::kWideIdBase + 2;
+    QCOMPARE(wide.id, expected);
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    click(m_grid.get(), wide.imageRect.center());
+    QCOMPARE(spy.count(), 1);
+    const QString data = spy.at(0).at(1).toString();
+    QVERIFY2(data.contains("\"id\":\"9007199254740995\""), qPrintable(data));
+    QVERIFY2(data.contains("\"user_id\":\"9007199256740993\""), qPrintable(data));
+    const QJsonObject obj = ZELActionData::parse(data);
+    QCOMPARE(ZELActionData::readId(obj.value("id")), expected);
+    QCOMPARE(ZELActionData::readId(obj.value("user_id")), testkit::FakeService::kWideOwnerId);
+}
+
+void TstPhoneGroupWid::titleAndPlayStateFollowTheModel()
+{
+    withoutStreams();
+    m_model->selectDevice(1, "QRA0000001", true);
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById("QRA0000001");
+    node.title = "办公机 <b>1</b>";
+    emit ZELGroupDeviceModel::instance()->sigDeviceInfoChanged(node);
+    QCOMPARE(m_grid->cards().first().title, node.title);
+
+    // A phone that is not selected changes no card.
+    LogicStruct::device_node other = ZELGroupDeviceModel::instance()->getDeviceInfoById("QRA0000002");
+    other.id = node.id;
+    other.title = "other";
+    emit ZELGroupDeviceModel::instance()->sigDeviceInfoChanged(other);
+    QCOMPARE(m_grid->cards().first().title, node.title);
+
+    emit m_model->sigStartPlay("QRA0000001");
+    QVERIFY(m_grid->cards().first().playing);
+    emit m_model->sigStopPlay("QRA0000001");
+    QVERIFY(!m_grid->cards().first().playing);
+}
+
+void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
+{
+    ModelHold hold("QRA0000006"); // under maintenance: never selected
+    selectAll();
+    QTRY_VERIFY(m_grid->refreshPassCount() > 0);
+    QVERIFY(hold.hold());
+    QTest::qWait(50); // a pass that was under way has finished or now waits
+    const int passesBefore = m_grid->refreshPassCount();
+
+    QElapsedTimer clock;
+    clock.start();
+    // Thirty layouts, each asking for a pass while the first one waits.
+    for (int i = 0; i < 30; ++i)
+        m_grid->setZoom(i % 2 ? 60 : 70);
+    QTest::qWait(100); // the worker now waits inside the model
+    const PhoneCard card = m_grid->cards().first();
+    sendMove(m_grid.get(), card.titleRect.center());
+    m_grid->repaint();
+    const QImage painted = m_grid->grab().toImage();
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(m_grid->cards().first().hover);
+    QVERIFY(!painted.isNull());
+    QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+    QCOMPARE(m_grid->refreshPassCount(), passesBefore); // still held
+
+    hold.letGo();
+    // The held pass and at most one waiting pass run (plus a timer tick).
+    QTRY_VERIFY(m_grid->refreshPassCount() >= passesBefore + 1);
+    QTest::qWait(300);
+    const int passes = m_grid->refreshPassCount() - passesBefore;
+    QVERIFY2(passes <= 3, qPrintable(QString::number(passes)));
+}
+
+void TstPhoneGroupWid::teardownWaitsForTheRunningPass()
+{
+    ModelHold hold("QRA0000006", 200);
+    selectAll();
+    QVERIFY(hold.hold());
+    m_grid->setZoom(50); // a pass that now waits inside the model
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    m_grid.reset(); // stops the timer, waits for the pass, then frees the cards
+    QVERIFY2(clock.elapsed() >= 50, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()
+{
+    m_model->setAutoRefresh(true);
+    for (const QString &cid : {"QRA0000001", "QRB0000003", "QRA0000004"})
+        m_model->selectDevice(0, cid, true);
+    QCOMPARE(m_grid->cards().size(), 3);
+    const auto framesShown = [this] {
+        for (const PhoneCard &card : m_grid->cards())
+            if (!standin::readFrame(card.image).valid)
+                return false;
+        return true;
+    };
+    QVERIFY(waitUntil(framesShown, kWaitMs));
+
+    // The marker corner shows at the card's top-left, under the title bar's tint.
+    m_grid->repaint();
+    const QImage painted = m_grid->grab().toImage();
+    for (const PhoneCard &card : m_grid->cards()) {
+        const QColor c = painted.pixelColor(card.imageRect.topLeft() + QPoint(3, 3));
+        QVERIFY2(c.red() > 150 && c.green() < 60 && c.blue() < 60, qPrintable(c.name()));
+    }
+    // Frames keep coming once a second.
+    const quint32 first = standin::readFrame(m_grid->cards().first().image).counter;
+    QVERIFY(waitUntil([&] { return standin::readFrame(m_grid->cards().first().image).counter > first; }, 5000));
+}
+
+void TstPhoneGroupWid::thirtyPhoneGrid()
+{
+    m_env.fake.loadLargeAccount(1, 30);
+    QVERIFY(m_env.refresh());
+    m_model->setAutoRefresh(true);
+    std::list<LogicStruct::device_app_info> apps;
+    int n = 0;
+    for (const LogicStruct::device_node &node : ZELGroupDeviceModel::instance()->getGroupDeivce(1)) {
+        LogicStruct::device_app_info info{};
+        info.cid = node.cid;
+        info.total = n % 4 == 3 ? 0 : 4;
+        info.rootAppsCount = n % 4 == 0 ? 4 : (n % 4 == 1 ? 0 : 2);
+        apps.push_back(info);
+        ++n;
+    }
+    m_model->setDeviceAppInfo(apps);
+
+    QScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *grid = new ZELPhoneGroupWid;
+    area.setWidget(grid);
+    area.resize(1000, 700);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    grid->setZoom(50);
+    m_model->selectAll();
+    QCOMPARE(grid->cards().size(), 30);
+    m_model->deleteOperateDevice(QStringList{"QR00000003", "QR00000007"});
+    // Unticked cards keep their screenshot: only operated phones stream.
+    const auto framesShown = [grid] {
+        for (const PhoneCard &card : grid->cards())
+            if (card.checked && !standin::readFrame(card.image).valid)
+                return false;
+        return true;
+    };
+    QVERIFY(waitUntil(framesShown, kWaitMs));
+    emit m_model->sigStartPlay("QR00000005");
+    const PhoneCard hovered = grid->cards().at(9);
+    sendMove(grid, hovered.titleRect.center());
+
+    // The whole grid, as tall as its rows.
+    area.resize(1000, grid->minimumHeight());
+    QTRY_COMPARE(grid->height(), grid->minimumHeight());
+    grid->repaint();
+    QVERIFY(testkit::saveScreen(grid, "card_grid_30"));
+    // All 30 cards are laid out within the grid.
+    for (const PhoneCard &card : grid->cards())
+        QVERIFY(grid->rect().contains(card.cardRect));
+}
+
+QTEST_MAIN(TstPhoneGroupWid)
+#include "tst_phonegroupwid.moc"
