@@ -33,6 +33,7 @@ const QLatin1String kKeyOpenId("openId");
 const QLatin1String kKeyToken("xxx");
 
 constexpr int kMaxAppNames = 5;
+const QChar kAppNameSeparator = QLatin1Char('#');
 // Longer names would break the file system's limit once encoded.
 constexpr int kMaxPlainAccountLength = 100;
 
@@ -44,6 +45,19 @@ QString servicePath()
 QString loginPath()
 {
     return ZELConfig::settingsFolder() + QLatin1Char('/') + kLoginFile;
+}
+
+// The stored recent names, without the empty entries that an empty list and
+// older versions leave in the text.
+QStringList readAppNames(const QString &stored)
+{
+    QStringList names;
+    for (const QString &part : stored.split(kAppNameSeparator)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty() && !names.contains(name) && names.size() < kMaxAppNames)
+            names << name;
+    }
+    return names;
 }
 
 void createEmptyIfAbsent(const QString &path)
@@ -129,7 +143,7 @@ void ZELConfig::initUserConfig(QString account)
     QMutexLocker lock(&m_mutex);
     m_account = account;
     m_syncMain = settings.value(kKeySyncMain).toString();
-    m_appNames = settings.value(kKeyAppName).toString().split(QLatin1Char('#'));
+    m_appNames = readAppNames(settings.value(kKeyAppName).toString());
     m_needTip = needTip.isEmpty() ? true : QVariant(needTip).toBool();
 }
 
@@ -187,8 +201,12 @@ void ZELConfig::setNeedTipForRoot(bool need)
     settings.setValue(kKeyNeedTip, need);
 }
 
-void ZELConfig::insertAppName(QString name)
+bool ZELConfig::insertAppName(QString name)
 {
+    name = name.trimmed();
+    // A name holding the separator would come back as two names.
+    if (name.isEmpty() || name.contains(kAppNameSeparator))
+        return false;
     QMutexLocker lock(&m_mutex);
     const int at = m_appNames.indexOf(name);
     if (at >= 0)
@@ -197,7 +215,8 @@ void ZELConfig::insertAppName(QString name)
     if (m_appNames.size() > kMaxAppNames)
         m_appNames.erase(m_appNames.begin() + kMaxAppNames, m_appNames.end());
     QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
-    settings.setValue(kKeyAppName, m_appNames.join(QLatin1Char('#')));
+    settings.setValue(kKeyAppName, m_appNames.join(kAppNameSeparator));
+    return true;
 }
 
 QString ZELConfig::getAccessKey() const

@@ -31,14 +31,17 @@ public:
     void setLoginInfo(const qint64 &id, const QString &account, const QString &token, const QString &openId);
     void setMainSyncPhoneId(const QString &cid);
     void setNeedTipForRoot(bool need);
-    // Puts a package name at the head of the current account's recent list (at most five).
-    void insertAppName(QString name);
+    // Puts a package name, trimmed, at the head of the current account's recent
+    // list (at most five). A blank name or one holding "#" (the separator of
+    // the stored list) is refused: false, and nothing changes.
+    bool insertAppName(QString name);
 
     QString getAccessKey() const;
     QString getAccessKeyId() const;
     QString getDoMain() const;
     int getBusinessSpace() const;
     QString getSyncMainId() const;
+    // The recent package names, newest first; empty when there are none.
     QStringList getAppList() const;
     bool isNeedTipsForRootChange() const;
 

@@ -76,6 +76,8 @@ public:
     // at this service once it has started.
     QJsonObject makePhone(qint64 id, const QString &cid, qint64 groupId, Sdk sdk,
                           const QString &title = QString()) const;
+    // An app record; its icon ("/icon/<package>.png") is served by this
+    // service, whose address the replies put in front of it.
     static QJsonObject makeApp(const QString &cid, const QString &pkgName, const QString &label,
                                int rootStatus);
 
@@ -108,7 +110,8 @@ public:
     void addAccount(const QString &account, const QString &password, qint64 uid, const QString &token);
 
     // --- failures --------------------------------------------------------------
-    // A path is an API path or a screenshot path ("/screenshot/<cid>.jpg").
+    // A path is an API path, a screenshot path ("/screenshot/<cid>.jpg") or
+    // an app icon path ("/icon/<package>.png").
     void failPath(const QByteArray &path, Failure failure, const QString &msg = QString());
     void failType(int type, Failure failure, const QString &msg = QString());
     void clearFailures();
@@ -148,6 +151,10 @@ private:
     void setRootLocked(const QString &cid, const QStringList &pkgsOff, bool allOn, bool allOff);
     ScriptedReply screenshot(const QByteArray &path) const;
     bool answersSignIn(const RecordedRequest &req, ScriptedReply &reply);
+    // App icons: "/icon/<package>.png" for every package some phone holds.
+    ScriptedReply appIcon(const QByteArray &path) const;
+    QJsonObject withIconHost(QJsonObject app) const;
+    QJsonArray withIconHost(const QJsonArray &apps) const;
 
     mutable QMutex m_mutex;
     struct Group

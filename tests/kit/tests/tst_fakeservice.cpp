@@ -1,8 +1,11 @@
 // The fake service's own promises that other tests lean on: screenshots are
 // served per phone and fail on request like every other path; the sign-in
-// answers before any token check and issues the token later calls need.
+// answers before any token check and issues the token later calls need; app
+// icons come from the service's own host.
 #include "fakeservice.h"
 
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -21,6 +24,7 @@ private slots:
     void signIn_data();
     void signIn();
     void signInAnswersTheBrowsersPreflight();
+    void appIconsAreServedFromTheServiceItself();
 };
 
 void TstFakeService::screenshotPathsFailOnRequest_data()
@@ -114,6 +118,37 @@ void TstFakeService::signInAnswersTheBrowsersPreflight()
     QCOMPARE(reply->rawHeader("Access-Control-Allow-Origin"), QByteArray("null"));
     QCOMPARE(reply->rawHeader("Access-Control-Allow-Credentials"), QByteArray("true"));
     QVERIFY(reply->rawHeader("Access-Control-Allow-Methods").contains("POST"));
+}
+
+void TstFakeService::appIconsAreServedFromTheServiceItself()
+{
+    FakeService service;
+    QVERIFY(service.start());
+    service.loadSampleAccount();
+    const QString cid = service.phoneCids(1).value(0);
+    QNetworkAccessManager manager;
+    const auto get = [&](const QString &url) {
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+            qWarning("no answer from %s", qPrintable(url));
+        return reply;
+    };
+
+    QNetworkReply *details = get(service.baseUrl() + QStringLiteral("/proxy/monitor/client/app/details?cid=") + cid);
+    const QJsonArray apps = QJsonDocument::fromJson(details->readAll())
+                                .object()[QStringLiteral("result")]
+                                .toObject()[QStringLiteral("appList")]
+                                .toArray();
+    QVERIFY(!apps.isEmpty());
+    const QString iconUrl = apps.first().toObject()[QStringLiteral("appIcon")].toString();
+    QVERIFY2(iconUrl.startsWith(service.baseUrl() + QStringLiteral("/icon/")), qPrintable(iconUrl));
+
+    QNetworkReply *icon = get(iconUrl);
+    QCOMPARE(icon->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(!QImage::fromData(icon->readAll()).isNull());
+
+    QNetworkReply *unknown = get(service.baseUrl() + QStringLiteral("/icon/com.nobody.png"));
+    QCOMPARE(unknown->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
 }
 
 QTEST_GUILESS_MAIN(TstFakeService)
