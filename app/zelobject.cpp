@@ -186,10 +186,15 @@ void ZELObject::unInit()
 {
     ZELDeviceModel::instance()->destory();
     for (int i = 0; i < kShutdownPolls; ++i) {
+        // The model releases each control object through this thread's queue
+        // (after its sigStopPlay); with the event loop over, that queue is
+        // run here, or the objects would outlive their threads.
+        QCoreApplication::sendPostedEvents();
         if (BDPlayerDestory::bAllClear() && ZELPlayerDestory::bAllClear())
             break;
         QThread::msleep(g_shutdownPollMs);
     }
+    QCoreApplication::sendPostedEvents();
 }
 
 void ZELObject::sltFunction(int action, QString strData)

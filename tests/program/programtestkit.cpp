@@ -93,9 +93,21 @@ QList<ZELPhonePlayer *> findPlayers()
     return visibleTopLevels<ZELPhonePlayer>();
 }
 
-void whenLoopRuns(std::function<void()> step)
+void soon(std::function<bool()> steps)
 {
-    QTimer::singleShot(0, qApp, std::move(step));
+    QTimer::singleShot(0, qApp, [steps = std::move(steps)] {
+        if (!steps())
+            QCoreApplication::exit(99);
+    });
+}
+
+void whenLoopRuns(std::function<bool()> steps, int limitMs)
+{
+    soon(std::move(steps));
+    QTimer::singleShot(limitMs, qApp, [] {
+        qWarning("the program's loop still runs after the test's limit");
+        QCoreApplication::exit(99);
+    });
 }
 
 } // namespace testkit

@@ -18,6 +18,15 @@ class ZELLoginWid;
 class ZELMainWid;
 class ZELPhonePlayer;
 
+// A check inside a step that runs in the program's event loop (a bool
+// function): a failure is recorded for the test and ends the step.
+#define ZEL_STEP(cond)                                                                   \
+    do {                                                                                 \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__))     \
+            return false;                                                                \
+    } while (false)
+#define ZEL_STEP_WAIT(cond, ms) ZEL_STEP(QTest::qWaitFor([&] { return bool(cond); }, ms))
+
 namespace testkit {
 
 // Sets what the web engine needs headless, then runs the test in a
@@ -57,7 +66,12 @@ ZELLoginWid *findLoginDialog();
 ZELMainWid *findMainWindow();
 QList<ZELPhonePlayer *> findPlayers();
 
-// Runs `step` once the event loop runs (for tests that enter runApp).
-void whenLoopRuns(std::function<void()> step);
+// Runs `steps` once the event loop runs (for tests that enter runApp); when
+// it fails, or when the loop still runs after `limitMs`, the loop is ended
+// with exit code 99 so the test goes on to its checks.
+void whenLoopRuns(std::function<bool()> steps, int limitMs = 120000);
+// Runs `steps` the next time the event loop turns (inside a modal dialog's
+// loop, for instance); a failure ends the program's loop as above.
+void soon(std::function<bool()> steps);
 
 } // namespace testkit
