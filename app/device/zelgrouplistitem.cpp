@@ -4,6 +4,7 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicgroup.h"
 #include "zelnewgroupwid.h"
@@ -50,74 +51,32 @@ ZELGroupListItem::~ZELGroupListItem()
 
 void ZELGroupListItem::setupForm()
 {
+    using namespace ZELForm;
     setObjectName(QStringLiteral("ZELGroupListItemClass"));
-    verticalLayout_2 = new QVBoxLayout(this);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    verticalLayout_2->setSpacing(0);
+    verticalLayout_2 = box<QVBoxLayout>(this, "verticalLayout_2");
+    widget_bg = child<QWidget>(this, "widget_bg", verticalLayout_2);
+    verticalLayout = box<QVBoxLayout>(widget_bg, "verticalLayout");
 
-    widget_bg = new QWidget(this);
-    widget_bg->setObjectName(QStringLiteral("widget_bg"));
-    widget_bg->setStyleSheet(QString());
-    verticalLayout = new QVBoxLayout(widget_bg);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->setSpacing(0);
-
-    widget_group = new QWidget(widget_bg);
-    widget_group->setObjectName(QStringLiteral("widget_group"));
-    horizontalLayout_3 = new QHBoxLayout(widget_group);
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_3->setSpacing(0);
-
-    widget_expand = new QWidget(widget_group);
-    widget_expand->setObjectName(QStringLiteral("widget_expand"));
-    horizontalLayout_2 = new QHBoxLayout(widget_expand);
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_2->setSpacing(0);
-    pushButton_expand_retract = new QPushButton(widget_expand);
-    pushButton_expand_retract->setObjectName(QStringLiteral("pushButton_expand_retract"));
+    // The header line.
+    widget_group = child<QWidget>(widget_bg, "widget_group", verticalLayout);
+    horizontalLayout_3 = box<QHBoxLayout>(widget_group, "horizontalLayout_3");
+    widget_expand = child<QWidget>(widget_group, "widget_expand", horizontalLayout_3);
+    horizontalLayout_2 = box<QHBoxLayout>(widget_expand, "horizontalLayout_2");
+    pushButton_expand_retract = child<QPushButton>(widget_expand, "pushButton_expand_retract", horizontalLayout_2);
     pushButton_expand_retract->setCheckable(true);
-    horizontalLayout_2->addWidget(pushButton_expand_retract);
-    horizontalLayout_3->addWidget(widget_expand);
-
-    pushButton_check = new QCheckBox(widget_group);
-    pushButton_check->setObjectName(QStringLiteral("pushButton_check"));
-    horizontalLayout_3->addWidget(pushButton_check);
-
-    widget_groupInfo = new QWidget(widget_group);
-    widget_groupInfo->setObjectName(QStringLiteral("widget_groupInfo"));
-    horizontalLayout_info = new QHBoxLayout(widget_groupInfo);
-    horizontalLayout_info->setObjectName(QStringLiteral("horizontalLayout_info"));
-    horizontalLayout_info->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_info->setSpacing(0);
-    label_name = new QLabel(widget_groupInfo);
-    label_name->setObjectName(QStringLiteral("label_name"));
+    pushButton_check = child<QCheckBox>(widget_group, "pushButton_check", horizontalLayout_3);
+    widget_groupInfo = child<QWidget>(widget_group, "widget_groupInfo", horizontalLayout_3);
+    horizontalLayout_info = box<QHBoxLayout>(widget_groupInfo, "horizontalLayout_info");
+    label_name = child<QLabel>(widget_groupInfo, "label_name", horizontalLayout_info);
     label_name->setText(tr("分组名称"));
-    horizontalLayout_info->addWidget(label_name);
     horizontalLayout_info->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_oper = new QPushButton(widget_groupInfo);
-    pushButton_oper->setObjectName(QStringLiteral("pushButton_oper"));
-    horizontalLayout_info->addWidget(pushButton_oper);
-    label_cal = new QLabel(widget_groupInfo);
-    label_cal->setObjectName(QStringLiteral("label_cal"));
+    pushButton_oper = child<QPushButton>(widget_groupInfo, "pushButton_oper", horizontalLayout_info);
+    label_cal = child<QLabel>(widget_groupInfo, "label_cal", horizontalLayout_info);
     label_cal->setText(tr("已选中5/5"));
-    horizontalLayout_info->addWidget(label_cal);
-    horizontalLayout_3->addWidget(widget_groupInfo);
 
-    verticalLayout->addWidget(widget_group);
-
-    widget_item = new QWidget(widget_bg);
-    widget_item->setObjectName(QStringLiteral("widget_item"));
-    verticalLayout_items = new QVBoxLayout(widget_item);
-    verticalLayout_items->setObjectName(QStringLiteral("verticalLayout_items"));
-    verticalLayout_items->setContentsMargins(0, 0, 0, 0);
-    verticalLayout_items->setSpacing(0);
-    verticalLayout->addWidget(widget_item);
-
-    verticalLayout_2->addWidget(widget_bg);
+    // The phone rows.
+    widget_item = child<QWidget>(widget_bg, "widget_item", verticalLayout);
+    verticalLayout_items = box<QVBoxLayout>(widget_item, "verticalLayout_items");
 
     QMetaObject::connectSlotsByName(this);
 }

@@ -3,6 +3,7 @@
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 
 #include <QCheckBox>
@@ -38,47 +39,20 @@ ZELPhoneGroupItem::ZELPhoneGroupItem(QWidget *parent)
 
 void ZELPhoneGroupItem::setupForm()
 {
+    using namespace ZELForm;
     setObjectName(QStringLiteral("ZELPhoneGroupItemClass"));
-    verticalLayout_2 = new QVBoxLayout(this);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    verticalLayout_2->setSpacing(0);
-
-    widget_bg = new QWidget(this);
-    widget_bg->setObjectName(QStringLiteral("widget_bg"));
-    horizontalLayout_layout = new QHBoxLayout(widget_bg);
-    horizontalLayout_layout->setObjectName(QStringLiteral("horizontalLayout_layout"));
-    horizontalLayout_layout->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_layout->setSpacing(0);
-
-    pushButton_check = new QCheckBox(widget_bg);
-    pushButton_check->setObjectName(QStringLiteral("pushButton_check"));
-    horizontalLayout_layout->addWidget(pushButton_check);
-
-    widget_itemInfo = new QWidget(widget_bg);
-    widget_itemInfo->setObjectName(QStringLiteral("widget_itemInfo"));
-    horizontalLayout_info = new QHBoxLayout(widget_itemInfo);
-    horizontalLayout_info->setObjectName(QStringLiteral("horizontalLayout_info"));
-    horizontalLayout_info->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_info->setSpacing(0);
-
-    label_state = new QLabel(widget_itemInfo);
-    label_state->setObjectName(QStringLiteral("label_state"));
-    horizontalLayout_info->addWidget(label_state);
-    label_name = new QLabel(widget_itemInfo);
-    label_name->setObjectName(QStringLiteral("label_name"));
+    verticalLayout_2 = box<QVBoxLayout>(this, "verticalLayout_2");
+    widget_bg = child<QWidget>(this, "widget_bg", verticalLayout_2);
+    horizontalLayout_layout = box<QHBoxLayout>(widget_bg, "horizontalLayout_layout");
+    pushButton_check = child<QCheckBox>(widget_bg, "pushButton_check", horizontalLayout_layout);
+    widget_itemInfo = child<QWidget>(widget_bg, "widget_itemInfo", horizontalLayout_layout, 1);
+    horizontalLayout_info = box<QHBoxLayout>(widget_itemInfo, "horizontalLayout_info");
+    label_state = child<QLabel>(widget_itemInfo, "label_state", horizontalLayout_info);
+    label_name = child<QLabel>(widget_itemInfo, "label_name", horizontalLayout_info, 1);
     label_name->setText(tr("云机名称"));
-    horizontalLayout_info->addWidget(label_name, 1);
-    pushButton_oper = new QPushButton(widget_itemInfo);
-    pushButton_oper->setObjectName(QStringLiteral("pushButton_oper"));
-    horizontalLayout_info->addWidget(pushButton_oper);
-    label_time = new QLabel(widget_itemInfo);
-    label_time->setObjectName(QStringLiteral("label_time"));
+    pushButton_oper = child<QPushButton>(widget_itemInfo, "pushButton_oper", horizontalLayout_info);
+    label_time = child<QLabel>(widget_itemInfo, "label_time", horizontalLayout_info);
     label_time->setText(tr("8天"));
-    horizontalLayout_info->addWidget(label_time);
-
-    horizontalLayout_layout->addWidget(widget_itemInfo, 1);
-    verticalLayout_2->addWidget(widget_bg);
 }
 
 void ZELPhoneGroupItem::initUi()

@@ -1,6 +1,7 @@
 #include "zelnewgroupwid.h"
 
 #include "zeldpitool.h"
+#include "zelformparts.h"
 #include "zellogicgroup.h"
 #include "zelstylesheet.h"
 #include "zeltoastwid.h"
@@ -38,39 +39,25 @@ ZELNewGroupWid::~ZELNewGroupWid()
 
 void ZELNewGroupWid::setupForm()
 {
+    using namespace ZELForm;
     setObjectName(QStringLiteral("ZELNewGroupWidClass"));
     resize(289, 62);
-    verticalLayout_2 = new QVBoxLayout(this);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    verticalLayout_2->setSpacing(0);
+    verticalLayout_2 = box<QVBoxLayout>(this, "verticalLayout_2");
+    widget_bg = child<QWidget>(this, "widget_bg", verticalLayout_2);
+    verticalLayout = box<QVBoxLayout>(widget_bg, "verticalLayout");
 
-    widget_bg = new QWidget(this);
-    widget_bg->setObjectName(QStringLiteral("widget_bg"));
-    verticalLayout = new QVBoxLayout(widget_bg);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-
-    lineEdit_name = new QLineEdit(widget_bg);
-    lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
+    lineEdit_name = child<QLineEdit>(widget_bg, "lineEdit_name", verticalLayout);
     lineEdit_name->setFrame(false);
     lineEdit_name->setContextMenuPolicy(Qt::NoContextMenu);
     lineEdit_name->setPlaceholderText(tr("分组名称"));
-    verticalLayout->addWidget(lineEdit_name);
 
-    horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout = box<QHBoxLayout>(nullptr, "horizontalLayout");
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_cancel = new QPushButton(widget_bg);
-    pushButton_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
+    pushButton_cancel = child<QPushButton>(widget_bg, "pushButton_cancel", horizontalLayout);
     pushButton_cancel->setText(tr("取消"));
-    horizontalLayout->addWidget(pushButton_cancel);
-    pushButton_ok = new QPushButton(widget_bg);
-    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    pushButton_ok = child<QPushButton>(widget_bg, "pushButton_ok", horizontalLayout);
     pushButton_ok->setText(tr("确定"));
-    horizontalLayout->addWidget(pushButton_ok);
     verticalLayout->addLayout(horizontalLayout);
-
-    verticalLayout_2->addWidget(widget_bg);
 }
 
 void ZELNewGroupWid::initUi()
