@@ -1,12 +1,13 @@
 #include "zelmainwid.h"
 
 #include "caboutwid.h"
+#include "cupgradewid.h"
 #include "zelactioncode.h"
 #include "zelconfirmwid.h"
+#include "zeldevicewid.h"
 #include "zeldpitool.h"
 #include "zelexternalurl.h"
 #include "zellogicgroup.h"
-#include "zelmainwidpages.h"
 #include "zeltoastwid.h"
 #include "zelusermodel.h"
 #include "zelwebpopup.h"
@@ -338,12 +339,12 @@ void ZELMainWid::showContentPage(QWidget *page)
 void ZELMainWid::on_toolButton_device_clicked()
 {
     if (!pDeviceWid) {
-        pDeviceWid = zelmainpages::createDevicePage(
-            this, [this](int action, QString data) { emit sigFunction(action, data); });
+        pDeviceWid = new ZELDeviceWid(this);
         pDeviceWid->hide();
+        connect(pDeviceWid, &ZELDeviceWid::sigFunction, this, &ZELMainWid::sigFunction);
     }
     if (!pDeviceWid->isVisible())
-        zelmainpages::refreshDevicePage(pDeviceWid);
+        pDeviceWid->refreshList();
     showContentPage(pDeviceWid);
 }
 
@@ -433,8 +434,10 @@ void ZELMainWid::sltUpgradeInfo(int upgradeStatus, QString downloadUrl, QString 
     }
     ZELConfirmWid *box = ZELConfirmWid::showConfirm(title, text, buttons, nullptr, texts);
     if (upgradeStatus == 1 || upgradeStatus == 2) {
+        // Once the installer runs, or the user quits a failed forced
+        // upgrade, the popup ends the whole program itself.
         connect(box, &ZELConfirmWid::sigAccept, this,
-                [downloadUrl, upgradeStatus] { zelmainpages::showUpgrade(downloadUrl, upgradeStatus); });
+                [downloadUrl, upgradeStatus] { CUpgradeWid::showUpgrade(downloadUrl, upgradeStatus); });
     }
 }
 

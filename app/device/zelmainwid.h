@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ZELDeviceWid;
 class ZELLogicGroup;
 
 class ZELMainWid : public ZELBaseWid, public ZELShadowMarginsHost
@@ -37,7 +38,7 @@ public:
     void showSyncPage();
     QMargins getShadowMargins() const override;
 
-    QWidget *devicePage() const { return pDeviceWid; }
+    ZELDeviceWid *devicePage() const { return pDeviceWid; }
     QWidget *shopPage() const { return pShopWid; }
 
 signals:
@@ -104,7 +105,7 @@ private:
     QWidget *widget_right = nullptr;
     QHBoxLayout *horizontalLayout_content = nullptr;
 
-    QWidget *pDeviceWid = nullptr;
+    ZELDeviceWid *pDeviceWid = nullptr;
     QWidget *pCurrentWid = nullptr;
     QWidget *pShopWid = nullptr;
     ZELLogicGroup *pLogicGroup = nullptr;

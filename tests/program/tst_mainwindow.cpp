@@ -12,6 +12,7 @@
 #include "zeldeviceappdetailwid.h"
 #include "zeldeviceinfowid.h"
 #include "zeldevicemodel.h"
+#include "zeldevicewid.h"
 #include "zeldpitool.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
