@@ -19,6 +19,7 @@
 #include "zelmainwid.h"
 #include "zelobject.h"
 #include "zelphoneplayer.h"
+#include "zelprogramexit.h"
 #include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
@@ -67,7 +68,8 @@ private slots:
     void shopPageLiesOverTheContentArea();
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
-    void closeClosesPlayersFirst(); // last: the window goes
+    void closingEndsPlayersFirst_data();
+    void closingEndsPlayersFirst();
 
 private:
     ZELMainWid *mainWindow() const { return qobject_cast<ZELMainWid *>(ZELObject::instance()->getMainWid()); }
@@ -517,17 +519,30 @@ void TstMainWindow::failedLoadOffersOneRetryBox()
     QTRY_VERIFY(testkit::findConfirmBoxes(mainWindow()).isEmpty());
 }
 
-void TstMainWindow::closeClosesPlayersFirst()
+void TstMainWindow::closingEndsPlayersFirst_data()
 {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("close button") << true;
+    // What the upgrade asks for once the installer runs or the user quits.
+    QTest::newRow("program exit hook") << false;
+}
+
+void TstMainWindow::closingEndsPlayersFirst()
+{
+    QFETCH(bool, byButton);
     ZELObject::instance()->sltFunction(
         ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
     QPointer<ZELPhonePlayer> player = testkit::findPlayers().value(0);
     QVERIFY(player);
     QPointer<ZELMainWid> w = mainWindow();
-    QTest::mouseClick(child<QPushButton>("pushButton_close"), Qt::LeftButton);
+    if (byButton)
+        QTest::mouseClick(child<QPushButton>("pushButton_close"), Qt::LeftButton);
+    else
+        zelshell::requestProgramExit();
     QVERIFY(!w->isVisible());
     QTRY_VERIFY(!player);
     QVERIFY(w); // closing does not delete the window; shut-down does
+    w->show();
 }
 
 int main(int argc, char **argv)
