@@ -5,6 +5,7 @@
 
 #include "screens.h"
 #include "widgetfinders.h"
+#include "caboutwid.h"
 #include "zelactioncode.h"
 #include "zelbasepopupwid.h"
 #include "zelbatchrenamewid.h"
@@ -66,6 +67,7 @@ private slots:
     void customerService_data();
     void customerService();
     void shopPageLiesOverTheContentArea();
+    void aboutOpensOverTheWindow();
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
     void closingEndsPlayersFirst_data();
@@ -477,6 +479,15 @@ void TstMainWindow::shopPageLiesOverTheContentArea()
     QTest::mouseClick(deviceButton, Qt::LeftButton);
     QTRY_VERIFY(!w->shopPage());
     QCOMPARE(actions.size(), 2);
+}
+
+void TstMainWindow::aboutOpensOverTheWindow()
+{
+    QTest::mouseClick(child<QPushButton>("pushButton_about"), Qt::LeftButton);
+    const auto popups = popupsWith<CAboutWid>();
+    QCOMPARE(popups.size(), 1);
+    QTest::qWait(300);
+    testkit::saveScreen(mainWindow(), QStringLiteral("main_window_about"));
 }
 
 void TstMainWindow::refreshToastShowsOncePerRequest()
