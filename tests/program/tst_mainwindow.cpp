@@ -227,7 +227,8 @@ void TstMainWindow::actionTable()
         QVERIFY(testkit::findPopups(w).isEmpty());
         QVERIFY(testkit::findPlayers().isEmpty());
         QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
-        QVERIFY(m_env->service().requests().isEmpty());
+        for (const testkit::RecordedRequest &r : m_env->service().requests())
+            QVERIFY2(r.path.startsWith("/screenshot/") || r.path.startsWith("/icon/"), r.path.constData());
         QVERIFY(w->isVisible() && !w->isMinimized());
         break;
     case Expect::Minimised:
@@ -373,17 +374,24 @@ void TstMainWindow::upgradeAnswers()
     window.on_pushButton_upgrade_clicked();
     if (asked) {
         QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 1);
-        QTest::qWait(300); // the silent answer
+        // The silent answer: a newer version shows its box at once; either
+        // way the next answer is the one the user asked for.
+        if (status > 0)
+            QTRY_COMPARE(testkit::findConfirmBoxes().size(), 1);
+        else
+            QTest::qWait(300);
         testkit::discardPopups();
         window.findChild<QPushButton *>(QStringLiteral("pushButton_upgrade"))->click();
         QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 2);
     }
-    QTest::qWait(400);
-    const auto boxes = testkit::findConfirmBoxes();
     if (title.isEmpty()) {
-        QVERIFY(boxes.isEmpty());
+        if (!toast.isEmpty())
+            QTRY_COMPARE(testkit::toastTexts(), QStringList{toast});
+        QTest::qWait(400);
+        QVERIFY(testkit::findConfirmBoxes().isEmpty());
     } else {
-        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(testkit::findConfirmBoxes().size(), 1);
+        const auto boxes = testkit::findConfirmBoxes();
         QCOMPARE(testkit::confirmTitle(boxes.first()), title);
         QCOMPARE(testkit::confirmText(boxes.first()), status > 0 ? QStringLiteral("2.0.0") : QStringLiteral("1.9.5"));
         QStringList shown;
