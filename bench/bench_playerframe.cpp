@@ -1,0 +1,226 @@
+// One 720 x 1280 phone frame on its way from the control object to the
+// player window's video label, as the GUI thread pays for it: the queued
+// announcement, the read of the frame from the device model, the label's
+// store and its paint (a smooth scaled draw into the window's backing store).
+// The frame's copy by the control object happens on the SDK's thread and is
+// left out, as is the window system's own presentation of the backing store.
+//
+// Counters:
+//   x_bare_draw      the cost per frame as a ratio to one bare smooth scaled
+//                    QPainter draw of the same frame into an image of the
+//                    picture's size, measured in the same run (goal <= 1.3)
+//   draws_per_frame  scaled draws of the label per frame (goal <= 1)
+//   draws_per_burst  draws after 10 frames arrived while the GUI thread was
+//                    busy (goal 1: nothing queues behind a slow paint)
+#include "logicstruct.h"
+#include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
+#include "zelimagelabel.h"
+#include "zellogicthreadpool.h"
+#include "zelphonecontrolbase.h"
+#include "zelphoneplayer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+const QString kPhone = QStringLiteral("BENCH0001");
+
+class FrameControl : public ZELPhoneControlBase
+{
+public:
+    explicit FrameControl(const LogicStruct::device_node &node)
+        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
+    {
+    }
+    void startPlay() override
+    {
+        m_mode = ModePlay;
+        OnConnectedBase();
+        OnRenderedFirstFrameBase(0, 0);
+    }
+    void stop() override { m_mode = ModeStopped; }
+    void startAutoRefreshInThread() override {}
+    void startSyncInThread() override {}
+    void onMouseEvent(int, const QPointF &) override {}
+    void onKeyEvent(int, int) override {}
+    void onInputString(const std::string &) override {}
+    int screenShort() override { return captureCurrentFrame(); }
+    void onPaste(const std::string &) override {}
+    void setRatio(double) override {}
+    void show(const QImage &frame) { renderOneFrameFinish(frame); }
+};
+
+// Counts the label's paints.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QImage phoneFrame()
+{
+    QImage frame(720, 1280, QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            line[x] = 0xff000000u | (quint32(x * 7 + y * 13) * 2654435761u >> 8);
+    }
+    return frame;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds of one bare smooth scaled draw of the frame into an image of
+// the picture's size, the best of several rounds.
+double bareDrawNanos(const QImage &frame, const QSize &target)
+{
+    QImage canvas(target, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        constexpr int kDraws = 20;
+        const auto start = Clock::now();
+        for (int i = 0; i < kDraws; ++i) {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), target), frame);
+            painter.end();
+            benchmark::DoNotOptimize(canvas.constBits());
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kDraws);
+    }
+    return best;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        ZELGroupDeviceModel::DeviceMap phones;
+        LogicStruct::device_node node = LogicStruct::parseDeviceNode({});
+        node.cid = kPhone;
+        node.id = 700001;
+        node.userDeviceGroupId = 1;
+        node.dmsstatus = 0;
+        node.device_type = 1;
+        node.cloudDeviceStatus = 1;
+        phones[1].push_back(node);
+        ZELGroupDeviceModel::instance()->updateDevices(phones);
+        ZELDeviceModel::instance()->setControlFactory([this](const LogicStruct::device_node &n) {
+            control = new FrameControl(n);
+            return control;
+        });
+        player = new ZELPhonePlayer(kPhone, false, nullptr);
+        player->initPlay(kPhone, QStringLiteral("bench"));
+        player->show();
+        label = player->findChild<ZELImageLabel *>(QStringLiteral("label_img"));
+        label->installEventFilter(&counter);
+        // The first frame: connected, announced, painted.
+        control->show(frame);
+        settle();
+    }
+
+    ~Fixture()
+    {
+        player->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZELDeviceModel::instance()->destory();
+        ZELDeviceModel::instance()->setControlFactory({});
+    }
+
+    // Runs the GUI thread's queue until the label painted once more.
+    void paintOnce()
+    {
+        const int before = counter.paints;
+        while (counter.paints == before)
+            QCoreApplication::processEvents();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QImage frame = phoneFrame();
+    FrameControl *control = nullptr;
+    ZELPhonePlayer *player = nullptr;
+    ZELImageLabel *label = nullptr;
+    PaintCounter counter;
+};
+
+void frameToPaint(benchmark::State &state)
+{
+    Fixture f;
+    const double bare = bareDrawNanos(f.frame, f.label->imageRect().size());
+    // Two frames that differ, so nothing downstream could skip a repeat.
+    const QImage frames[2] = {f.frame, f.frame.mirrored(true, false)};
+    const int paintsBefore = f.counter.paints;
+    double busyNs = 0;
+    qint64 frameCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.control->show(frames[frameCount % 2]); // the SDK thread's share
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        f.paintOnce();
+        busyNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        ++frameCount;
+    }
+    f.settle();
+    const double perFrame = busyNs / double(frameCount);
+    state.counters["bare_draw_us"] = bare / 1000.0;
+    state.counters["frame_us"] = perFrame / 1000.0;
+    state.counters["x_bare_draw"] = perFrame / bare;
+    state.counters["draws_per_frame"] = double(f.counter.paints - paintsBefore) / double(frameCount);
+
+    // Ten frames while the GUI thread is busy: one announcement waits, and
+    // it fetches the newest frame.
+    const int beforeBurst = f.counter.paints;
+    for (int i = 0; i < 10; ++i)
+        f.control->show(frames[i % 2]);
+    f.settle();
+    state.counters["draws_per_burst"] = f.counter.paints - beforeBurst;
+}
+
+} // namespace
+
+BENCHMARK(frameToPaint)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home; // the model and the configuration write nothing into the user's folders
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QDir::setCurrent(home.path());
+    QApplication app(argc, argv);
+    LogicStruct::registerMetaTypes();
+    ZELLogicThreadPool::instance()->init();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    ZELLogicThreadPool::instance()->unInit();
+    return 0;
+}

@@ -1,0 +1,799 @@
+// The player window over test control objects (the stream is played by the
+// test) and the fake service: the states and the notice bar, what each tool
+// bar action and side key does, the server calls of reboot, reset and shake,
+// rotation and the window's size, input through the window's event filter,
+// paste, screenshots, and closing.
+#include "apifixture.h"
+#include "playertestkit.h"
+#include "skinresources.h"
+#include "testcontrol.h"
+#include "widgetfinders.h"
+#include "screens.h"
+#include "zelbasepopupwid.h"
+#include "zelconfirmwid.h"
+#include "zeldevicemodel.h"
+#include "zelimagelabel.h"
+#include "zelphoneplayer.h"
+#include "zelscreenshotsaver.h"
+#include "zelvideoandaudiotipwid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+using modeltest::TestControl;
+using playertest::sendMouse;
+
+namespace {
+
+const QString kPhone = QStringLiteral("QRA0000001");      // can shake
+const QString kNoShake = QStringLiteral("QRA0000002");    // cannot shake
+const QString kGrantedToMe = QStringLiteral("QRB0000010"); // authorised by another account: no reset
+
+QImage filled(QColor colour, QSize size = QSize(720, 1280))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QColor centreOf(const QImage &image)
+{
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TstPhonePlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void beforeAndWithoutAStream();
+    void statesAndNotice_data();
+    void statesAndNotice();
+    void framesShowOnlyWhileConnected();
+    void aPlayerForAPlayingPhoneIsConnectedAtOnce();
+    void orientationReachesTheStream();
+
+    void keysOfTheToolColumn_data();
+    void keysOfTheToolColumn();
+    void disabledToolColumnDoesNothing();
+    void rebootAndResetAskTheServer();
+    void refusedRebootKeepsTheState();
+    void resetOfAPhoneLentToThisAccountIsRefused();
+    void shakeAsksTheServerAndShowsThePicture();
+    void rotateSwapsTheNormalSize();
+    void cameraNoticeCoversTheWindow();
+
+    void touchesThroughTheWindow_data();
+    void touchesThroughTheWindow();
+    void keysAndInputMethodText();
+    void pasteReachesThisPhoneUnlessSyncIsOn();
+    void phoneNamesArePlainText();
+
+    void screenshotOfTheLastFrame();
+    void screenshotFromTheSdk();
+    void screenshotFailuresAreReported();
+    void windowClosedWhileTheSaveDialogIsOpen();
+
+    void closingStopsThePhoneOnce();
+
+    void titleBarDragsTheWindow();
+    void edgesResizeTheWindow();
+    void maximisedWindowNeitherMovesNorResizes();
+
+private:
+    ZELPhonePlayer *open(const QString &cid, bool landscape = false, const QString &title = QStringLiteral("云机"));
+    TestControl *control(const QString &cid) const { return m_factory->control(cid); }
+    void connectStream(const QString &cid = kPhone);
+    // A step of the state table: connect, fail, retry, reboot, reset.
+    void step(ZELPhonePlayer *player, const QString &what);
+    QAction *action(ZELPhonePlayer *player, int id) const;
+    void trigger(ZELPhonePlayer *player, int id);
+    template <typename T>
+    T *child(ZELPhonePlayer *player, const char *name) const
+    {
+        return player->findChild<T *>(QLatin1String(name));
+    }
+    QPoint imagePoint(ZELPhonePlayer *player, qreal fx, qreal fy) const;
+
+    apitest::Environment m_env;
+    std::unique_ptr<modeltest::TestControlFactory> m_factory;
+    QList<QPointer<ZELPhonePlayer>> m_players;
+    QTemporaryDir m_dir;
+};
+
+void TstPhonePlayer::initTestCase()
+{
+    QVERIFY(m_env.start());
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
+    QVERIFY(m_dir.isValid());
+}
+
+void TstPhonePlayer::init()
+{
+    m_factory.reset(new modeltest::TestControlFactory);
+    m_env.fake.loadSampleAccount();
+    QVERIFY(m_env.refresh());
+    m_env.fake.clearRequests();
+    m_env.fake.clearFailures();
+}
+
+void TstPhonePlayer::cleanup()
+{
+    for (const QPointer<ZELPhonePlayer> &p : qAsConst(m_players)) {
+        if (p)
+            p->close();
+    }
+    m_players.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testkit::discardPopups();
+    zelscreenshot::setPathChooser({});
+    ZELDeviceModel::instance()->setSyncOperate(false);
+    ZELDeviceModel::instance()->destory();
+    apitest::Environment::clearModels();
+    m_factory.reset();
+    QCoreApplication::processEvents();
+}
+
+ZELPhonePlayer *TstPhonePlayer::open(const QString &cid, bool landscape, const QString &title)
+{
+    // As the controller opens a player.
+    auto *player = new ZELPhonePlayer(cid, landscape, nullptr);
+    player->setProperty("id", 1);
+    player->setProperty("cid", cid);
+    player->initPlay(cid, title);
+    player->show();
+    m_players << player;
+    QCoreApplication::processEvents();
+    return player;
+}
+
+void TstPhonePlayer::connectStream(const QString &cid)
+{
+    control(cid)->connectWithFrame();
+    control(cid)->showFrame(filled(Qt::red));
+    QCoreApplication::processEvents();
+}
+
+QAction *TstPhonePlayer::action(ZELPhonePlayer *player, int id) const
+{
+    for (QAction *a : player->findChild<QToolBar *>()->actions()) {
+        if (a->property("id").toInt() == id)
+            return a;
+    }
+    return nullptr;
+}
+
+void TstPhonePlayer::trigger(ZELPhonePlayer *player, int id)
+{
+    QAction *a = action(player, id);
+    QVERIFY(a);
+    QWidget *button = player->findChild<QToolBar *>()->widgetForAction(a);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QPoint TstPhonePlayer::imagePoint(ZELPhonePlayer *player, qreal fx, qreal fy) const
+{
+    const QRect r = child<ZELImageLabel>(player, "label_img")->imageRect();
+    return QPoint(r.x() + qRound(fx * r.width()), r.y() + qRound(fy * r.height()));
+}
+
+void TstPhonePlayer::step(ZELPhonePlayer *player, const QString &what)
+{
+    if (what == "connect") {
+        connectStream();
+    } else if (what == "fail") {
+        control(kPhone)->fail("100010001");
+        QCoreApplication::processEvents();
+    } else if (what == "retry") {
+        QTest::mouseClick(child<QPushButton>(player, "pushButton_retry"), Qt::LeftButton);
+    } else if (what == "reboot" || what == "reset") {
+        const bool reboot = what == "reboot";
+        trigger(player, reboot ? ZELPhonePlayer::ActionReboot : ZELPhonePlayer::ActionReset);
+        ZELConfirmWid *box = testkit::findConfirmBoxes().value(0);
+        QVERIFY(box);
+        QVERIFY(testkit::clickConfirm(box, true));
+        QTRY_COMPARE(player->state(), reboot ? int(ZELPhonePlayer::StateRebooting)
+                                             : int(ZELPhonePlayer::StateResetting));
+    }
+}
+
+void TstPhonePlayer::beforeAndWithoutAStream()
+{
+    auto *player = new ZELPhonePlayer(kPhone, false, nullptr);
+    m_players << player;
+    QCOMPARE(child<QLabel>(player, "label_progress")->text(), QStringLiteral("正在启动，请稍等......"));
+    QVERIFY(child<QPushButton>(player, "pushButton_retry")->isHidden());
+    QCOMPARE(child<QPushButton>(player, "pushButton_retry")->text(), QStringLiteral("重试"));
+    QVERIFY(!child<QWidget>(player, "widget_oper")->isEnabled());
+    QCOMPARE(player->state(), int(ZELPhonePlayer::StateConnecting));
+    QVERIFY(player->isVisible());
+    QCOMPARE(player->size(), QSize(500, 700));
+
+    // A phone without control object: the notice stays, nothing streams.
+    ZELPhonePlayer *none = open(QString(), false, QStringLiteral("无"));
+    QCOMPARE(child<QLabel>(none, "label_progress")->text(), QStringLiteral("正在启动，请稍等......"));
+    QCOMPARE(none->windowTitle(), QStringLiteral("无"));
+    QSignalSpy stops(ZELDeviceModel::instance(), &ZELDeviceModel::sigStopPlay);
+    none->close();
+    QCOMPARE(stops.count(), 0);
+}
+
+void TstPhonePlayer::statesAndNotice_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("notice"); // empty: the notice bar is hidden
+    QTest::addColumn<bool>("errorIcon");
+    QTest::addColumn<QString>("button"); // empty: hidden
+    const QString connecting = QStringLiteral("正在连接，请稍等...");
+    const QString lost = QStringLiteral("云机不可用");
+    const QString rebooting = QStringLiteral("重启中，请稍后再试...");
+    const QString resetting = QStringLiteral("恢复出厂设置中,请稍后再试...");
+    const QString retry = QStringLiteral("重试");
+    const QString refresh = QStringLiteral("手动刷新");
+    QTest::newRow("opened") << QStringList{} << 0 << connecting << false << QString();
+    QTest::newRow("connected") << QStringList{"connect"} << -1 << QString() << false << QString();
+    QTest::newRow("failed") << QStringList{"connect", "fail"} << 2 << lost << true << retry;
+    QTest::newRow("retry after a failure") << QStringList{"connect", "fail", "retry"} << 0 << connecting << false
+                                           << QString();
+    QTest::newRow("retry, then connected") << QStringList{"connect", "fail", "retry", "connect"} << -1 << QString()
+                                           << false << QString();
+    QTest::newRow("rebooting") << QStringList{"connect", "reboot"} << 4 << rebooting << true << refresh;
+    QTest::newRow("rebooting ignores the stream") << QStringList{"connect", "reboot", "fail", "connect"} << 4
+                                                  << rebooting << true << refresh;
+    QTest::newRow("manual refresh of a stream that is back") << QStringList{"connect", "reboot", "retry"} << -1
+                                                             << QString() << true << refresh;
+    QTest::newRow("resetting") << QStringList{"connect", "reset"} << 5 << resetting << true << refresh;
+    QTest::newRow("manual refresh of a lost stream") << QStringList{"connect", "reset", "fail", "retry"} << 0
+                                                     << connecting << false << QString();
+}
+
+void TstPhonePlayer::statesAndNotice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, state);
+    QFETCH(QString, notice);
+    QFETCH(bool, errorIcon);
+    QFETCH(QString, button);
+    ZELPhonePlayer *player = open(kPhone);
+    for (const QString &s : steps) {
+        step(player, s);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(player->state(), state);
+    QWidget *bar = child<QWidget>(player, "widget_progress");
+    QCOMPARE(bar->isVisible(), !notice.isEmpty());
+    QCOMPARE(child<QWidget>(player, "widget_oper")->isEnabled(), notice.isEmpty());
+    if (notice.isEmpty())
+        return;
+    QCOMPARE(child<QLabel>(player, "label_progress")->text(), notice);
+    QCOMPARE(child<QPushButton>(player, "label_tipIcon")->isChecked(), errorIcon);
+    QPushButton *retry = child<QPushButton>(player, "pushButton_retry");
+    QCOMPARE(retry->isVisible(), !button.isEmpty());
+    if (!button.isEmpty())
+        QCOMPARE(retry->text(), button);
+}
+
+void TstPhonePlayer::framesShowOnlyWhileConnected()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    ZELImageLabel *label = child<ZELImageLabel>(player, "label_img");
+    connectStream();
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::red));
+
+    // Lost: the last picture stays under the notice.
+    control(kPhone)->fail("100010001");
+    QCoreApplication::processEvents();
+    control(kPhone)->showFrame(filled(Qt::blue));
+    QCoreApplication::processEvents();
+    QCOMPARE(centreOf(label->image()), QColor(Qt::red));
+
+    // The stream comes back by itself: its frames show again.
+    control(kPhone)->connectWithFrame();
+    QTRY_COMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::blue));
+    for (QColor c : {QColor(Qt::green), QColor(Qt::yellow)}) {
+        control(kPhone)->showFrame(filled(c));
+        QTRY_COMPARE(centreOf(label->image()), c);
+    }
+
+    // Retried after a failure: new frames show too.
+    control(kPhone)->fail("100010001");
+    QCoreApplication::processEvents();
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_retry"), Qt::LeftButton);
+    connectStream();
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::red));
+    control(kPhone)->showFrame(filled(Qt::cyan));
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::cyan));
+}
+
+void TstPhonePlayer::aPlayerForAPlayingPhoneIsConnectedAtOnce()
+{
+    ZELPhonePlayer *first = open(kPhone);
+    connectStream();
+    QTRY_COMPARE(first->state(), int(ZELPhonePlayer::StateConnected));
+    // The stream already runs: no sigConnected will come for this one.
+    ZELPhonePlayer *second = open(kPhone);
+    QCOMPARE(second->state(), int(ZELPhonePlayer::StateConnected));
+    QCOMPARE(centreOf(child<ZELImageLabel>(second, "label_img")->image()), QColor(Qt::red));
+    QCOMPARE(control(kPhone)->count("play"), 1);
+}
+
+void TstPhonePlayer::orientationReachesTheStream()
+{
+    ZELPhonePlayer *player = open(kPhone, true);
+    QVERIFY(control(kPhone)->isHortial());
+    QCOMPARE(player->size(), QSize(700, 500));
+    QVERIFY(child<ZELImageLabel>(player, "label_img")->isHortial());
+    // A retry restarts the stream in portrait; the window turns it back.
+    connectStream();
+    control(kPhone)->fail("100010001");
+    QCoreApplication::processEvents();
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_retry"), Qt::LeftButton);
+    QCOMPARE(control(kPhone)->count("play"), 2);
+    QVERIFY(control(kPhone)->isHortial());
+}
+
+void TstPhonePlayer::keysOfTheToolColumn_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("home") << "pushButton_home" << "key 3 4081";
+    QTest::newRow("back") << "pushButton_return" << "key 3 4082";
+    QTest::newRow("menu") << "pushButton_menu" << "key 3 4083";
+    QTest::newRow("volume up") << "4" << "key 3 4084";
+    QTest::newRow("volume down") << "5" << "key 3 4085";
+}
+
+void TstPhonePlayer::keysOfTheToolColumn()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, call);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    this->control(kPhone)->clearCalls();
+    bool isAction = false;
+    const int id = control.toInt(&isAction);
+    if (isAction)
+        trigger(player, id);
+    else
+        QTest::mouseClick(player->findChild<QPushButton *>(control), Qt::LeftButton);
+    QCOMPARE(this->control(kPhone)->calls(), QStringList{call});
+}
+
+void TstPhonePlayer::disabledToolColumnDoesNothing()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_home"), Qt::LeftButton);
+    trigger(player, ZELPhonePlayer::ActionVolumeUp);
+    trigger(player, ZELPhonePlayer::ActionReboot);
+    QCOMPARE(control(kPhone)->calls(), QStringList{"play"});
+    QVERIFY(!testkit::findConfirmBoxes().value(0));
+}
+
+void TstPhonePlayer::rebootAndResetAskTheServer()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+
+    // Cancelled: nothing is asked.
+    trigger(player, ZELPhonePlayer::ActionReboot);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(player).value(0);
+    QVERIFY(box);
+    QCOMPARE(testkit::confirmTitle(box), QStringLiteral("你确定要重启吗?"));
+    QCOMPARE(testkit::confirmText(box), QStringLiteral("重启后请关闭该窗口，等待一段时间后重新打开"));
+    testkit::saveScreen(player, QStringLiteral("player_reboot_confirm"));
+    QVERIFY(testkit::clickConfirm(box, false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    QCOMPARE(m_env.fake.requestsTo("/cloud_device/reboot").size(), 0);
+
+    step(player, QStringLiteral("reboot"));
+    const QList<testkit::RecordedRequest> reboots = m_env.fake.requestsTo("/cloud_device/reboot");
+    QCOMPARE(reboots.size(), 1);
+    QCOMPARE(testkit::FakeService::decodeQuery(reboots.first().rawQuery).value("cid"), kPhone);
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("操作成功")));
+
+    ZELPhonePlayer *other = open(kNoShake);
+    connectStream(kNoShake);
+    QTRY_COMPARE(other->state(), int(ZELPhonePlayer::StateConnected));
+    trigger(other, ZELPhonePlayer::ActionReset);
+    box = testkit::findConfirmBoxes().value(0);
+    QVERIFY(box);
+    QVERIFY(testkit::clickConfirm(box, true));
+    QTRY_COMPARE(other->state(), int(ZELPhonePlayer::StateResetting));
+    const QList<testkit::RecordedRequest> resets = m_env.fake.requestsTo("/cloud_device/reset");
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(testkit::FakeService::decodeQuery(resets.first().rawQuery).value("cid"), kNoShake);
+}
+
+void TstPhonePlayer::refusedRebootKeepsTheState()
+{
+    m_env.fake.failType(104, testkit::FakeService::Failure::CodeWithMsg, QStringLiteral("设备不存在"));
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionReboot);
+    QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().value(0), true));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("设备不存在")));
+    QCOMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
+}
+
+void TstPhonePlayer::resetOfAPhoneLentToThisAccountIsRefused()
+{
+    ZELPhonePlayer *player = open(kGrantedToMe);
+    connectStream(kGrantedToMe);
+    QTRY_COMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
+    trigger(player, ZELPhonePlayer::ActionReset);
+    QVERIFY(!testkit::findConfirmBoxes().value(0));
+    QVERIFY(testkit::toastTexts().contains(QStringLiteral("被授权设备无法恢复出厂设置")));
+    QTest::qWait(50);
+    QCOMPARE(m_env.fake.requestsTo("/cloud_device/reset").size(), 0);
+}
+
+void TstPhonePlayer::shakeAsksTheServerAndShowsThePicture()
+{
+    ZELPhonePlayer *cannot = open(kNoShake);
+    QVERIFY(!action(cannot, ZELPhonePlayer::ActionShake));
+
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionShake);
+    QVERIFY(m_env.fake.waitForRequests(1));
+    const QList<testkit::RecordedRequest> shakes = m_env.fake.requestsTo("/api/sensor/runAndStop");
+    QCOMPARE(shakes.size(), 1);
+    QLabel *picture = child<QLabel>(player, "label_shake");
+    QVERIFY(picture && picture->isVisible());
+    // The picture goes after one and a half seconds, in real time.
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 5000);
+}
+
+void TstPhonePlayer::rotateSwapsTheNormalSize()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    ZELImageLabel *label = child<ZELImageLabel>(player, "label_img");
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QVERIFY(player->isHortial());
+    QVERIFY(control(kPhone)->isHortial());
+    QVERIFY(label->isHortial());
+    QCOMPARE(player->size(), QSize(700, 500));
+
+    // A window the user resized gets the swapped initial size.
+    player->resize(640, 640);
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QCOMPARE(player->size(), QSize(500, 700));
+    QVERIFY(!control(kPhone)->isHortial());
+
+    // Maximised, it keeps its size; restored, it takes the new normal size.
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_VERIFY(player->isMaximized());
+    const QSize maximised = player->size();
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QCOMPARE(player->size(), maximised);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_COMPARE(player->size(), QSize(700, 500));
+}
+
+void TstPhonePlayer::cameraNoticeCoversTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionCameraNotice);
+    const QList<ZELBasePopupWid *> popups = testkit::findPopups(player);
+    QCOMPARE(popups.size(), 1);
+    QVERIFY(qobject_cast<ZELVideoAndAudioTipWid *>(popups.first()->content()));
+    QCOMPARE(popups.first()->geometry(), player->rect());
+    testkit::saveScreen(player, QStringLiteral("player_camera_notice"));
+    QPointer<ZELBasePopupWid> frame = popups.first();
+    QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPhonePlayer::touchesThroughTheWindow_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("touches");
+    QTest::newRow("click") << "click" << "1@0.25,0.50 2@0.25,0.50";
+    QTest::newRow("drag: released at its end") << "drag" << "1@0.25,0.50 3@0.50,0.50 3@0.75,0.50 2@0.75,0.50";
+    QTest::newRow("double click: two taps") << "double click" << "1@0.25,0.50 2@0.25,0.50 1@0.25,0.50 2@0.25,0.50";
+    QTest::newRow("press beside the picture: nothing, not even its release") << "bar" << "";
+    QTest::newRow("dragged out of the picture: clamped") << "out" << "1@0.25,0.50 3@0.00,1.00 2@0.00,1.00";
+    QTest::newRow("second button beside the picture while pressed")
+        << "second" << "1@0.25,0.50 1@0.00,0.50 2@0.00,0.50";
+}
+
+void TstPhonePlayer::touchesThroughTheWindow()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, touches);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    QWidget *label = child<QWidget>(player, "label_img");
+    const QPoint origin = player->pos();
+    const QPoint a = imagePoint(player, 0.25, 0.5);
+    if (gesture == "click") {
+        playertest::click(label, a);
+    } else if (gesture == "drag") {
+        playertest::drag(label, a, imagePoint(player, 0.75, 0.5), 2);
+    } else if (gesture == "double click") {
+        playertest::doubleClick(label, a);
+    } else if (gesture == "bar") {
+        playertest::click(label, QPoint(1, label->height() / 2));
+    } else if (gesture == "out") {
+        playertest::drag(label, a, QPoint(-40, label->height() + 40), 1);
+    } else if (gesture == "second") {
+        const QPoint bar(1, imagePoint(player, 0, 0.5).y());
+        sendMouse(label, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(label, QEvent::MouseButtonPress, bar, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        sendMouse(label, QEvent::MouseButtonRelease, bar, Qt::RightButton, Qt::LeftButton);
+        sendMouse(label, QEvent::MouseButtonRelease, bar, Qt::LeftButton, Qt::NoButton);
+    }
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()), touches);
+    // A touch on the video never drags the window.
+    QCOMPARE(player->pos(), origin);
+}
+
+void TstPhonePlayer::keysAndInputMethodText()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    QWidget *label = child<QWidget>(player, "label_img");
+    QSignalSpy released(player, &ZELPhonePlayer::sigReleaseKey);
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_A);
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_Return);
+    QCOMPARE(released.count(), 1);
+
+    // Text goes only while the phone's input method is open.
+    playertest::commitText(label, QStringLiteral("早"));
+    emit control(kPhone)->sigStartIM();
+    QTRY_VERIFY(label->testAttribute(Qt::WA_InputMethodEnabled));
+    playertest::commitText(label, QStringLiteral("你好"));
+    emit control(kPhone)->sigStopIM();
+    QTRY_VERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
+    playertest::commitText(label, QStringLiteral("晚"));
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 2 65", "key 1 13", "text 你好"}));
+}
+
+void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDevice(1, kPhone, true);
+    model->selectDevice(1, kNoShake, true);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QWidget *label = child<QWidget>(player, "label_img");
+    control(kPhone)->clearCalls();
+    control(kNoShake)->clearCalls();
+
+    QGuiApplication::clipboard()->setText(QString());
+    QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control(kPhone)->count("paste"), 0);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板"));
+    QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control(kPhone)->count("paste 剪贴板"), 1);
+    QCOMPARE(control(kNoShake)->count("paste"), 0);
+
+    model->setSyncOperate(true);
+    QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control(kPhone)->count("paste 剪贴板"), 2);
+    QCOMPARE(control(kNoShake)->count("paste 剪贴板"), 1);
+}
+
+void TstPhonePlayer::phoneNamesArePlainText()
+{
+    ZELPhonePlayer *player = open(kPhone, false, QStringLiteral("<b>工作机</b><img src=x>"));
+    QLabel *title = child<QLabel>(player, "label_title");
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(title->text(), QStringLiteral("<b>工作机</b><img src=x>"));
+    QCOMPARE(player->windowTitle(), QStringLiteral("<b>工作机</b><img src=x>"));
+    QCOMPARE(player->property("cid").toString(), kPhone);
+}
+
+void TstPhonePlayer::screenshotOfTheLastFrame()
+{
+    QStringList proposed;
+    const QString typed = m_dir.filePath(QStringLiteral("frame"));
+    zelscreenshot::setPathChooser([&](const QString &name) {
+        proposed << name;
+        return typed;
+    });
+    ZELPhonePlayer *player = open(kPhone, true);
+    trigger(player, ZELPhonePlayer::ActionScreenshot); // disabled: nothing
+    QCOMPARE(control(kPhone)->count("play"), 1);
+    connectStream();
+    // A landscape window gets landscape frames from the control object.
+    control(kPhone)->showFrame(filled(Qt::green));
+    QCoreApplication::processEvents();
+
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QVERIFY(testkit::toastTexts().contains(QStringLiteral("操作成功，请稍后")));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
+    QCOMPARE(proposed.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^QRA0000001_\\d{13}\\.jpg$")).match(proposed.first()).hasMatch());
+    const QImage saved(typed + QStringLiteral(".jpg"));
+    QCOMPARE(saved.size(), QSize(1280, 720));
+}
+
+void TstPhonePlayer::screenshotFromTheSdk()
+{
+    const QString typed = m_dir.filePath(QStringLiteral("sdk"));
+    zelscreenshot::setPathChooser([&](const QString &) { return typed; });
+    ZELPhonePlayer *player = open(kPhone, true);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    filled(Qt::magenta, QSize(72, 128)).save(&buffer, "png");
+    emit control(kPhone)->sigCapture(png, QStringLiteral("png"));
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
+    QCOMPARE(QImage(typed + QStringLiteral(".png")).size(), QSize(128, 72));
+    Q_UNUSED(player);
+}
+
+void TstPhonePlayer::screenshotFailuresAreReported()
+{
+    QString typed = m_dir.filePath(QStringLiteral("missing/frame"));
+    zelscreenshot::setPathChooser([&](const QString &) { return typed; });
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存失败")));
+
+    // Cancelled: nothing said.
+    testkit::discardPopups();
+    typed.clear();
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QTest::qWait(100);
+    QCOMPARE(testkit::toastTexts(), QStringList{QStringLiteral("操作成功，请稍后")});
+
+    // No frame at all: the request itself fails.
+    testkit::discardPopups();
+    ZELPhonePlayer *empty = open(kNoShake);
+    control(kNoShake)->connectWithFrame();
+    QTRY_COMPARE(empty->state(), int(ZELPhonePlayer::StateConnected));
+    trigger(empty, ZELPhonePlayer::ActionScreenshot);
+    QCOMPARE(testkit::toastTexts(), QStringList{QStringLiteral("操作失败")});
+}
+
+void TstPhonePlayer::windowClosedWhileTheSaveDialogIsOpen()
+{
+    const QString typed = m_dir.filePath(QStringLiteral("after-close"));
+    QPointer<ZELPhonePlayer> player = open(kPhone);
+    zelscreenshot::setPathChooser([&](const QString &) {
+        // The controller closes the window while the dialog runs its loop.
+        player->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return typed;
+    });
+    connectStream();
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QTRY_VERIFY(player.isNull());
+    // The user's choice is still honoured; nothing reports over a window that is gone.
+    QTRY_VERIFY(QFile::exists(typed + QStringLiteral(".jpg")));
+    QVERIFY(!testkit::toastTexts().contains(QStringLiteral("保存成功")));
+}
+
+void TstPhonePlayer::closingStopsThePhoneOnce()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    QPointer<ZELPhonePlayer> player = open(kPhone);
+    // As the controller does: the phone's sigStopPlay closes its player.
+    connect(model, &ZELDeviceModel::sigStopPlay, player.data(), [&player](const QString &cid) {
+        if (player && player->property("cid").toString() == cid)
+            player->close();
+    });
+    connectStream();
+    QSignalSpy stops(model, &ZELDeviceModel::sigStopPlay);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_close"), Qt::LeftButton);
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(!model->isDevicePlaying(kPhone));
+    QTRY_VERIFY(player.isNull());
+    QCOMPARE(stops.count(), 1);
+}
+
+namespace {
+
+// A mouse event on the window at a point of the window, with the global
+// position the window system would give.
+void frameMouse(QWidget *window, QEvent::Type type, const QPoint &local, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, window->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+void TstPhonePlayer::titleBarDragsTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    const QPoint start = player->pos();
+    const QPoint onTitle(150, 20);
+    frameMouse(player, QEvent::MouseMove, onTitle, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, onTitle, Qt::LeftButton);
+    // The window follows the cursor: the point under it stays the same.
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(30, 40), Qt::LeftButton);
+    QCOMPARE(player->pos(), start + QPoint(30, 40));
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(-10, 5), Qt::LeftButton);
+    QCOMPARE(player->pos(), start + QPoint(20, 45));
+    frameMouse(player, QEvent::MouseButtonRelease, onTitle, Qt::NoButton);
+    frameMouse(player, QEvent::MouseMove, onTitle + QPoint(50, 50), Qt::NoButton);
+    QCOMPARE(player->pos(), start + QPoint(20, 45));
+}
+
+void TstPhonePlayer::edgesResizeTheWindow()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    QCOMPARE(player->size(), QSize(500, 700));
+    // Hovering over the bottom-right corner shows the diagonal cursor.
+    frameMouse(player, QEvent::MouseMove, QPoint(495, 695), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::SizeFDiagCursor);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(495, 695), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(525, 735), Qt::LeftButton);
+    QCOMPARE(player->geometry(), QRect(100, 100, 530, 740));
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(525, 735), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+
+    // The left edge: the right edge stays where it was.
+    frameMouse(player, QEvent::MouseMove, QPoint(3, 300), Qt::NoButton);
+    QCOMPARE(player->cursor().shape(), Qt::SizeHorCursor);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(3, 300), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(43, 300), Qt::LeftButton);
+    QCOMPARE(player->geometry(), QRect(140, 100, 490, 740));
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(3, 300), Qt::NoButton);
+}
+
+void TstPhonePlayer::maximisedWindowNeitherMovesNorResizes()
+{
+    ZELPhonePlayer *player = open(kPhone);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_VERIFY(player->isMaximized());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins());
+    const QRect maximised = player->geometry();
+    frameMouse(player, QEvent::MouseMove, QPoint(150, 20), Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, QPoint(150, 20), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, QPoint(180, 60), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseButtonRelease, QPoint(180, 60), Qt::NoButton);
+    const QPoint corner(maximised.width() - 3, maximised.height() - 3);
+    frameMouse(player, QEvent::MouseMove, corner, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, corner - QPoint(50, 50), Qt::LeftButton);
+    frameMouse(player, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+    QCOMPARE(player->geometry(), maximised);
+
+    // Restored: the normal look and size come back.
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+    QTRY_VERIFY(!player->isMaximized());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    QCOMPARE(player->size(), QSize(500, 700));
+}
+
+QTEST_MAIN(TstPhonePlayer)
+#include "tst_phoneplayer.moc"
