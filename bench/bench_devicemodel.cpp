@@ -1,14 +1,28 @@
 // How long the device model's selection and operated-set operations, and the
 // refresh of an account's phone lists, take for an account of 10,000 phones in
-// 50 groups. The goal is at most 10 ms per operation.
+// 50 groups, with auto-refresh on as a user has it: every operated phone gets
+// its control object and a thumbnail start is queued to its thread. Goal: at
+// most 5 ms per operation ("x_goal" is the figure over 5 ms).
+//
+// And the whole handler of the group devices reply (10,000 phones, 8 MB of
+// JSON), timed in the same loop as a bare QJsonDocument::fromJson of the same
+// text (document freed included); "x_fromJson" is the ratio of the medians.
+// Goal: at most 1.5.
+//
+// Leaves out: the streaming SDKs (the control objects open no stream; what the
+// adapters and SDKs cost per stream is bench_devicemodel_streams'), the
+// deletion of released control objects (deferred to their threads and run
+// between timed operations), and the views' handling of the model's signals.
 #include "logicstruct.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zelhttpdata.h"
 #include "zellogicgroup.h"
 #include "zellogicthreadpool.h"
+#include "zelphonecontrolbase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +30,83 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
 namespace {
+
+constexpr double kGoalMs = 5.0;
+
+// A control object that opens no stream: what remains is the model's share.
+class QuietControl : public ZELPhoneControlBase
+{
+public:
+    explicit QuietControl(const LogicStruct::device_node &node)
+        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
+    {
+        s_live.fetch_add(1);
+    }
+    ~QuietControl() override { s_live.fetch_sub(1); }
+    void startPlay() override { m_mode = ModePlay; }
+    void stop() override { m_mode = ModeStopped; }
+    void startAutoRefreshInThread() override { m_mode = ModeThumbnail; }
+    void startSyncInThread() override { m_mode = ModeSync; }
+    void onMouseEvent(int, const QPointF &) override {}
+    void onKeyEvent(int, int) override {}
+    void onInputString(const std::string &) override {}
+    int screenShort() override { return 1; }
+    void onPaste(const std::string &) override {}
+    void setRatio(double) override {}
+
+    static std::atomic<int> s_live;
+};
+std::atomic<int> QuietControl::s_live{0};
+
+// Lets the control threads run their queued starts and the GUI thread its
+// deferred deletions, until exactly `live` control objects are left.
+void settleControls(int live)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (QuietControl::s_live.load() != live && timer.elapsed() < 30000);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Times op() alone after each untimed prepare(); reports the median and its
+// share of the goal.
+template <typename Prepare, typename Op>
+void timeOperation(benchmark::State &state, const Prepare &prepare, const Op &op)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        prepare();
+        const auto start = Clock::now();
+        op();
+        const double took = millisSince(start);
+        state.SetIterationTime(took / 1e3);
+        ms.push_back(took);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["x_goal"] = median(ms) / kGoalMs;
+    state.counters["controls"] = QuietControl::s_live.load();
+}
 
 constexpr int kGroups = 50;
 constexpr int kPhonesPerGroup = 200;
@@ -93,7 +183,7 @@ QStringList allCids()
 void freshAccount()
 {
     ZELDeviceModel::instance()->clear();
-    // With thumbnails on no screenshot is downloaded: the selection side alone.
+    settleControls(0);
     ZELDeviceModel::instance()->setAutoRefresh(true);
     ZELGroupDeviceModel::instance()->clear();
     std::list<LogicStruct::device_group> groups;
@@ -107,53 +197,65 @@ void freshAccount()
     ZELGroupDeviceModel::instance()->updateDevices(accountPhones());
 }
 
+int operated()
+{
+    return ZELDeviceModel::instance()->getOperateDeviceNum();
+}
+
 // The select-all box ticked with nothing selected.
 void BM_SelectAll(benchmark::State &state)
 {
     freshAccount();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZELDeviceModel::instance()->cancelSelect();
-        state.ResumeTiming();
-        ZELDeviceModel::instance()->selectAll();
-    }
-    state.counters["selected"] = ZELDeviceModel::instance()->getSelectDeviceNum();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    timeOperation(
+        state,
+        [model] {
+            model->cancelSelect();
+            settleControls(0);
+        },
+        [model] { model->selectAll(); });
+    state.counters["selected"] = model->getSelectDeviceNum();
 }
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // selectAll again with every phone already selected and operated.
 void BM_SelectAllAgain(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
-    for (auto _ : state)
-        ZELDeviceModel::instance()->selectAll();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    timeOperation(state, [] { settleControls(operated()); }, [model] { model->selectAll(); });
 }
-BENCHMARK(BM_SelectAllAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllAgain)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CancelSelect(benchmark::State &state)
 {
     freshAccount();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZELDeviceModel::instance()->selectAll();
-        state.ResumeTiming();
-        ZELDeviceModel::instance()->cancelSelect();
-    }
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    timeOperation(
+        state,
+        [model] {
+            model->selectAll();
+            settleControls(operated());
+        },
+        [model] { model->cancelSelect(); });
 }
-BENCHMARK(BM_CancelSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CancelSelect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One phone ticked and unticked again while every other phone is selected.
 void BM_SelectAndUnselectOnePhone(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
     const QString cid = cidOf(kPhones / 2);
-    ZELDeviceModel::instance()->unSelectDevice(cid);
+    model->unSelectDevice(cid);
+    settleControls(operated());
     for (auto _ : state) {
-        ZELDeviceModel::instance()->selectDevice(26, cid, true);
-        ZELDeviceModel::instance()->unSelectDevice(cid);
+        model->selectDevice(26, cid, true);
+        model->unSelectDevice(cid);
     }
+    settleControls(operated());
 }
 BENCHMARK(BM_SelectAndUnselectOnePhone)->Unit(benchmark::kMicrosecond);
 
@@ -161,80 +263,88 @@ BENCHMARK(BM_SelectAndUnselectOnePhone)->Unit(benchmark::kMicrosecond);
 void BM_SelectAndUnselectGroup(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
-    ZELDeviceModel::instance()->unSelectDeviceByGroup(kGroups);
-    for (auto _ : state) {
-        ZELDeviceModel::instance()->selectDeviceByGroup(kGroups);
-        ZELDeviceModel::instance()->unSelectDeviceByGroup(kGroups);
-    }
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    model->unSelectDeviceByGroup(kGroups);
+    timeOperation(state, [] { settleControls(operated()); },
+                  [model] {
+                      model->selectDeviceByGroup(kGroups);
+                      model->unSelectDeviceByGroup(kGroups);
+                  });
 }
-BENCHMARK(BM_SelectAndUnselectGroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAndUnselectGroup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Two reversals of one group, back where it started, with 10,000 phones selected.
-void BM_ReverseSelectByGroupTwice(benchmark::State &state)
+// One reversal of a group of 200 with 10,000 phones selected.
+void BM_ReverseSelectByGroup(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
-    for (auto _ : state) {
-        ZELDeviceModel::instance()->reverseSelectByGroup(kGroups / 2);
-        ZELDeviceModel::instance()->reverseSelectByGroup(kGroups / 2);
-    }
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    timeOperation(state, [] { settleControls(operated()); },
+                  [model] { model->reverseSelectByGroup(kGroups / 2); });
 }
-BENCHMARK(BM_ReverseSelectByGroupTwice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverseSelectByGroup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The card check boxes of every phone (the controller's list-of-ids form).
 void BM_AddOperateDeviceIds(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
-    ZELDeviceModel::instance()->deleteAllSelectDeviceToOperate();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
     const QStringList cids = allCids();
-    for (auto _ : state) {
-        ZELDeviceModel::instance()->addOperateDevice(cids);
-        state.PauseTiming();
-        ZELDeviceModel::instance()->deleteAllSelectDeviceToOperate();
-        state.ResumeTiming();
-    }
+    timeOperation(
+        state,
+        [model] {
+            model->deleteAllSelectDeviceToOperate();
+            settleControls(0);
+        },
+        [model, &cids] { model->addOperateDevice(cids); });
 }
-BENCHMARK(BM_AddOperateDeviceIds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOperateDeviceIds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SelectMenuNoneThenAll(benchmark::State &state)
+// The select menu's "none" with every selected phone operated.
+void BM_SelectMenuNone(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
-    for (auto _ : state) {
-        ZELDeviceModel::instance()->deleteAllSelectDeviceToOperate();
-        ZELDeviceModel::instance()->addAllSelectedDeviceToOperate();
-    }
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    timeOperation(
+        state,
+        [model] {
+            model->addAllSelectedDeviceToOperate();
+            settleControls(operated());
+        },
+        [model] { model->deleteAllSelectDeviceToOperate(); });
 }
-BENCHMARK(BM_SelectMenuNoneThenAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectMenuNone)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Two reversals of the operated set, half of the 10,000 selected phones operated.
-void BM_UpdateOperateDeviceReverseTwice(benchmark::State &state)
+// One reversal of the operated set: half of the 10,000 selected phones
+// operated, the other half afterwards.
+void BM_UpdateOperateDeviceReverse(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
     QStringList half;
     for (int n = 0; n < kPhones; n += 2)
         half << cidOf(n);
-    ZELDeviceModel::instance()->deleteOperateDevice(half);
-    for (auto _ : state) {
-        ZELDeviceModel::instance()->updateOperateDeviceReverse();
-        ZELDeviceModel::instance()->updateOperateDeviceReverse();
-    }
+    model->deleteOperateDevice(half);
+    timeOperation(state, [] { settleControls(operated()); }, [model] { model->updateOperateDeviceReverse(); });
 }
-BENCHMARK(BM_UpdateOperateDeviceReverseTwice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateOperateDeviceReverse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OperatedQueries(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    settleControls(operated());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->getOperateDeviceCids());
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->getOperateDeviceIds());
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->bCanMoveToOther());
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->isDeviceSelected(cidOf(kPhones - 1)));
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->isDeviceOperate(cidOf(kPhones - 1)));
+        benchmark::DoNotOptimize(model->getOperateDeviceCids());
+        benchmark::DoNotOptimize(model->getOperateDeviceIds());
+        benchmark::DoNotOptimize(model->bCanMoveToOther());
+        benchmark::DoNotOptimize(model->isDeviceSelected(cidOf(kPhones - 1)));
+        benchmark::DoNotOptimize(model->isDeviceOperate(cidOf(kPhones - 1)));
     }
 }
 BENCHMARK(BM_OperatedQueries)->Unit(benchmark::kMillisecond);
@@ -242,29 +352,35 @@ BENCHMARK(BM_OperatedQueries)->Unit(benchmark::kMillisecond);
 void BM_GetOperateDevices(benchmark::State &state)
 {
     freshAccount();
-    ZELDeviceModel::instance()->selectAll();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectAll();
+    settleControls(operated());
     for (auto _ : state)
-        benchmark::DoNotOptimize(ZELDeviceModel::instance()->getOperateDevices());
+        benchmark::DoNotOptimize(model->getOperateDevices());
 }
 BENCHMARK(BM_GetOperateDevices)->Unit(benchmark::kMillisecond);
 
 // New phone lists stored while every phone is selected and operated: the
-// group-device model's update with the device model following it.
+// group-device model's update with the device model following it (the old
+// lists freed included).
 void BM_RefreshStoredPhones(benchmark::State &state)
 {
     freshAccount();
     ZELDeviceModel::instance()->selectAll();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZELGroupDeviceModel::DeviceMap copy = accountPhones();
-        state.ResumeTiming();
-        ZELGroupDeviceModel::instance()->updateDevices(std::move(copy));
-    }
+    ZELGroupDeviceModel::DeviceMap copy;
+    timeOperation(
+        state,
+        [&copy] {
+            settleControls(operated());
+            copy = accountPhones();
+        },
+        [&copy] { ZELGroupDeviceModel::instance()->updateDevices(std::move(copy)); });
 }
-BENCHMARK(BM_RefreshStoredPhones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshStoredPhones)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The whole group devices reply on the API-caller thread: JSON of 10,000
-// phones parsed, stored, and the selection brought up to date.
+// The whole group devices reply on the API-caller thread, as the HTTP library
+// delivers it: JSON of 10,000 phones read, stored, and the selection brought
+// up to date, every phone selected and operated.
 void BM_GroupDevicesReply(benchmark::State &state)
 {
     freshAccount();
@@ -274,14 +390,30 @@ void BM_GroupDevicesReply(benchmark::State &state)
     result.type = 1;
     result.owner = caller->ownerId();
     result.response = accountReply();
+    const QByteArray utf8 = accountReply().toUtf8();
+    std::vector<double> handlerMs, parseMs;
     for (auto _ : state) {
+        settleControls(operated());
+        auto start = Clock::now();
         QMetaObject::invokeMethod(caller, "sltGetCallBack", Qt::BlockingQueuedConnection,
                                   Q_ARG(ZELHttpData::request_result, result));
+        handlerMs.push_back(millisSince(start));
+        start = Clock::now();
+        {
+            const QJsonDocument doc = QJsonDocument::fromJson(utf8);
+            benchmark::DoNotOptimize(doc.isObject());
+        }
+        parseMs.push_back(millisSince(start));
+        state.SetIterationTime(handlerMs.back() / 1e3);
     }
-    state.counters["replyMB"] = double(accountReply().toUtf8().size()) / (1024.0 * 1024.0);
+    state.counters["handler_ms"] = median(handlerMs);
+    state.counters["fromJson_ms"] = median(parseMs);
+    state.counters["x_fromJson"] = median(handlerMs) / median(parseMs);
+    state.counters["replyMB"] = double(utf8.size()) / (1024.0 * 1024.0);
+    state.counters["phones"] = ZELDeviceModel::instance()->getSelectDeviceNum();
     caller->deleteLater();
 }
-BENCHMARK(BM_GroupDevicesReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDevicesReply)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -290,12 +422,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
-    // The selection side alone: no control objects, so no streams.
-    ZELDeviceModel::instance()->setControlFactory([](const LogicStruct::device_node &) { return nullptr; });
+    ZELDeviceModel::instance()->setControlFactory(
+        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    ZELDeviceModel::instance()->clear();
+    settleControls(0);
     ZELLogicThreadPool::instance()->unInit();
     return 0;
 }

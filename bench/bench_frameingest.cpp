@@ -1,11 +1,31 @@
-// Cost of taking one decoded frame from an SDK buffer into a control object
-// (the copy, the turn in landscape, the store and the announcement), next to
-// one plain memcpy of the same frame measured in the same run. The counter
-// "x_memcpy" is that ratio; the goal is at most 1.5.
+// Cost of taking one decoded frame from an SDK buffer into a control object:
+// the copy, the turn in landscape, the store and the announcement to a view
+// that listens queued on its own thread and reads the image on each
+// announcement, as the player does. Each frame is timed on the delivering
+// thread next to one plain memcpy of the same frame, alternately in the same
+// loop; "x_memcpy" is the ratio of the two medians. Goal: at most 1.3.
+//
+// Every timed frame is announced: the next frame comes only once the view has
+// read the last one and had time to fall asleep again, as between the frames
+// of a real stream. The view's own work (waking up, reading) runs on its
+// thread and is not timed; waking it is, on the delivering thread. "wake_us"
+// is what waking that view costs alone (a bare queued signal timed the same
+// way), the part of the figure that depends on the machine's scheduler. The one-pending-announcement rule is checked
+// throughout: the run fails if a second announcement was sent before the view
+// read the first.
+//
+// Leaves out: the SDK's decoding and its frame lock, the view's painting.
 #include "zelphonecontrolbase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <thread>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -28,26 +48,58 @@ public:
     void setRatio(double) override {}
 };
 
+// A view on its own thread: on each announcement it reads the image and keeps
+// it until the next one, as a player keeps the picture it paints.
+class View : public QObject
+{
+public:
+    void onPing() { pinged.fetch_add(1); }
+    std::atomic<int> pinged{0};
+
+    explicit View(ZELPhoneControlBase *control) : m_control(control) {}
+
+    void onUpdate()
+    {
+        const int sent = announced.load();
+        if (sent - taken.load() > 1)
+            overlapped.store(true);
+        taken.fetch_add(1);
+        m_painted = m_control->getImage();
+        read.fetch_add(1);
+    }
+
+    std::atomic<int> announced{0};
+    std::atomic<int> taken{0}; // announcements the view has begun to handle
+    std::atomic<int> read{0};  // ... and read the image for, which allows the next one
+    std::atomic<bool> overlapped{false};
+
+private:
+    ZELPhoneControlBase *const m_control;
+    QImage m_painted;
+};
+
+class Pinger : public QObject
+{
+    Q_OBJECT
+signals:
+    void ping();
+};
+
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds of one memcpy of `bytes` into a buffer that was written before,
-// the best of several rounds.
-double memcpyNanos(const std::vector<quint32> &src)
+// Waits until done() holds and then a little longer, so the view thread is
+// asleep again; false after 5 s.
+template <typename Done>
+bool settle(const Done &done)
 {
-    std::vector<quint32> dst(src.size(), 1u);
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        constexpr int kCopies = 50;
-        const auto start = Clock::now();
-        for (int i = 0; i < kCopies; ++i) {
-            std::memcpy(dst.data(), src.data(), src.size() * sizeof(quint32));
-            benchmark::DoNotOptimize(dst.data());
-            benchmark::ClobberMemory();
-        }
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCopies;
-        best = std::min(best, ns);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QThread::yieldCurrentThread();
     }
-    return best;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
 }
 
 std::vector<quint32> sdkFrame(int width, int height)
@@ -58,33 +110,104 @@ std::vector<quint32> sdkFrame(int width, int height)
     return pixels;
 }
 
-// A reader that keeps the frame it last painted, as the player does, while
-// the SDK thread delivers the next one.
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 void BM_FrameIngest(benchmark::State &state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const bool landscape = state.range(2) != 0;
-    const std::vector<quint32> pixels = sdkFrame(width, height);
-    const QImage wrapped(reinterpret_cast<const uchar *>(pixels.data()), width, height, width * 4,
+    const std::vector<quint32> decoded = sdkFrame(width, height);
+    std::vector<quint32> sdkBuffer = decoded;
+    const size_t bytes = decoded.size() * sizeof(quint32);
+    const QImage wrapped(reinterpret_cast<const uchar *>(sdkBuffer.data()), width, height, width * 4,
                          QImage::Format_ARGB32);
+    std::vector<quint32> copyTarget(decoded.size(), 1u);
+
     IngestControl control;
     control.setHortial(landscape);
-    QImage painted;
+    QThread viewThread;
+    viewThread.start();
+    View view(&control);
+    view.moveToThread(&viewThread);
+    // Counted where it is sent, before the queued delivery to the view.
+    QObject::connect(&control, &ZELPhoneControlBase::updateImg, &control,
+                     [&view] { view.announced.fetch_add(1); }, Qt::DirectConnection);
+    QObject::connect(&control, &ZELPhoneControlBase::updateImg, &view, &View::onUpdate, Qt::QueuedConnection);
 
-    double totalNs = 0;
+    std::vector<double> ingestNs, memcpyNs;
+    bool stalled = false;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        control.renderOneFrameFinish(wrapped);
-        painted = control.getImage();
-        benchmark::DoNotOptimize(painted.constBits());
-        totalNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        // The view has read the last frame, so this one is announced.
+        if (!settle([&view] { return view.read.load() == view.announced.load(); })) {
+            stalled = true;
+            break;
+        }
+
+        // The SDK has just decoded the frame into its buffer. Which of the two
+        // runs first alternates: the first one after the pause pays for the
+        // thread waking up.
+        const auto ingest = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            const auto start = Clock::now();
+            control.renderOneFrameFinish(wrapped);
+            ingestNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        };
+        const auto copy = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            const auto start = Clock::now();
+            std::memcpy(copyTarget.data(), sdkBuffer.data(), bytes);
+            benchmark::DoNotOptimize(copyTarget.data());
+            benchmark::ClobberMemory();
+            memcpyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        };
+        if (ingestNs.size() % 2 == 0) {
+            ingest();
+            copy();
+        } else {
+            copy();
+            ingest();
+        }
     }
-    const double memcpyNs = memcpyNanos(pixels);
-    state.counters["memcpy_us"] = memcpyNs / 1000.0;
-    state.counters["ingest_us"] = totalNs / double(state.iterations()) / 1000.0;
-    state.counters["x_memcpy"] = totalNs / double(state.iterations()) / memcpyNs;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size() * sizeof(quint32)));
+    Pinger pinger;
+    QObject::connect(&pinger, &Pinger::ping, &view, &View::onPing, Qt::QueuedConnection);
+    std::vector<double> wakeNs;
+    for (size_t i = 0; i < std::min<size_t>(ingestNs.size(), 1000) && !stalled; ++i) {
+        if (!settle([&view, i] { return view.pinged.load() == int(i); })) {
+            stalled = true;
+            break;
+        }
+        const auto start = Clock::now();
+        emit pinger.ping();
+        wakeNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    viewThread.quit();
+    viewThread.wait();
+    QCoreApplication::sendPostedEvents(); // the view's last read, if any
+
+    if (stalled) {
+        state.SkipWithError("the view stopped reading");
+        return;
+    }
+    if (view.overlapped.load()) {
+        state.SkipWithError("a second announcement was sent before the first was read");
+        return;
+    }
+    if (view.announced.load() != int(ingestNs.size())) {
+        state.SkipWithError("a frame was not announced");
+        return;
+    }
+    const double ingest = median(ingestNs);
+    const double copy = median(memcpyNs);
+    state.counters["ingest_us"] = ingest / 1000.0;
+    state.counters["memcpy_us"] = copy / 1000.0;
+    state.counters["x_memcpy"] = ingest / copy;
+    state.counters["wake_us"] = median(wakeNs) / 1000.0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
 } // namespace
@@ -95,6 +218,17 @@ BENCHMARK(BM_FrameIngest)
     ->Args({720, 1280, 1})
     ->Args({216, 384, 0})
     ->Args({216, 384, 1})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
+
+#include "bench_frameingest.moc"

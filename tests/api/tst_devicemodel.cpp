@@ -174,9 +174,8 @@ void TstDeviceModel::selectDevice_data()
     const QStringList added{"sigSelectionChanged(5,c1,true)", "sigOperateChanged()", "sigRefreshSelectState()"};
     QTest::newRow("new phone") << "" << "c1" << added << QStringList{"c1"} << QStringList{"c1"};
     QTest::newRow("already selected") << "c1" << "c1" << QStringList{} << QStringList{"c1"} << QStringList{"c1"};
-    QTest::newRow("under maintenance: operated, not selected")
-        << "" << "m1" << QStringList{"sigSelectionChanged(5,m1,true)", "sigOperateChanged()", "sigRefreshSelectState()"}
-        << QStringList{} << QStringList{"m1"};
+    QTest::newRow("under maintenance: neither selected nor operated")
+        << "" << "m1" << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("phone the account does not hold") << "" << "zz" << QStringList{} << QStringList{} << QStringList{};
 }
 
@@ -261,7 +260,7 @@ void TstDeviceModel::reverseSelectByGroupFlipsEachPhone()
     log.watch(m_model, &ZELDeviceModel::sigRefreshSelectState, "sigRefreshSelectState");
     m_model->reverseSelectByGroup(1);
     QCOMPARE(selected(), QStringList{"a2"});
-    QCOMPARE(operated(), (QStringList{"a2", "m1"})); // maintenance: operated, never selected
+    QCOMPARE(operated(), QStringList{"a2"}); // under maintenance: neither selected nor operated
     QCOMPARE(log.events, (QStringList{"sigStopPlay(a1)", "sigGroupSelectChanged(1)", "sigOperateChanged()",
                                       "sigRefreshSelectState()"}));
     m_model->reverseSelectByGroup(1);
@@ -281,7 +280,8 @@ void TstDeviceModel::maintenancePhoneCanAlwaysBeUnticked()
 {
     QFETCH(QString, how);
     m_model->selectDevice(1, "a1", true);
-    m_model->selectDevice(1, "m1", true);
+    // Ticked on its own, as a phone that went under maintenance after it was ticked.
+    m_model->addOperateDevice(QStringLiteral("m1"));
     QVERIFY(m_model->isDeviceOperate("m1"));
     EventLog log;
     log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
@@ -502,7 +502,7 @@ void TstDeviceModel::refreshDropsGoneAndGrantedOutPhones()
 
 void TstDeviceModel::refreshFollowsPhonesTickedOnTheirOwn()
 {
-    m_model->selectDevice(1, "m1", true);
+    m_model->addOperateDevice(QStringLiteral("m1"));
     LogicStruct::device_node renamed = apitest::makePhone({"m1", 1, 1});
     renamed.title = QStringLiteral("still in maintenance");
     apitest::storePhones(std::list<LogicStruct::device_node>{renamed});

@@ -113,9 +113,10 @@ void TstGroupDeviceModel::newGroupListKeepsCountsOfHeldPhones()
 {
     m_model->updateGroup({makeGroup(1, -3)});
     apitest::storePhones({{"a1", 1}, {"a2", 1}, {"x3", -3}});
-    // A new group list whose phones never arrive still counts what is shown.
+    // The server counts its own groups; the fixed groups, which the server
+    // does not list, count the phones held until the new phones arrive.
     m_model->updateGroup({makeGroup(1, -3, 9), makeGroup(5, 0, 4)});
-    QCOMPARE(describe(m_model->getGroupList()), (QStringList{"1/-3/2", "-2/-2/0", "-3/-1/1", "5/0/4"}));
+    QCOMPARE(describe(m_model->getGroupList()), (QStringList{"1/-3/9", "-2/-2/0", "-3/-1/1", "5/0/4"}));
 }
 
 void TstGroupDeviceModel::getGroupDeivceOfAnUnknownGroupIsEmpty()

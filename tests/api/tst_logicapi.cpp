@@ -8,6 +8,7 @@
 #include "zelhttpmanage.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zellogicthreadpool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +32,9 @@ const QByteArray kForm = "application/x-www-form-urlencoded;charset=UTF-8";
 const QString kNetwork = QString::fromUtf8("网络异常，请检查网络后重试");
 const QString kNetworkApps = QString::fromUtf8("网络异常请稍后重试");
 const QString kRefusal = QString::fromUtf8("服务繁忙，请稍后再试");
+// 2^53 + 1: the first integer a JSON double cannot hold.
+constexpr qint64 kHugeId = 9007199254740993;
+const char kHugeIdText[] = "9007199254740993";
 
 class ScopedTimeout
 {
@@ -55,8 +59,12 @@ const QHash<QString, Call> &calls()
         {"groupList", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupList(); }},
         {"groupDevices", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupDevices({"1", "-2", "abc"}); }},
         {"addGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAddGroup(QString::fromUtf8("新分组")); }},
+        {"groupDevicesHugeId", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestGroupDevices({kHugeIdText}); }},
         {"modifyGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestModifyGroup(5, QString::fromUtf8("办公室")); }},
+        {"modifyGroupHugeId",
+         [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestModifyGroup(kHugeId, QString::fromUtf8("办公室")); }},
         {"moveToGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(9); }},
+        {"moveToGroupHugeId", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestChangeOperateDeviceToGroup(kHugeId); }},
         {"upgrade", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestUpgradeInfo(); }},
         {"appList", [](ZELLogicGroup &g, ZELLogicDevice &) { g.requestAppList(); }},
         {"deleteGroup", [](ZELLogicGroup &g, ZELLogicDevice &) { g.deleteGroup(5); }},
@@ -78,6 +86,8 @@ const QHash<QString, Call> &calls()
          }},
         {"serch", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestSerchDeviceByCidOrName(QString::fromUtf8("云机")); }},
         {"rename", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(880001, QString::fromUtf8("我的云机")); }},
+        {"renameHugeId",
+         [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestRenameDevice(kHugeId, QString::fromUtf8("我的云机")); }},
         {"changeRoot",
          [](ZELLogicGroup &, ZELLogicDevice &d) {
              d.requestChangeAppRootModel("com.tencent.mm,com.taobao.taobao", "QRA0000001");
@@ -138,7 +148,7 @@ private slots:
 
 private:
     // Creates fresh callers, runs one named call and waits for its replies.
-    void run(const QString &call, int replies = 1);
+    bool run(const QString &call, int replies = 1);
 
     apitest::Environment m_env;
 };
@@ -157,18 +167,19 @@ void TstLogicApi::init()
     m_env.fake.clearRequests();
 }
 
-void TstLogicApi::run(const QString &call, int replies)
+bool TstLogicApi::run(const QString &call, int replies)
 {
     auto *group = new ZELLogicGroup;
     auto *device = new ZELLogicDevice;
     ReplyWaiter groupWaiter(group);
     ReplyWaiter deviceWaiter(device);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
-    QVERIFY(groupWaiter.wait(0));
-    QVERIFY(deviceWaiter.wait(0));
+    const bool answered =
+        QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000) &&
+        groupWaiter.wait(0) && deviceWaiter.wait(0);
     group->deleteLater();
     device->deleteLater();
+    return answered;
 }
 
 // --- the request table ---------------------------------------------------------------
@@ -209,6 +220,8 @@ void TstLogicApi::requestOnTheWire_data()
         QTest::newRow(name) << QString::fromLatin1(call) << type << query << body << contentType;
     };
     row("1 phones of groups", "groupDevices", 1, "", R"({"businessSpace":5,"id":[1,-2,0]})", kJson);
+    row("1 phones of groups, id above 2^53", "groupDevicesHugeId", 1, "",
+        R"({"businessSpace":5,"id":[9007199254740993]})", kJson);
     row("2 launch app", "launchApp", 2, "",
         R"({"businessSpace":5,"cids":")" + cids + R"(","packageName":"com.tencent.mm"})", kJson);
     row("3 stop app", "stopApp", 3, "", R"({"businessSpace":5,"cids":")" + cids + R"(","packageName":"com.tencent.mm"})",
@@ -226,11 +239,18 @@ void TstLogicApi::requestOnTheWire_data()
     row("11 add group", "addGroup", 11, "", QString::fromUtf8(R"({"businessSpace":5,"name":"新分组"})").toUtf8(), kJson);
     row("12 rename group", "modifyGroup", 12, "",
         QString::fromUtf8(R"({"businessSpace":5,"userDeviceGroups":[{"id":5,"name":"办公室"}]})").toUtf8(), kJson);
+    row("12 rename group, id above 2^53", "modifyGroupHugeId", 12, "",
+        QString::fromUtf8(R"({"businessSpace":5,"userDeviceGroups":[{"id":9007199254740993,"name":"办公室"}]})").toUtf8(),
+        kJson);
     row("13 move to group", "moveToGroup", 13, "", R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9})", kJson);
+    row("13 move to group, id above 2^53", "moveToGroupHugeId", 13, "",
+        R"({"businessSpace":5,"deviceIds":[880001,880003],"id":9007199254740993})", kJson);
     row("14 search", "serch", 14, "",
         QString::fromUtf8(R"({"businessSpace":5,"keyword":"云机","pageNum":1,"pageSize":10000})").toUtf8(), kJson);
     row("15 rename", "rename", 15, "",
         QString::fromUtf8(R"({"businessSpace":5,"name":"我的云机","userItemId":880001})").toUtf8(), kJson);
+    row("15 rename, id above 2^53", "renameHugeId", 15, "",
+        QString::fromUtf8(R"({"businessSpace":5,"name":"我的云机","userItemId":9007199254740993})").toUtf8(), kJson);
     row("16 developer mode of apps", "changeRoot", 16, "",
         R"({"apps":"com.tencent.mm,com.taobao.taobao","businessSpace":5,"cid":"QRA0000001"})", kJson);
     row("17 shake one", "shake", 17, "businessSpace=5&cids=QRA0000001", "", kForm);
@@ -380,7 +400,7 @@ void TstLogicApi::appListFillsTheDeviceModel()
 {
     EventLog log;
     log.watch(ZELDeviceModel::instance(), &ZELDeviceModel::sigDeviceAppInfoChanged, "sigDeviceAppInfoChanged");
-    run("appList");
+    QVERIFY(run("appList"));
     QCOMPARE(log.events, QStringList{"sigDeviceAppInfoChanged()"});
     const auto odd = ZELDeviceModel::instance()->getDeviceAppInfo("QRA0000001");
     QCOMPARE(odd.cid, QStringLiteral("QRA0000001"));
@@ -480,7 +500,7 @@ void TstLogicApi::batchRenameAndGroupChangesAskForARefresh()
     log.watch(group, &ZELLogicGroup::sigMoveDeviceToGroup, "sigMoveDeviceToGroup");
     log.watch(device, &ZELLogicDevice::sigBatchOperate, "sigBatchOperate");
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() == 1; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
@@ -648,7 +668,7 @@ void TstLogicApi::failures()
     QFETCH(QStringList, expected);
 
     ZELDeviceModel::instance()->selectDeviceByGroup(5);
-    run("appList");
+    QVERIFY(run("appList"));
     const QString before = apitest::modelSnapshot();
     m_env.fake.failPath(path, FakeService::Failure(failure));
 
@@ -677,7 +697,7 @@ void TstLogicApi::failures()
     const bool timesOut = FakeService::Failure(failure) == FakeService::Failure::Never;
     std::unique_ptr<ScopedTimeout> shortTimeout(timesOut ? new ScopedTimeout(kTimeoutMs) : nullptr);
     calls().value(call)(*group, *device);
-    QVERIFY(apitest::waitUntil([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }));
+    QVERIFY(QTest::qWaitFor([&] { return groupWaiter.results.size() + deviceWaiter.results.size() >= replies; }, 10000));
     QVERIFY(groupWaiter.wait(0) && deviceWaiter.wait(0));
     group->deleteLater();
     device->deleteLater();
@@ -694,11 +714,21 @@ void TstLogicApi::refusedPhonesReplyKeepsPhonesAndSelection()
 {
     ZELDeviceModel::instance()->selectAll();
     const int selected = ZELDeviceModel::instance()->getSelectDeviceNum();
-    const QString before = apitest::modelSnapshot();
+    // The group list itself was answered: its groups carry the server's new
+    // counts. Everything else stays as it was.
+    const auto withoutGroups = [] {
+        QStringList lines = apitest::modelSnapshot().split(QLatin1Char('\n'));
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) { return line.startsWith(QLatin1String("group ")); }),
+                    lines.end());
+        return lines;
+    };
+    const QStringList before = withoutGroups();
     m_env.fake.removePhone("QRA0000001");
     m_env.fake.failPath("/pc/deviceGroup/listGroupsDevices", FakeService::Failure::CodeWithEmptyMsg);
     QVERIFY(!m_env.refresh());
-    QCOMPARE(apitest::modelSnapshot(), before);
+    QCOMPARE(withoutGroups(), before);
+    QCOMPARE(ZELGroupDeviceModel::instance()->getGroupList().front().num, 2);
 
     m_env.fake.clearFailures();
     QVERIFY(m_env.refresh());
@@ -730,26 +760,38 @@ void TstLogicApi::eachCallerGetsOnlyItsOwnResults()
 
 void TstLogicApi::resultOfADeletedCallerReachesNoNewerCaller()
 {
+    // The newer caller is built at the very address of the older one, as the
+    // allocator may do: a result must not find it by its sender's address.
+    alignas(ZELLogicDevice) unsigned char storage[sizeof(ZELLogicDevice)];
+    QThread *callerThread = ZELLogicThreadPool::instance()->getLogicThread();
+    auto *onCallerThread = new QObject;
+    onCallerThread->moveToThread(callerThread);
+    const auto onThatThread = [&](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(onCallerThread, work, Qt::BlockingQueuedConnection);
+    };
+
     m_env.fake.setDelay("/cloud_device/reboot", 200);
-    auto *old = new ZELLogicDevice;
+    auto *old = new (storage) ZELLogicDevice;
     const qint64 oldOwner = old->ownerId();
     old->requestRebootDevice("QRA0000001");
     QVERIFY(m_env.fake.waitForRequests(1));
-    old->deleteLater();
-    auto *newer = new ZELLogicDevice;
-    // Once the shared thread has run a task for the newer caller, the older one is gone.
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
-    QVERIFY(newer->ownerId() > oldOwner);
+    onThatThread([old] { old->~ZELLogicDevice(); }); // freed in its own thread, before the reply
+    auto *newer = new (storage) ZELLogicDevice;
+    QCOMPARE(static_cast<void *>(newer), static_cast<void *>(old));
+
     EventLog log;
     log.watch(newer, &ZELLogicDevice::sigReboot, "sigReboot");
     bool oldResultSeen = false;
     connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &log,
             [&](const ZELHttpData::request_result &r) { oldResultSeen = oldResultSeen || r.owner == oldOwner; });
-    QVERIFY(apitest::waitUntil([&] { return oldResultSeen; }));
-    QMetaObject::invokeMethod(newer, [] {}, Qt::BlockingQueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return oldResultSeen; }, 10000));
+    // The caller thread has handled the result once it ran a later task; then
+    // what the newer caller emitted has reached this thread too.
+    onThatThread([] {});
     QCoreApplication::processEvents();
     m_env.fake.setDelay("/cloud_device/reboot", 0);
-    newer->deleteLater();
+    onThatThread([newer] { newer->~ZELLogicDevice(); });
+    onCallerThread->deleteLater();
     QVERIFY(log.events.isEmpty());
 }
 

@@ -16,6 +16,18 @@ QJsonObject parseObject(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
+ScriptedReply imageReply(const QImage &image, const char *format, const QByteArray &contentType)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", contentType}};
+    reply.body = data;
+    return reply;
+}
+
 QStringList splitCids(const QString &joined)
 {
     return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char(','));
@@ -152,7 +164,8 @@ QJsonObject FakeService::makeApp(const QString &cid, const QString &pkgName, con
     return QJsonObject{
         {QStringLiteral("monitorStatus"), 1},
         {QStringLiteral("rootStatus"), rootStatus},
-        {QStringLiteral("appIcon"), QStringLiteral("https://static.example.invalid/icon/%1.png").arg(pkgName)},
+        // On this service's own host: the base address is added when it answers.
+        {QStringLiteral("appIcon"), QStringLiteral("/icon/%1.png").arg(pkgName)},
         {QStringLiteral("cid"), cid},
         {QStringLiteral("label"), label},
         {QStringLiteral("pkgName"), pkgName},
@@ -444,13 +457,17 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 
 ScriptedReply FakeService::dispatch(const RecordedRequest &req)
 {
-    if (req.method == "GET" && req.path.startsWith("/screenshot/")) {
+    ScriptedReply signIn;
+    if (answersSignIn(req, signIn))
+        return signIn;
+    const bool icon = req.path.startsWith("/icon/");
+    if (req.method == "GET" && (req.path.startsWith("/screenshot/") || icon)) {
         QMutexLocker lock(&m_mutex);
         const auto failure = m_failures.constFind(req.path);
         if (failure != m_failures.constEnd())
             return failureReply(*failure);
         lock.unlock();
-        return screenshot(req.path);
+        return icon ? appIcon(req.path) : screenshot(req.path);
     }
 
     const Route *known = nullptr;
@@ -496,7 +513,7 @@ ScriptedReply FakeService::answer(const RecordedRequest &req)
             return refused(500, QStringLiteral("设备不存在"));
         QJsonArray out;
         for (const QJsonValue &v : m_apps.value(cid)) {
-            QJsonObject app = v.toObject();
+            QJsonObject app = withIconHost(v.toObject());
             app[QStringLiteral("status")] = app.take(QStringLiteral("rootStatus"));
             app.remove(QStringLiteral("monitorStatus"));
             out.append(app);
@@ -660,7 +677,7 @@ QJsonArray FakeService::appListLocked() const
                                    {QStringLiteral("deviceName"), p.value(QStringLiteral("title"))},
                                    {QStringLiteral("total"), apps->size()},
                                    {QStringLiteral("monitorAppsCount"), apps->size()},
-                                   {QStringLiteral("appList"), *apps}});
+                                   {QStringLiteral("appList"), withIconHost(*apps)}});
         }
     }
     return out;
@@ -747,14 +764,48 @@ ScriptedReply FakeService::screenshot(const QByteArray &path) const
     // tell whose screenshot it got.
     QImage image(72, 128, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int(qHash(cid) % 360), 160, 200));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    ScriptedReply r;
-    r.headers = {{"Content-Type", "image/jpeg"}};
-    r.body = jpeg;
-    return r;
+    return imageReply(image, "JPG", "image/jpeg");
+}
+
+QJsonObject FakeService::withIconHost(QJsonObject app) const
+{
+    const QString icon = app.value(QStringLiteral("appIcon")).toString();
+    if (icon.startsWith(QLatin1String("/icon/")))
+        app[QStringLiteral("appIcon")] = baseUrl() + icon;
+    return app;
+}
+
+QJsonArray FakeService::withIconHost(const QJsonArray &apps) const
+{
+    QJsonArray out;
+    for (const QJsonValue &v : apps)
+        out.append(withIconHost(v.toObject()));
+    return out;
+}
+
+ScriptedReply FakeService::appIcon(const QByteArray &path) const
+{
+    const QString pkgName = QString::fromUtf8(path.mid(int(qstrlen("/icon/")))).remove(QStringLiteral(".png"));
+    {
+        QMutexLocker lock(&m_mutex);
+        bool held = false;
+        for (const QJsonArray &apps : m_apps)
+            for (const QJsonValue &app : apps)
+                held = held || app.toObject().value(QStringLiteral("pkgName")).toString() == pkgName;
+        if (!held)
+            return ScriptedReply::text("no such icon", 404);
+    }
+    // A white disc on a colour of the app's own, so a test can tell whose
+    // icon it got (the pixel at the corner) and that one arrived at all.
+    const int side = 96;
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(int(qHash(pkgName) % 360), 180, 210));
+    const int r = side / 4;
+    for (int y = -r; y <= r; ++y)
+        for (int x = -r; x <= r; ++x)
+            if (x * x + y * y <= r * r)
+                image.setPixel(side / 2 + x, side / 2 + y, qRgb(255, 255, 255));
+    return imageReply(image, "PNG", "image/png");
 }
 
 } // namespace testkit

@@ -76,6 +76,8 @@ public:
     // at this service once it has started.
     QJsonObject makePhone(qint64 id, const QString &cid, qint64 groupId, Sdk sdk,
                           const QString &title = QString()) const;
+    // An app record; its icon ("/icon/<package>.png") is served by this
+    // service, whose address the replies put in front of it.
     static QJsonObject makeApp(const QString &cid, const QString &pkgName, const QString &label,
                                int rootStatus);
 
@@ -97,8 +99,19 @@ public:
     // "code" 10004 and a message.
     void setRequiredToken(const QString &token);
 
+    // --- sign-in ---------------------------------------------------------------
+    // The login page's own call, not one of the client's request types: a POST
+    // of {"account","password"} to signInPath(), answered before any token
+    // check. A known account gets {"account","authInfoStr","uid"} (uid as text)
+    // and its token becomes the one setRequiredToken demands; anything else a
+    // "code" with a "msg". Pages ask from a local file, so the service also
+    // answers the browser's cross-origin preflight.
+    static QByteArray signInPath();
+    void addAccount(const QString &account, const QString &password, qint64 uid, const QString &token);
+
     // --- failures --------------------------------------------------------------
-    // A path is an API path or a screenshot path ("/screenshot/<cid>.jpg").
+    // A path is an API path, a screenshot path ("/screenshot/<cid>.jpg") or
+    // an app icon path ("/icon/<package>.png").
     void failPath(const QByteArray &path, Failure failure, const QString &msg = QString());
     void failType(int type, Failure failure, const QString &msg = QString());
     void clearFailures();
@@ -137,6 +150,11 @@ private:
     void movePhonesLocked(const QList<qint64> &ids, qint64 groupId);
     void setRootLocked(const QString &cid, const QStringList &pkgsOff, bool allOn, bool allOff);
     ScriptedReply screenshot(const QByteArray &path) const;
+    bool answersSignIn(const RecordedRequest &req, ScriptedReply &reply);
+    // App icons: "/icon/<package>.png" for every package some phone holds.
+    ScriptedReply appIcon(const QByteArray &path) const;
+    QJsonObject withIconHost(QJsonObject app) const;
+    QJsonArray withIconHost(const QJsonArray &apps) const;
 
     mutable QMutex m_mutex;
     struct Group
@@ -156,6 +174,13 @@ private:
     QString m_customerServiceUrl;
     QString m_requiredToken;
     qint64 m_nextGroupId = 100;
+    struct Account
+    {
+        QString password;
+        qint64 uid;
+        QString token;
+    };
+    QHash<QString, Account> m_accounts; // account -> credentials and token
 
     LoopbackServer m_server; // last: its thread stops before the data above goes
 };

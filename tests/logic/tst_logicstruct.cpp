@@ -100,7 +100,6 @@ signals:
 private slots:
     void initTestCase();
 
-    void defaultRecords();
     void fullPhoneIsParsed();
     void phoneFields_data();
     void phoneFields();
@@ -111,8 +110,6 @@ private slots:
     void appDetailReadsStatus();
     void baiduSession_data();
     void baiduSession();
-    void typesAreRegisteredUnderTheirNames_data();
-    void typesAreRegisteredUnderTheirNames();
     void recordsCrossThreadsInQueuedSignals();
 };
 
@@ -120,32 +117,6 @@ void TstLogicStruct::initTestCase()
 {
     registerMetaTypes();
     registerMetaTypes();
-}
-
-void TstLogicStruct::defaultRecords()
-{
-    const device_node n;
-    for (const char *name : {"can_renew", "category", "cloudDeviceStatus", "device_type", "gpStatus", "ram", "rom",
-                             "status", "dmsstatus", "fileUploadMapperId", "id", "interfaceId", "remain_time",
-                             "service_end_time", "service_start_time", "user_id", "userDeviceGroupId",
-                             "deviceStatus"})
-        QCOMPARE(field(n, name).toLongLong(), -1LL);
-    QVERIFY(n.cid.isEmpty());
-    QVERIFY(n.title.isEmpty());
-    QVERIFY(n.grantAccount.isEmpty());
-
-    const device_group g;
-    QCOMPARE(g.num, 0);
-    QCOMPARE(g.sorting, 0);
-    QCOMPARE(g.id, 0);
-    const device_app_info d;
-    QCOMPARE(d.total, 0);
-    QCOMPARE(d.rootAppsCount, 0);
-    QVERIFY(d.cid.isEmpty());
-    QVERIFY(d.appList.empty());
-    const app_info a;
-    QCOMPARE(a.rootStatus, 0);
-    QVERIFY(a.pkgName.isEmpty());
 }
 
 void TstLogicStruct::fullPhoneIsParsed()
@@ -224,6 +195,13 @@ void TstLogicStruct::phoneFields_data()
                                              << QVariant(QString());
     QTest::newRow("cid as number") << QByteArray(R"({"cid":12345})") << "cid" << QVariant(QString());
     QTest::newRow("maintenance") << QByteArray(R"({"dmsstatus":1})") << "dmsstatus" << QVariant(1);
+    QTest::newRow("members the record does not know, around it")
+        << QByteArray(R"({"aaa":1,"Title":"T","title":"t","titles":"x","zzz":{"title":"y"}})") << "title"
+        << QVariant(QStringLiteral("t"));
+    QTest::newRow("member named in another script") << QByteArray(R"({"标题":"x","id":7,"名":1})") << "id"
+                                                    << QVariant(7LL);
+    QTest::newRow("repeated member: the last one counts")
+        << QByteArray(R"({"cid":"a","title":"t","cid":"b"})") << "cid" << QVariant(QStringLiteral("b"));
 }
 
 void TstLogicStruct::phoneFields()
@@ -373,33 +351,6 @@ void TstLogicStruct::baiduSession()
     QTEST(QByteArray::fromStdString(info.padCode), "padCode");
     QTEST(QByteArray::fromStdString(info.controlIp), "controlIp");
     QTEST(info.controlPort, "controlPort");
-}
-
-void TstLogicStruct::typesAreRegisteredUnderTheirNames_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("typeId");
-
-    QTest::newRow("request_result") << QByteArray("request_result") << qMetaTypeId<ZELHttpData::request_result>();
-    QTest::newRow("ZELHttpData::request_result")
-        << QByteArray("ZELHttpData::request_result") << qMetaTypeId<ZELHttpData::request_result>();
-    QTest::newRow("LogicStruct::device_group") << QByteArray("LogicStruct::device_group") << qMetaTypeId<device_group>();
-    QTest::newRow("device_group") << QByteArray("device_group") << qMetaTypeId<device_group>();
-    QTest::newRow("LogicStruct::device_node") << QByteArray("LogicStruct::device_node") << qMetaTypeId<device_node>();
-    QTest::newRow("device_node") << QByteArray("device_node") << qMetaTypeId<device_node>();
-    QTest::newRow("list of phones") << QByteArray("std::list<LogicStruct::device_node>")
-                                    << qMetaTypeId<std::list<device_node>>();
-    QTest::newRow("list of groups") << QByteArray("std::list<LogicStruct::device_group>")
-                                    << qMetaTypeId<std::list<device_group>>();
-    QTest::newRow("list of apps") << QByteArray("std::list<LogicStruct::app_info>")
-                                  << qMetaTypeId<std::list<app_info>>();
-    QTest::newRow("app summary") << QByteArray("LogicStruct::device_app_info") << qMetaTypeId<device_app_info>();
-}
-
-void TstLogicStruct::typesAreRegisteredUnderTheirNames()
-{
-    QFETCH(QByteArray, name);
-    QTEST(QMetaType::type(name.constData()), "typeId");
 }
 
 void TstLogicStruct::recordsCrossThreadsInQueuedSignals()

@@ -22,12 +22,11 @@ QByteArray readRaw(const QString &path)
     return file.readAll();
 }
 
-void writeRaw(const QString &path, const QByteArray &text)
+bool writeRaw(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 QString zelFile(const QString &name)
@@ -58,6 +57,7 @@ private slots:
     void recentAppNames_data();
     void recentAppNames();
     void recentAppNamesSurviveTheNextLogin();
+    void storedRecentAppNamesLoseTheirEmptyEntries();
     void needTipFlag_data();
     void needTipFlag();
     void needTipChoiceIsKeptForTheNextLogin();
@@ -134,7 +134,7 @@ void TstZelConfig::serviceSettingsComeFromTheFile_data()
 void TstZelConfig::serviceSettingsComeFromTheFile()
 {
     QFETCH(QByteArray, file);
-    writeRaw(zelFile("config.ini"), file);
+    QVERIFY(writeRaw(zelFile("config.ini"), file));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
 
@@ -150,7 +150,7 @@ void TstZelConfig::resetMarkerForgetsTheSavedLoginOnce()
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->setLoginInfo(5, QStringLiteral("13800000000"), QStringLiteral("token-1"), QStringLiteral("open-1"));
-    writeRaw(QDir(m_folder->workingDir()).filePath("config.ini"), "reset\n");
+    QVERIFY(writeRaw(QDir(m_folder->workingDir()).filePath("config.ini"), "reset\n"));
 
     config->initAutoLogin();
     QVERIFY(!QFileInfo::exists(QDir(m_folder->workingDir()).filePath("config.ini")));
@@ -172,17 +172,19 @@ void TstZelConfig::recentAppNames_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("a, b, a") << QStringList{"a", "b", "a"} << QStringList{"a", "b", ""} << "a#b#";
+    QTest::newRow("a, b, a") << QStringList{"a", "b", "a"} << QStringList{"a", "b"} << "a#b";
     QTest::newRow("six names keep the last five")
         << QStringList{"n1", "n2", "n3", "n4", "n5", "n6"} << QStringList{"n6", "n5", "n4", "n3", "n2"}
         << "n6#n5#n4#n3#n2";
     QTest::newRow("case variants are different names")
-        << QStringList{"com.demo.App", "com.demo.app"} << QStringList{"com.demo.app", "com.demo.App", ""}
-        << "com.demo.app#com.demo.App#";
-    QTest::newRow("empty name is stored like any other")
-        << QStringList{"x", ""} << QStringList{"", "x"} << "#x";
-    QTest::newRow("four names push the empty entry out")
-        << QStringList{"p", "q", "r", "s", "t"} << QStringList{"t", "s", "r", "q", "p"} << "t#s#r#q#p";
+        << QStringList{"com.demo.App", "com.demo.app"} << QStringList{"com.demo.app", "com.demo.App"}
+        << "com.demo.app#com.demo.App";
+    QTest::newRow("names are trimmed")
+        << QStringList{" com.a", "com.a \t"} << QStringList{"com.a"} << "com.a";
+    QTest::newRow("empty and blank names are refused")
+        << QStringList{"x", "", "   "} << QStringList{"x"} << "x";
+    QTest::newRow("a name holding the separator is refused")
+        << QStringList{"x", "com.a#com.b", "#"} << QStringList{"x"} << "x";
 }
 
 void TstZelConfig::recentAppNames()
@@ -191,7 +193,7 @@ void TstZelConfig::recentAppNames()
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("13800000000"));
-    QCOMPARE(config->getAppList(), QStringList{QString()});
+    QCOMPARE(config->getAppList(), QStringList());
 
     for (const QString &name : inserted)
         config->insertAppName(name);
@@ -208,10 +210,25 @@ void TstZelConfig::recentAppNamesSurviveTheNextLogin()
     config->insertAppName(QStringLiteral("com.a"));
     config->insertAppName(QStringLiteral("com.b"));
     config->initUserConfig(QStringLiteral("u2"));
-    QCOMPARE(config->getAppList(), QStringList{QString()});
+    QCOMPARE(config->getAppList(), QStringList());
 
     config->initUserConfig(QStringLiteral("u1"));
-    QCOMPARE(config->getAppList(), (QStringList{"com.b", "com.a", ""}));
+    QCOMPARE(config->getAppList(), (QStringList{"com.b", "com.a"}));
+}
+
+void TstZelConfig::storedRecentAppNamesLoseTheirEmptyEntries()
+{
+    // As older versions wrote it: an empty entry for "no names", and the
+    // empty names they stored.
+    writeRaw(zelFile("13800000000.ini"), "[General]\nappName=#com.a## #com.b#\n");
+    ZELConfig *config = ZELConfig::instance();
+    config->initConfig();
+    config->initUserConfig(QStringLiteral("13800000000"));
+    QCOMPARE(config->getAppList(), (QStringList{"com.a", "com.b"}));
+
+    QVERIFY(config->insertAppName(QStringLiteral("com.c")));
+    QVERIFY(!config->insertAppName(QString()));
+    QCOMPARE(storedValue(zelFile("13800000000.ini"), "appName").toString(), QStringLiteral("com.c#com.a#com.b"));
 }
 
 void TstZelConfig::needTipFlag_data()
@@ -230,7 +247,7 @@ void TstZelConfig::needTipFlag_data()
 void TstZelConfig::needTipFlag()
 {
     QFETCH(QByteArray, file);
-    writeRaw(zelFile("acc.ini"), file);
+    QVERIFY(writeRaw(zelFile("acc.ini"), file));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("acc"));
@@ -311,7 +328,7 @@ void TstZelConfig::tokenRoundTripsThroughTheSavedLogin()
 
 void TstZelConfig::tokenStoredInClearByHandStillReads()
 {
-    writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n");
+    QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n"));
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initAutoLogin();
@@ -319,13 +336,13 @@ void TstZelConfig::tokenStoredInClearByHandStillReads()
     QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QStringLiteral("plain-token-77"));
     QCOMPARE(ZELUserModel::Instance()->getUserId(), qint64(77));
     QVERIFY(ZELUserModel::Instance()->isAutoLogin());
-    QCOMPARE(config->getAppList(), QStringList{QString()});
+    QCOMPARE(config->getAppList(), QStringList());
     QVERIFY(QFileInfo::exists(zelFile("13800000000.ini")));
 }
 
 void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
 {
-    writeRaw(zelFile("xxx.ini"), "[General]\naccount=old\nxxx=old-token\n");
+    QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=old\nxxx=old-token\n"));
     // A folder where the key file belongs: no key can be read or made.
     QVERIFY(QDir().mkpath(zelFile("token.key/blocked")));
     ZELConfig *config = ZELConfig::instance();

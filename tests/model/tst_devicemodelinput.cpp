@@ -53,6 +53,7 @@ private slots:
 
     void startSyncWithoutSelectionDoesNothing();
     void startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones();
+    void startSyncLeavesOutPhonesNeitherOperatedNorPlaying();
     void followerAlreadyInSyncKeepsItsStream();
     void changingTheMainPhoneHandsTheFormerOneOver();
     void formerMainThatIsNoLongerOperatedIsReleased();
@@ -65,7 +66,7 @@ private:
     // The phones that got a call starting with prefix, in ascending id.
     QStringList receivers(const QString &prefix) const;
     void clearCalls();
-    void waitForMode(const QString &cid, int mode);
+    bool waitForMode(const QString &cid, int mode);
 
     testkit::TempAppFolder m_folder;
     ZELDeviceModel *m_model = nullptr;
@@ -125,10 +126,9 @@ void TstDeviceModelInput::clearCalls()
             c->clearCalls();
 }
 
-void TstDeviceModelInput::waitForMode(const QString &cid, int mode)
+bool TstDeviceModelInput::waitForMode(const QString &cid, int mode)
 {
-    QVERIFY2(apitest::waitUntil([&] { return control(cid) && control(cid)->mode() == mode; }, 30000),
-             qPrintable(cid));
+    return QTest::qWaitFor([&] { return control(cid) && control(cid)->mode() == mode; }, 30000);
 }
 
 void TstDeviceModelInput::inputReachesThePhonesOfTheRepeatRule_data()
@@ -353,8 +353,8 @@ void TstDeviceModelInput::startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones()
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("a1"));
     QVERIFY(m_model->isDevicePlaying("a1"));
-    waitForMode("a2", ZELPhoneControlBase::ModeSync);
-    waitForMode("a3", ZELPhoneControlBase::ModeSync);
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
+    QVERIFY(waitForMode("a3", ZELPhoneControlBase::ModeSync));
     for (const QString &cid : QStringList{"a1", "a2", "a3", "b1", "b2"})
         drain(control(cid));
     QCOMPARE(control("a1")->calls(), QStringList{"play"});
@@ -370,10 +370,21 @@ void TstDeviceModelInput::startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones()
     QCOMPARE(receivers("mouse"), (QStringList{"a1", "a2", "a3", "b2"}));
 }
 
+void TstDeviceModelInput::startSyncLeavesOutPhonesNeitherOperatedNorPlaying()
+{
+    // b1 has a control object (a view asked for it) but is not operated and
+    // not open in a player.
+    m_model->startSync();
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
+    drain(control("b1"));
+    QVERIFY(control("b1")->calls().isEmpty());
+    QCOMPARE(control("b1")->mode(), int(ZELPhoneControlBase::ModeStopped));
+}
+
 void TstDeviceModelInput::followerAlreadyInSyncKeepsItsStream()
 {
     m_model->startSync();
-    waitForMode("a2", ZELPhoneControlBase::ModeSync);
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
     control("a2")->connectWithFrame();
     QCOMPARE(int(control("a2")->getConnectState()), int(ZELPhoneControlBase::StateConnected));
     m_model->startSync();           // the sync page starts it again after a main change
@@ -385,7 +396,7 @@ void TstDeviceModelInput::followerAlreadyInSyncKeepsItsStream()
     // A failed tile is started again.
     control("a2")->fail("100301002");
     m_model->startSync(QStringLiteral("a2"));
-    waitForMode("a2", ZELPhoneControlBase::ModeSync);
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
     drain(control("a2"));
     QCOMPARE(control("a2")->count("sync"), 2);
 }
@@ -393,16 +404,18 @@ void TstDeviceModelInput::followerAlreadyInSyncKeepsItsStream()
 void TstDeviceModelInput::changingTheMainPhoneHandsTheFormerOneOver()
 {
     m_model->startSync();
-    waitForMode("a2", ZELPhoneControlBase::ModeSync);
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
     QSignalSpy stopped(m_model, &ZELDeviceModel::sigStopPlay);
     m_model->changeDeviceToMain("a2", "a1");
     QCOMPARE(ZELConfig::instance()->getSyncMainId(), QStringLiteral("a2"));
     QVERIFY(m_model->isDevicePlaying("a2"));
     QVERIFY(!m_model->isDevicePlaying("a1"));
     QCOMPARE(control("a2")->mode(), int(ZELPhoneControlBase::ModePlay));
-    waitForMode("a1", ZELPhoneControlBase::ModeSync);
-    QCOMPARE(stopped.count(), 0); // the former main phone's tile stays
-    m_model->startSync();           // as the sync page does after the change
+    QVERIFY(waitForMode("a1", ZELPhoneControlBase::ModeSync));
+    // It left the playing list: views that track playing phones hear it.
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).toString(), QStringLiteral("a1"));
+    m_model->startSync(); // as the sync page does after the change
     QCOMPARE(m_model->getMainSyncDeviceId(), QStringLiteral("a2"));
 
     m_model->stopSync();
@@ -411,8 +424,8 @@ void TstDeviceModelInput::changingTheMainPhoneHandsTheFormerOneOver()
         QCOMPARE(control(cid)->mode(), int(ZELPhoneControlBase::ModeStopped));
         QVERIFY(!m_model->isDevicePlaying(cid));
     }
-    QCOMPARE(stopped.count(), 1);
-    QCOMPARE(stopped.at(0).at(0).toString(), QStringLiteral("a2"));
+    QCOMPARE(stopped.count(), 2);
+    QCOMPARE(stopped.at(1).at(0).toString(), QStringLiteral("a2"));
 }
 
 void TstDeviceModelInput::formerMainThatIsNoLongerOperatedIsReleased()
@@ -428,14 +441,14 @@ void TstDeviceModelInput::formerMainThatIsNoLongerOperatedIsReleased()
     QVERIFY(!m_model->isDevicePlaying("a1"));
     QString err;
     QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
-    QVERIFY(apitest::waitUntil([&] { return formerMain.isNull(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return formerMain.isNull(); }, 30000));
 }
 
 void TstDeviceModelInput::stopSyncStopsEverySyncStream()
 {
     m_model->startSync();
     for (const QString &cid : QStringList{"a2", "a3"})
-        waitForMode(cid, ZELPhoneControlBase::ModeSync);
+        QVERIFY(waitForMode(cid, ZELPhoneControlBase::ModeSync));
     m_model->stopSync();
     for (const QString &cid : kOperated) {
         drain(control(cid));

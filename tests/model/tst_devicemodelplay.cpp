@@ -8,6 +8,7 @@
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
 
 #include <QDeadlineTimer>
@@ -112,7 +113,7 @@ void TstDeviceModelPlay::autoRefreshSwitchesOperatedPhonesOutsidePlayers()
     m_model->startPlay("a2");
     m_model->startPlay("b1"); // not operated
     m_model->setAutoRefresh(true);
-    QVERIFY(apitest::waitUntil([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
     for (const QString &cid : QStringList{"a1", "a2", "b1"})
         drain(control(cid));
     QCOMPARE(control("a2")->calls(), QStringList{"play"});
@@ -129,7 +130,7 @@ void TstDeviceModelPlay::phonesOperatedWhileAutoRefreshIsOnGetThumbnails()
     m_model->setAutoRefresh(true);
     m_model->selectDeviceByGroup(1);
     for (const QString &cid : QStringList{"a1", "a2", "a3"})
-        QVERIFY(apitest::waitUntil([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; },
+        QVERIFY(QTest::qWaitFor([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; },
                                    30000));
     // Ticking them again restarts nothing that runs.
     m_model->addOperateDevice(QStringList{"a1", "a2"});
@@ -189,9 +190,9 @@ void TstDeviceModelPlay::playAndStop()
     QString err;
     if (modeAfter < 0) {
         QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
-        QVERIFY(apitest::waitUntil([&] { return played.isNull(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return played.isNull(); }, 30000));
     } else {
-        QVERIFY(apitest::waitUntil([&] { return played->mode() == modeAfter; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return played->mode() == modeAfter; }, 30000));
         QCOMPARE(m_factory->made("a1"), 1); // the phone keeps its control object
     }
     m_model->setHortial(false, QString());
@@ -228,7 +229,7 @@ void TstDeviceModelPlay::askingForTheControlObjectRestartsNothing()
 {
     m_model->setAutoRefresh(true);
     m_model->selectDevice(1, "a1", true);
-    QVERIFY(apitest::waitUntil([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return control("a1")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
     control("a1")->fail("100100101");
     // A view asking for it (a tile being built) leaves its stream as it is.
     QCOMPARE(m_model->getControl("a1"), static_cast<ZELPhoneControlBase *>(control("a1")));
@@ -259,7 +260,7 @@ void TstDeviceModelPlay::controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay()
     replies->wait();
     delete replies;
     QThread::msleep(100);
-    QVERIFY(apitest::waitUntil([&] { QMutexLocker lock(&mutex); return order.size() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return order.size() == 2; }, 30000));
     QCOMPARE(order, (QStringList{"sigStopPlay a1", "freed"}));
 }
 
@@ -274,6 +275,8 @@ void TstDeviceModelPlay::probeFromAnotherThread(const QString &when)
         m_model->getConnectDetail(a, b, c);
         m_model->getSelectDeviceNum();
         m_model->isDevicePlaying(QStringLiteral("a1"));
+        ZELGroupDeviceModel::instance()->getGroupList();
+        ZELGroupDeviceModel::instance()->getDeviceInfoById(QStringLiteral("a1"));
         *done = true;
     });
     QDeadlineTimer deadline(5000);
@@ -298,10 +301,20 @@ void TstDeviceModelPlay::noModelLockIsHeldWhileSignalsAreEmitted()
             [this] { probeFromAnotherThread("sigRefreshSelectState"); });
     connect(m_model, &ZELDeviceModel::sigGroupSelectChanged, &view,
             [this] { probeFromAnotherThread("sigGroupSelectChanged"); });
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    connect(groups, &ZELGroupDeviceModel::sigGroupChanged, &view, [this] { probeFromAnotherThread("sigGroupChanged"); });
+    connect(groups, &ZELGroupDeviceModel::sigDeviceInfoChanged, &view,
+            [this] { probeFromAnotherThread("sigDeviceInfoChanged"); });
 
     m_model->selectDevice(1, "a1", true);
     m_model->startPlay("a1");
     m_model->stopPlay("a1");
+    control("a1")->showFrame(filled(216, 384, Qt::red));
+    connect(control("a1"), &ZELPhoneControlBase::sigCaptureImg, &view,
+            [this] { probeFromAnotherThread("sigCaptureImg"); });
+    QCOMPARE(m_model->screenShort("a1"), 0);
+    groups->updateDeviceName(groups->getDeviceInfoById("a2").id, QStringLiteral("renamed"));
+    groups->updateGroup({apitest::makeGroup(1, -3)});
     m_model->startPlay("b1");
     m_model->stopPlay("b1"); // released
     m_model->reverseSelectByGroup(1);
@@ -379,7 +392,7 @@ void TstDeviceModelPlay::connectionSummaryCountsOperatedPhones()
     QCOMPARE(m_model->getDeviceConnectStatus("a3", err), 0);
     QCOMPARE(err, QString());
     // Relayed through the device-model thread: a1 and b1 connected, a2 failed.
-    QVERIFY(apitest::waitUntil([&] { return changed == 3; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return changed == 3; }, 30000));
 }
 
 void TstDeviceModelPlay::retryRestartsFailedPhonesWithTheirOwnStream()
@@ -387,19 +400,19 @@ void TstDeviceModelPlay::retryRestartsFailedPhonesWithTheirOwnStream()
     m_model->setAutoRefresh(true);
     m_model->selectDeviceByGroup(1);
     m_model->startPlay("a3");
-    QVERIFY(apitest::waitUntil([&] { return control("a2")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return control("a2")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
     QObject view;
     int changed = 0;
     connect(m_model, &ZELDeviceModel::sigConnectedChanged, &view, [&] { ++changed; });
     control("a1")->connectWithFrame();
     control("a2")->fail("100200300");
     control("a3")->fail("100200301");
-    QVERIFY(apitest::waitUntil([&] { return changed == 3; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return changed == 3; }, 30000));
 
     m_model->reTryConnect();
     QCOMPARE(changed, 4);
     QCOMPARE(control("a3")->count("play"), 2);
-    QVERIFY(apitest::waitUntil([&] { return control("a2")->count("thumbnail") == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return control("a2")->count("thumbnail") == 2; }, 30000));
     drain(control("a1"));
     QCOMPARE(control("a1")->count("thumbnail"), 1);
 }
@@ -420,7 +433,7 @@ void TstDeviceModelPlay::refreshReleasesVanishedPhones()
     QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1);
     QCOMPARE(m_model->getDeviceConnectStatus("b1", err), -1);
     QCOMPARE(m_model->getDeviceConnectStatus("a2", err), 0);
-    QVERIFY(apitest::waitUntil([&] { return gone.isNull(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return gone.isNull(); }, 30000));
 }
 
 void TstDeviceModelPlay::clearFreesEveryControlObjectSilently()
@@ -435,7 +448,7 @@ void TstDeviceModelPlay::clearFreesEveryControlObjectSilently()
     for (const QString &cid : QStringList{"a1", "a2", "a3", "b1"})
         QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
     QVERIFY(m_model->isDevicePlaying("b1")); // the playing list stays
-    QVERIFY(apitest::waitUntil([] { return TestControl::liveCount() == 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([] { return TestControl::liveCount() == 0; }, 30000));
 }
 
 QTEST_MAIN(TstDeviceModelPlay)

@@ -10,6 +10,7 @@
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
+#include "zellogicthreadpool.h"
 #include "zelgroupdevicemodel.h"
 #include "zelplayerdestory.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using standin::PhoneScript;
@@ -69,6 +71,7 @@ private slots:
     // First: the server counts the requests in flight since it started.
     void screenshotsAreFetchedAtMostThreeAtOnce();
     void hungScreenshotsAreGivenUp();
+    void shutDownEndsADownloadHungMidway();
     void screenshotsComeOnlyOverHttp();
     void selectionStartsThumbnailsWhileAutoRefreshIsOn();
     void playAndStop_data();
@@ -104,7 +107,7 @@ void TstDeviceModelSdk::initTestCase()
 
 void TstDeviceModelSdk::cleanupTestCase()
 {
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
     KSCLOUD_ENV_Deinit();
     SWRuntime::getInstance()->deinit();
     QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
@@ -127,7 +130,7 @@ void TstDeviceModelSdk::init()
 void TstDeviceModelSdk::cleanup()
 {
     m_model->destory();
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
     apitest::Environment::clearModels();
     for (const QString &cid : kSelectable)
         m_env.fake.setDelay(screenshotPath(cid), 0);
@@ -148,7 +151,7 @@ void TstDeviceModelSdk::screenshotsAreFetchedAtMostThreeAtOnce()
         m_env.fake.setDelay(screenshotPath(cid), 300);
     m_model->selectAll();
     m_model->selectAll(); // while the first fetches run: none twice at once
-    QVERIFY(apitest::waitUntil([&] { return std::all_of(kSelectable.begin(), kSelectable.end(),
+    QVERIFY(QTest::qWaitFor([&] { return std::all_of(kSelectable.begin(), kSelectable.end(),
                                                         [&](const QString &c) { return hasScreenshot(c); }); },
                                kWaitMs));
     for (const QString &cid : kSelectable)
@@ -156,6 +159,27 @@ void TstDeviceModelSdk::screenshotsAreFetchedAtMostThreeAtOnce()
     QVERIFY(m_env.fake.server().maxInFlight() <= 3);
     QVERIFY(m_env.fake.server().maxInFlight() >= 2);
     QCOMPARE(standin::liveObjectCount("stream"), 0); // no thumbnails while auto-refresh is off
+}
+
+void TstDeviceModelSdk::shutDownEndsADownloadHungMidway()
+{
+    // Half a picture, then silence: left alone, the download would hold its
+    // pool thread for the whole time-out, past the end of the program.
+    testkit::LoopbackServer pictures;
+    QVERIFY(pictures.start());
+    const QString cid = QStringLiteral("QRA0000001");
+    pictures.setReply("GET", screenshotPath(cid), testkit::ScriptedReply::partialThenStall(QByteArray(4096, 'x')));
+    m_env.fake.setPhoneValue(cid, "screen_image_uri", pictures.url(QString::fromUtf8(screenshotPath(cid))));
+    QVERIFY(m_env.refresh());
+    m_model->addOperateDevice(cid);
+    QVERIFY(QTest::qWaitFor([&] { return pictures.inFlight() == 1; }, kWaitMs));
+
+    QElapsedTimer shutDown;
+    shutDown.start();
+    m_model->destory();
+    QVERIFY(shutDown.elapsed() < 5000);
+    QVERIFY(QTest::qWaitFor([&] { return pictures.inFlight() == 0; }, 5000));
+    QVERIFY(!hasScreenshot(cid));
 }
 
 void TstDeviceModelSdk::hungScreenshotsAreGivenUp()
@@ -174,10 +198,10 @@ void TstDeviceModelSdk::hungScreenshotsAreGivenUp()
     m_model->selectAll();
     for (const QString &cid : kSelectable) {
         if (!hung.contains(cid))
-            QVERIFY2(apitest::waitUntil([&] { return hasScreenshot(cid); }, kWaitMs), qPrintable(cid));
+            QVERIFY2(QTest::qWaitFor([&] { return hasScreenshot(cid); }, kWaitMs), qPrintable(cid));
     }
-    QVERIFY(apitest::waitUntil([&] { return pictures.requestCount() == 3; }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return pictures.inFlight() == 0; }, kWaitMs)); // given up
+    QVERIFY(QTest::qWaitFor([&] { return pictures.requestCount() == 3; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return pictures.inFlight() == 0; }, kWaitMs)); // given up
 
     // Each hung fetch ended: the phone is fetched again, and now it answers.
     QImage picture(72, 128, QImage::Format_RGB32);
@@ -189,7 +213,7 @@ void TstDeviceModelSdk::hungScreenshotsAreGivenUp()
     for (const QString &cid : hung)
         pictures.setReply("GET", screenshotPath(cid), testkit::ScriptedReply::text(png));
     for (const QString &cid : hung) {
-        QVERIFY2(apitest::waitUntil([&] {
+        QVERIFY2(QTest::qWaitFor([&] {
             m_model->deleteOperateDevice(cid);
             m_model->addOperateDevice(cid);
             return hasScreenshot(cid);
@@ -204,8 +228,8 @@ void TstDeviceModelSdk::screenshotsComeOnlyOverHttp()
     m_env.fake.setPhoneValue("QRA0000002", "screen_image_uri", "ftp://127.0.0.1/QRA0000002.jpg");
     QVERIFY(m_env.refresh());
     m_model->selectAll();
-    QVERIFY(apitest::waitUntil([&] { return hasScreenshot("QRB0000010"); }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return hasScreenshot("QRA0000004"); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return hasScreenshot("QRB0000010"); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return hasScreenshot("QRA0000004"); }, kWaitMs));
     QVERIFY(!hasScreenshot("QRA0000001"));
     QVERIFY(!hasScreenshot("QRA0000002"));
 }
@@ -215,8 +239,8 @@ void TstDeviceModelSdk::selectionStartsThumbnailsWhileAutoRefreshIsOn()
     m_model->setAutoRefresh(true);
     m_model->selectAll();
     for (const QString &cid : kSelectable)
-        QVERIFY2(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
-    QVERIFY(apitest::waitUntil([&] {
+        QVERIFY2(QTest::qWaitFor([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
+    QVERIFY(QTest::qWaitFor([&] {
         int connected = 0, failed = 0, connecting = 0;
         m_model->getConnectDetail(connected, failed, connecting);
         return connected == kSelectable.size();
@@ -224,13 +248,13 @@ void TstDeviceModelSdk::selectionStartsThumbnailsWhileAutoRefreshIsOn()
     for (const QString &cid : kSelectable) {
         QCOMPARE(screenshotRequests(cid), 0);
         // Thumbnail frames, 216 x 384 at the display ratio 1.
-        QVERIFY(apitest::waitUntil([&] { return m_model->getImage(cid, true).size() == QSize(216, 384); },
+        QVERIFY(QTest::qWaitFor([&] { return m_model->getImage(cid, true).size() == QSize(216, 384); },
                                    kWaitMs));
     }
 
     // Switched off, every thumbnail stream ends.
     m_model->setAutoRefresh(false);
-    QVERIFY(apitest::waitUntil([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
 }
 
 void TstDeviceModelSdk::playAndStop_data()
@@ -253,15 +277,15 @@ void TstDeviceModelSdk::playAndStop()
 
     m_model->startPlay(cid);
     QCOMPARE(log.events, QStringList{"sigStartPlay(" + cid + ")"});
-    QVERIFY(apitest::waitUntil([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return m_model->getImage(cid, true).size() == QSize(720, 1280); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_model->getImage(cid, true).size() == QSize(720, 1280); }, kWaitMs));
 
     // Input reaches the phone through its SDK.
     m_model->mouseEvent(QEvent::MouseButtonPress, QPointF(0.5, 0.25), cid, false);
     m_model->mouseEvent(QEvent::MouseButtonRelease, QPointF(0.5, 0.25), cid, false);
     m_model->home(cid, false);
     m_model->inputString("hi", cid, false);
-    QVERIFY(apitest::waitUntil([&] { return standin::phone(sdkPhone(cid)).text == "hi"; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return standin::phone(sdkPhone(cid)).text == "hi"; }, kWaitMs));
     const standin::PhoneSnapshot phone = standin::phone(sdkPhone(cid));
     QVERIFY(phone.touches.size() >= 2);
     const standin::TouchRecord press = phone.touches.at(phone.touches.size() - 2);
@@ -272,18 +296,18 @@ void TstDeviceModelSdk::playAndStop()
     // Closed while operated, with auto-refresh off: the stream ends, the control object stays.
     m_model->stopPlay(cid);
     QCOMPARE(log.named("sigStopPlay").size(), 1);
-    QVERIFY(apitest::waitUntil([&] { return !streaming(cid); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !streaming(cid); }, kWaitMs));
     QCOMPARE(m_model->getDeviceConnectStatus(cid, err), 0);
 
     // A player of a phone that is not operated: its control object goes with it.
     m_model->unSelectDevice(cid);
     QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
     m_model->startPlay(cid);
-    QVERIFY(apitest::waitUntil([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
     m_model->stopPlay(cid);
     QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
     QCOMPARE(log.named("sigStopPlay").size(), 3);
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
 }
 
 void TstDeviceModelSdk::vanishedPhonesLoseTheirStreams()
@@ -292,7 +316,7 @@ void TstDeviceModelSdk::vanishedPhonesLoseTheirStreams()
     m_model->selectAll();
     m_model->startPlay("QRA0000009"); // authorised to another account: not selectable, but playable
     for (const QString &cid : QStringList{"QRA0000001", "QRB0000003", "QRA0000009"})
-        QVERIFY2(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
+        QVERIFY2(QTest::qWaitFor([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
 
     for (const QString &cid : QStringList{"QRA0000001", "QRB0000003", "QRA0000009"})
         m_env.fake.removePhone(cid);
@@ -302,7 +326,7 @@ void TstDeviceModelSdk::vanishedPhonesLoseTheirStreams()
         QVERIFY(!m_model->isDeviceSelected(cid));
         QVERIFY(!m_model->isDeviceOperate(cid));
         QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
-        QVERIFY2(apitest::waitUntil([&] { return !streaming(cid); }, kWaitMs), qPrintable(cid));
+        QVERIFY2(QTest::qWaitFor([&] { return !streaming(cid); }, kWaitMs), qPrintable(cid));
     }
     QVERIFY(streaming("QRA0000002"));
     QCOMPARE(m_model->getOperateDeviceNum(), kSelectable.size() - 2);
@@ -321,9 +345,9 @@ void TstDeviceModelSdk::clipboardTextReachesTheDesktopOnce()
     QGuiApplication::clipboard()->setText("before");
     m_model->setAutoRefresh(true);
     m_model->selectDevice(9, cid, true);
-    QVERIFY(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return streaming(cid); }, kWaitMs));
     QString err;
-    QVERIFY(apitest::waitUntil([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_model->getDeviceConnectStatus(cid, err) == 1; }, kWaitMs));
 
     QStringList texts;
     bool onGuiThread = true;
@@ -338,13 +362,13 @@ void TstDeviceModelSdk::clipboardTextReachesTheDesktopOnce()
     };
 
     copy("hello");
-    QVERIFY(apitest::waitUntil([&] { return texts.size() == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return texts.size() == 1; }, kWaitMs));
     copy("hello"); // the desktop holds it already
     copy("marker");
-    QVERIFY(apitest::waitUntil([&] { return texts.size() == 2; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return texts.size() == 2; }, kWaitMs));
     QGuiApplication::clipboard()->setText("typed on the desktop");
     copy("marker"); // no longer on the desktop: passed on again
-    QVERIFY(apitest::waitUntil([&] { return texts.size() == 3; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return texts.size() == 3; }, kWaitMs));
     QCOMPARE(texts, (QStringList{"hello", "marker", "marker"}));
     QVERIFY(onGuiThread);
 }
@@ -367,13 +391,13 @@ void TstDeviceModelSdk::connectionSummaryAndRetry()
         m_model->getConnectDetail(connected, failed, connecting);
         return QList<int>{connected, failed, connecting};
     };
-    QVERIFY(apitest::waitUntil([&] { return detail() == QList<int>({1, 1, 1}); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return detail() == QList<int>({1, 1, 1}); }, kWaitMs));
     QString err;
     QCOMPARE(m_model->getDeviceConnectStatus("QRA0000002", err), 2);
     QCOMPARE(err, QStringLiteral("100302001"));
 
     m_model->reTryConnect();
-    QVERIFY(apitest::waitUntil([&] { return detail() == QList<int>({2, 0, 1}); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return detail() == QList<int>({2, 0, 1}); }, kWaitMs));
     QCOMPARE(standin::phone("QRA0000002").attempts, 2);
     QCOMPARE(standin::phone("QRA0000001").attempts, 1);
 }
@@ -386,22 +410,22 @@ void TstDeviceModelSdk::syncRunsOverBothSdks()
     m_model->startSync();
     QCOMPARE(m_model->getMainSyncDeviceId(), QStringLiteral("QRA0000001"));
     const auto frameSize = [&](const QString &cid) { return m_model->getImage(cid, true).size(); };
-    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000001") == QSize(720, 1280); }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000002") == QSize(151, 268); }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return frameSize("QRB0000003") == QSize(151, 268); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return frameSize("QRA0000001") == QSize(720, 1280); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return frameSize("QRA0000002") == QSize(151, 268); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return frameSize("QRB0000003") == QSize(151, 268); }, kWaitMs));
 
     // Input on the main phone reaches every phone.
     m_model->home(QStringLiteral("QRA0000001"), true);
     for (const QString &cid : phones)
-        QVERIFY2(apitest::waitUntil([&] { return standin::phone(sdkPhone(cid)).keys.value(0) == "click HOME"; },
+        QVERIFY2(QTest::qWaitFor([&] { return standin::phone(sdkPhone(cid)).keys.value(0) == "click HOME"; },
                                     kWaitMs), qPrintable(cid));
 
     m_model->changeDeviceToMain("QRB0000003", "QRA0000001");
-    QVERIFY(apitest::waitUntil([&] { return frameSize("QRB0000003") == QSize(720, 1280); }, kWaitMs));
-    QVERIFY(apitest::waitUntil([&] { return frameSize("QRA0000001") == QSize(151, 268); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return frameSize("QRB0000003") == QSize(720, 1280); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return frameSize("QRA0000001") == QSize(151, 268); }, kWaitMs));
 
     m_model->stopSync();
-    QVERIFY(apitest::waitUntil([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
     QVERIFY(!m_model->isDevicePlaying("QRB0000003"));
     QVERIFY(!m_model->isDevicePlaying("QRA0000001"));
 }
@@ -413,12 +437,15 @@ void TstDeviceModelSdk::shutDownLeavesNoSdkObjectAlive()
     m_model->startPlay("QRA0000001");
     m_model->startPlay("QRA0000009"); // a player of a phone that is not operated
     for (const QString &cid : kSelectable + QStringList{"QRA0000009"})
-        QVERIFY2(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
+        QVERIFY2(QTest::qWaitFor([&] { return streaming(cid); }, kWaitMs), qPrintable(cid));
 
     m_model->destory();
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
-    // Nothing queued before the shut-down starts a stream afterwards.
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
+    // Nothing queued before the shut-down starts a stream afterwards: once the
+    // model's and both control threads ran what was queued, all is said.
+    apitest::drainThread(ZELLogicThreadPool::instance()->getDeviceModelThread());
+    for (int i = 0; i < 2; ++i)
+        apitest::drainThread(ZELLogicThreadPool::instance()->getControlItemThread());
     QVERIFY2(allReleased(), qPrintable(QStringLiteral("%1 SDK objects alive").arg(liveSdkObjects())));
     QVERIFY(!m_model->isDevicePlaying("QRA0000001"));
 }
@@ -434,7 +461,7 @@ void TstDeviceModelSdk::shutDownStopsAPlayerClosedJustBefore()
 {
     QFETCH(QString, cid);
     m_model->startPlay(cid); // a player of a phone that is not operated
-    QVERIFY(apitest::waitUntil([&] { return streaming(cid); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return streaming(cid); }, kWaitMs));
 
     // The player closes as the event loop ends; the shut-down runs on this
     // thread without handling anything queued to it any more.

@@ -2,47 +2,18 @@
 
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
-#include "logicstruct.h"
 #include "swplay_u.h"
-#include "zelconfig.h"
-#include "zelhttpmanage.h"
-#include "zellogicthreadpool.h"
 #include "zelphonecontrolbase.h"
 #include "zelplayerdestory.h"
-#include "zelusermodel.h"
 
-#include <QDir>
-#include <QSettings>
 #include <QtTest>
 
 namespace streamtest {
 
-const char kAccount[] = "13800138000";
-const char kAccessKey[] = "ak-secret-9b1f";
-const char kAccessKeyId[] = "akid-4411";
-const char kAuthToken[] = "tok-7f3a-c0de";
-
 bool Environment::start()
 {
-    if (!folder.isValid())
+    if (!apitest::Environment::start(kBusinessSpace))
         return false;
-    LogicStruct::registerMetaTypes();
-    ZELLogicThreadPool::instance()->init();
-    // The HTTP library's manager lives in the GUI thread, as in the program.
-    ZELHttpManage::instance();
-    if (!fake.start())
-        return false;
-    fake.loadSampleAccount();
-    QDir().mkpath(ZELConfig::settingsFolder());
-    {
-        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("businessSpace"), kBusinessSpace);
-        settings.setValue(QStringLiteral("accessKey"), QLatin1String(kAccessKey));
-        settings.setValue(QStringLiteral("accessKeyId"), QLatin1String(kAccessKeyId));
-    }
-    useBaseUrl();
-    ZELUserModel::Instance()->setAutoInfo(100234, QLatin1String(kAccount), QStringLiteral("open-100234"),
-                                          QLatin1String(kAuthToken));
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (folder.workingDir() + QStringLiteral("/baiduyun")).toLocal8Bit().constData());
     resetStandIns();
@@ -51,11 +22,7 @@ bool Environment::start()
 
 void Environment::useBaseUrl(const QString &url)
 {
-    {
-        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("doMain"), url.isEmpty() ? fake.baseUrl() : url);
-    }
-    ZELConfig::instance()->initConfig();
+    configure(url.isEmpty() ? fake.baseUrl() : url, kBusinessSpace);
 }
 
 void Environment::resetStandIns()

@@ -4,9 +4,8 @@
 // does (in its own thread).
 #pragma once
 
-#include "fakeservice.h"
+#include "apifixture.h"
 #include "standincontrol.h"
-#include "tempappfolder.h"
 
 #include <QImage>
 #include <QObject>
@@ -17,25 +16,23 @@ class ZELPhoneControlBase;
 namespace streamtest {
 
 constexpr int kWaitMs = 30000;
-extern const char kAccount[];
-extern const char kAccessKey[];
-extern const char kAccessKeyId[];
-extern const char kAuthToken[];
+using apitest::kAccessKey;
+using apitest::kAccessKeyId;
+using apitest::kAccount;
+constexpr const char *kAuthToken = apitest::kToken;
 constexpr int kBusinessSpace = 3;
 
-class Environment
+// The logic library's test environment with both SDK stand-ins initialised
+// as the program does it.
+class Environment : public apitest::Environment
 {
 public:
-    // Logic threads, fake service, configuration, login, SDK stand-ins.
     bool start();
     // Fast phones that connect at once and send many frames; every test
     // starts from here.
     static void resetStandIns();
     // Points the configuration's API base URL elsewhere (empty: the fake service).
     void useBaseUrl(const QString &url = QString());
-
-    testkit::TempAppFolder folder;
-    testkit::FakeService fake;
 };
 
 // Deletes a control object in its own thread, as the device model releases it.

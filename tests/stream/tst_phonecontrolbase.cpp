@@ -437,8 +437,6 @@ void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()
 
 void TstPhoneControlBase::stateIsReadWhileSdkThreadsReport()
 {
-    // Thousands of state log lines would only slow the race down.
-    QLoggingCategory::setFilterRules(QStringLiteral("zel.phonecontrol=false"));
     std::atomic<bool> running{true};
     std::thread sdk([this, &running] {
         int n = 0;

@@ -8,6 +8,7 @@
 #include "zelphonecontrolitem.h"
 #include "zelplayerdestory.h"
 
+#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
@@ -67,6 +68,7 @@ private slots:
     void startingPlayTwiceOpensOneStream();
     void phoneEventsBecomeSignals();
     void stopReleasesOnADestroyThread();
+    void defaultLogHoldsNoInputAndNoAccessKey();
     void failuresWhileTheViewStopsNeverDeadlock();
 
 private:
@@ -502,4 +504,46 @@ void TstPhoneControlItem::failuresWhileTheViewStopsNeverDeadlock()
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControlItem)
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log << QStringLiteral("%1 %2 %3").arg(type).arg(QLatin1String(context.category), message);
+}
+
+} // namespace
+
+void TstPhoneControlItem::defaultLogHoldsNoInputAndNoAccessKey()
+{
+    QLoggingCategory::setFilterRules(QString()); // what a user's machine runs with
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    ZELPhoneControlItem *control = make(QStringLiteral("log-check"));
+    ControlLog log(control);
+    control->startPlay();
+    const bool streamed = log.waitFor(QStringLiteral("updateImg"));
+    control->onMouseEvent(1, QPointF(0.5, 0.5));
+    control->onMouseEvent(2, QPointF(0.5, 0.5));
+    control->onKeyEvent(1, 0x41);
+    control->onKeyEvent(3, 4081);
+    control->onInputString("typed by the user");
+    control->stop();
+    qInstallMessageHandler(previous);
+    QVERIFY(streamed);
+
+    QMutexLocker lock(&g_logMutex);
+    for (const QString &line : qAsConst(g_log)) {
+        QVERIFY2(!line.contains(QLatin1String(kAccessKey)), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("typed by the user")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("zel.phonecontrol.input")), qPrintable(line));
+        // Routine lines of the library are debug output, off by default.
+        if (line.contains(QLatin1String(" zel.")))
+            QVERIFY2(line.startsWith(QString::number(QtWarningMsg)), qPrintable(line));
+    }
+    g_log.clear();
+}
+
 #include "tst_phonecontrolitem.moc"

@@ -9,6 +9,7 @@
 #include "loopbackserver.h"
 #include "zeldevicemodel.h"
 #include "zelhttpmanage.h"
+#include "zellogicthreadpool.h"
 #include "zelphonecontrolitembaidu.h"
 
 #include <QJsonDocument>
@@ -16,6 +17,9 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using standin::PhoneScript;
 using standin::ScriptEvent;
@@ -101,6 +105,7 @@ private slots:
     void busyAdapterThreadHasOneFrameQueued();
     void zoomResizesThumbnailsButNotThePlayer();
     void stopReleasesOnADestroyThread();
+    void stopFromAnotherThreadWhileInputFlows();
 
 private:
     ZELPhoneControlItemBaiDu *make(qint64 id);
@@ -337,7 +342,9 @@ void TstPhoneControlItemBaiDu::stopWhileTheRequestRunsStartsNothing()
     LogicStruct::baiduyun_play_login_info cached;
     QTRY_VERIFY_WITH_TIMEOUT(ZELDeviceModel::instance()->getBaiduyunSession(QStringLiteral("BD-82"), cached),
                              kWaitMs);
-    QTest::qWait(50);
+    // Whatever the session reply set off has run once both threads are drained.
+    apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
+    apitest::drain(control);
     QCOMPARE(standin::journalCount(QStringLiteral("SWPlayer::SWPlayer")), 0);
     QCOMPARE(log.events, QStringList());
     m_env.fake.setDelay(kPlayPath, 0);
@@ -357,7 +364,10 @@ void TstPhoneControlItemBaiDu::latestStartDecidesWhatResumes()
     control->startPlay();
     QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
     QTRY_COMPARE_WITH_TIMEOUT(m_env.fake.requestsTo(kPlayPath).size(), 2, kWaitMs);
-    QTest::qWait(300);
+    // Both session replies answered and handled: nothing more can resume.
+    QVERIFY(QTest::qWaitFor([&] { return m_env.fake.server().inFlight() == 0; }, kWaitMs));
+    apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
+    apitest::drain(control);
     m_env.fake.setDelay(kPlayPath, 0);
     QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModePlay));
     QCOMPARE(lastCall(QStringLiteral("VideoDisplayWinBase::setDstFormat")), (QVariantList{-1, 720, 1280, 0}));
@@ -558,6 +568,29 @@ void TstPhoneControlItemBaiDu::stopReleasesOnADestroyThread()
     QVERIFY(sourceStops.first().seq > stops.first().seq);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
     QVERIFY(BDPlayerDestory::bAllClear());
+}
+
+void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
+{
+    // The SDK objects that stop() hands to the destroyer are the ones input
+    // reads; under ThreadSanitizer a stop() outside the adapter lock shows.
+    ZELPhoneControlItemBaiDu *control = make(92);
+    ControlLog log(control);
+    control->startPlay();
+    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    std::atomic<bool> stopped{false};
+    std::thread input([&] {
+        for (int i = 0; i < 200 || !stopped; ++i) {
+            control->onMouseEvent(1, QPointF(0.5, 0.5));
+            control->onKeyEvent(1, 0x41);
+        }
+    });
+    QThread::msleep(5);
+    control->stop();
+    stopped = true;
+    input.join();
+    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    QVERIFY(waitAllClear());
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControlItemBaiDu)

@@ -87,7 +87,6 @@ void TstPlayerDestory::baiduDestroyerStopsBothThenReleasesTheListener()
     player->setDisplay(listener);
     auto *destroyer = new BDPlayerDestory(std::move(player), std::move(source), listener);
     QVERIFY(!BDPlayerDestory::bAllClear());
-    QTest::ignoreMessage(QtWarningMsg, "BDPlayerDestory");
     emit destroyer->sigDestory();
     QTRY_VERIFY_WITH_TIMEOUT(BDPlayerDestory::bAllClear(), kWaitMs);
 

@@ -192,6 +192,53 @@ int main(int argc, char **argv)
         p.drawRoundedRect(QRectF(8, 8, 16, 16), 2, 2);
     });
 
+    // The device dialogs: rename, copy, confirm and cancel an edit, the
+    // developer-mode switch and the app chooser's drop-down arrow.
+    draw("skin/public/edit.png", {32, 32}, [](QPainter &p, QSize) {
+        p.setPen(roundPen(kGrey, 2.4));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath pencil;
+        pencil.moveTo(8, 24);
+        pencil.lineTo(9.5, 18.5);
+        pencil.lineTo(21, 7);
+        pencil.lineTo(25, 11);
+        pencil.lineTo(13.5, 22.5);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        p.drawLine(QPointF(18, 10), QPointF(22, 14));
+    });
+    draw("skin/public/copy.png", {32, 32}, [](QPainter &p, QSize) {
+        p.setPen(roundPen(kGrey, 2.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(11, 11, 14, 15), 2.5, 2.5);
+        QPainterPath back;
+        back.moveTo(7, 20);
+        back.lineTo(7, 8.5);
+        back.quadTo(7, 6, 9.5, 6);
+        back.lineTo(19, 6);
+        p.drawPath(back);
+    });
+    draw("skin/public/ok.png", {32, 32}, [](QPainter &p, QSize) { tick(p, QRectF(6, 9, 20, 14), kBlue, 3); });
+    draw("skin/public/cancel.png", {32, 32}, [](QPainter &p, QSize) {
+        cross(p, QRectF(8, 8, 16, 16), kGrey, 3);
+    });
+    const auto toggle = [](QPainter &p, QSize s, const QColor &track, bool on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        const QRectF body(1, 1, s.width() - 2, s.height() - 2);
+        p.drawRoundedRect(body, body.height() / 2, body.height() / 2);
+        const qreal knob = body.height() - 6;
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(on ? body.right() - 3 - knob : body.left() + 3, body.top() + 3, knob, knob));
+    };
+    draw("skin/devicelist/on.png", {74, 48}, [&](QPainter &p, QSize s) { toggle(p, s, kBlue, true); });
+    draw("skin/devicelist/off.png", {74, 48}, [&](QPainter &p, QSize s) { toggle(p, s, QColor(0xbf, 0xbf, 0xbf), false); });
+    draw("skin/devicelist/downArrow.png", {24, 24}, [](QPainter &p, QSize) {
+        p.setPen(roundPen(kGrey, 2.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF(QVector<QPointF>{QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
+    });
+
     // The thumbnail a phone shows before its first screenshot arrives.
     draw("skin/phone_default.jpg", {360, 640}, [](QPainter &p, QSize s) {
         QLinearGradient shade(0, 0, 0, s.height());

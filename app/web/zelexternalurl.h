@@ -1,0 +1,16 @@
+// The one door from the program to the system browser. Only web addresses
+// pass: a page or a server must not make the desktop open local files, run
+// handlers of other schemes or start programs.
+#pragma once
+
+#include <QUrl>
+
+namespace zelweb {
+
+bool isWebAddress(const QUrl &url); // a valid http or https address with a host
+
+// Opens a web address with the desktop's default handler; anything else is
+// dropped. True when it was handed on.
+bool openExternalUrl(const QUrl &url);
+
+} // namespace zelweb

@@ -1,0 +1,6 @@
+#include "zelwebchanneldisk.h"
+
+ZELWebChannelDisk::ZELWebChannelDisk(QObject *parent)
+    : ZELWebChannel(parent)
+{
+}

@@ -1,0 +1,125 @@
+#include "zelwebsession.h"
+
+#include "zelconfig.h"
+#include "zelexternalurl.h"
+#include "zelusermodel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkProxyFactory>
+#include <QPointer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <mutex>
+
+namespace zelweb {
+
+namespace {
+
+// Puts the login cookie on the pages' requests to the service. Set per request
+// and never stored, so it neither reaches another host or port (cookies of a
+// store would go to every port of the host) nor outlives the login.
+class AuthCookieInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QByteArray token = authCookieFor(info.requestUrl());
+        if (!token.isEmpty())
+            info.setHttpHeader(QByteArrayLiteral("Cookie"), QByteArrayLiteral("auth_info=") + token);
+    }
+};
+
+int defaultPort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+} // namespace
+
+QWebEngineProfile *sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // A profile without a storage name is off the record: kept in memory only.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setUrlRequestInterceptor(new AuthCookieInterceptor(profile));
+    }
+    return profile;
+}
+
+void applySystemProxy()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
+}
+
+void clearWebSession()
+{
+    // The cache is in memory only; clearing it would hold up the pages' next
+    // requests until the engine is done.
+    sharedProfile()->cookieStore()->deleteAllCookies();
+}
+
+QString pagesFolder()
+{
+    return QDir::currentPath() + QLatin1String("/source/H5");
+}
+
+QString localPageUrl(const QString &fileName)
+{
+    return QUrl::fromLocalFile(pagesFolder() + QLatin1Char('/') + fileName).toString();
+}
+
+QUrl serviceOrigin()
+{
+    return QUrl(ZELConfig::instance()->getDoMain());
+}
+
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    return isWebAddress(a) && isWebAddress(b) && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+bool isOwnPage(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return false;
+    const QString folder = QFileInfo(pagesFolder()).canonicalFilePath();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+bool mayShow(const QUrl &url)
+{
+    return isOwnPage(url) || isSameOrigin(url, serviceOrigin());
+}
+
+bool isCookieSafe(const QString &token)
+{
+    if (token.isEmpty())
+        return false;
+    for (const QChar c : token) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(';') || c == QLatin1Char(','))
+            return false;
+    }
+    return true;
+}
+
+QByteArray authCookieFor(const QUrl &url)
+{
+    if (!isSameOrigin(url, serviceOrigin()))
+        return {};
+    const QString token = ZELUserModel::Instance()->getAuthInfo();
+    return isCookieSafe(token) ? token.toUtf8() : QByteArray();
+}
+
+} // namespace zelweb

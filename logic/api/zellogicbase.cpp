@@ -1,0 +1,105 @@
+#include "zellogicbase.h"
+
+#include "zellogging.h"
+#include "zelconfig.h"
+#include "zelrequesttypes.h"
+#include "zelhttpmanage.h"
+#include "zellogicthreadpool.h"
+#include "zelusermodel.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> g_lastOwnerId{0};
+
+} // namespace
+
+ZELLogicBase::ZELLogicBase(QObject *parent)
+    : QObject(parent)
+    , m_nOwnerId(++g_lastOwnerId)
+{
+    QThread *logicThread = ZELLogicThreadPool::instance()->getLogicThread();
+    if (!logicThread)
+        qCWarning(lcZelApi) << "the logic threads are not running; replies will not be handled";
+    moveToThread(logicThread);
+    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, this, &ZELLogicBase::sltGetCallBack);
+}
+
+ZELLogicBase::~ZELLogicBase() = default;
+
+QString ZELLogicBase::getRequestPath(int type)
+{
+    return ZELRequest::path(type);
+}
+
+QString ZELLogicBase::getRequestUrl(int type)
+{
+    return ZELConfig::instance()->getDoMain() + getRequestPath(type);
+}
+
+QString ZELLogicBase::percentEncode(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArray(), QByteArray(), '%'));
+}
+
+QString ZELLogicBase::encodeQuery(const QMap<QString, QString> &query)
+{
+    // QMap walks its keys in ascending order of QString's own comparison.
+    QStringList pairs;
+    pairs.reserve(query.size());
+    for (auto it = query.constBegin(); it != query.constEnd(); ++it)
+        pairs << percentEncode(it.key()) + QLatin1Char('=') + percentEncode(it.value());
+    return pairs.join(QLatin1Char('&'));
+}
+
+ZELLogicBase::Reply ZELLogicBase::readReply(int err, const ZELHttpData::request_result &result,
+                                            const QString &networkText)
+{
+    Reply reply;
+    reply.strMsg = networkText;
+    if (err != 0)
+        return reply;
+    const QJsonDocument doc = QJsonDocument::fromJson(result.response.toUtf8());
+    if (!doc.isObject())
+        return reply;
+    reply.root = doc.object();
+    const QJsonValue code = reply.root.value(QLatin1String("code"));
+    if (code.isDouble() && code.toDouble() == kSuccessCode) {
+        reply.bSucc = true;
+        reply.strMsg.clear();
+        return reply;
+    }
+    const QString msg = reply.root.value(QLatin1String("msg")).toString();
+    if (!msg.isEmpty())
+        reply.strMsg = msg;
+    return reply;
+}
+
+void ZELLogicBase::sendRequest(int type, const QString &body, const QMap<QString, QString> &query, bool form)
+{
+    ZELHttpData::request_param param;
+    param.url = getRequestUrl(type);
+    param.query = query;
+    param.body = body;
+    param.form = form;
+    param.type = type;
+    param.owner = m_nOwnerId;
+    param.method = static_cast<int>(ZELRequest::verbOf(type));
+    param.authInfo = ZELUserModel::Instance()->getAuthInfo();
+    const QString queryText = encodeQuery(query);
+    if (!queryText.isEmpty())
+        param.url += QLatin1Char('?') + queryText;
+    ZELHttpManage::instance()->request(param);
+}
+
+void ZELLogicBase::sltGetCallBack(ZELHttpData::request_result result)
+{
+    if (result.owner != m_nOwnerId)
+        return;
+    httpCallBack(result.type, result.err, result);
+}

@@ -1,0 +1,262 @@
+#include "zelconfig.h"
+
+#include "zellogging.h"
+
+#include "tokenprotector.h"
+#include "zelusermodel.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+
+const QLatin1String kServiceFile("config.ini");
+const QLatin1String kLoginFile("xxx.ini");
+const QLatin1String kResetMarker("config.ini");
+
+const QLatin1String kKeyAccessKey("accessKey");
+const QLatin1String kKeyAccessKeyId("accessKeyId");
+const QLatin1String kKeyDoMain("doMain");
+const QLatin1String kKeyBusinessSpace("businessSpace");
+const QLatin1String kKeySyncMain("syncMain");
+const QLatin1String kKeyAppName("appName");
+const QLatin1String kKeyNeedTip("isNeedTipForChangeRoot");
+const QLatin1String kKeyAccount("account");
+const QLatin1String kKeyId("id");
+const QLatin1String kKeyOpenId("openId");
+const QLatin1String kKeyToken("xxx");
+
+constexpr int kMaxAppNames = 5;
+const QChar kAppNameSeparator = QLatin1Char('#');
+// Longer names would break the file system's limit once encoded.
+constexpr int kMaxPlainAccountLength = 100;
+
+QString servicePath()
+{
+    return ZELConfig::settingsFolder() + QLatin1Char('/') + kServiceFile;
+}
+
+QString loginPath()
+{
+    return ZELConfig::settingsFolder() + QLatin1Char('/') + kLoginFile;
+}
+
+// The stored recent names, without the empty entries that an empty list and
+// older versions leave in the text.
+QStringList readAppNames(const QString &stored)
+{
+    QStringList names;
+    for (const QString &part : stored.split(kAppNameSeparator)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty() && !names.contains(name) && names.size() < kMaxAppNames)
+            names << name;
+    }
+    return names;
+}
+
+void createEmptyIfAbsent(const QString &path)
+{
+    if (QFile::exists(path))
+        return;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+// Accounts made only of these characters keep their name as the file name.
+bool isPlainAccount(const QString &account)
+{
+    if (account.size() > kMaxPlainAccountLength || account.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : account) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '@'
+            || u == '.' || u == '_' || u == '-';
+        if (!plain)
+            return false;
+    }
+    // Names of the other settings files, also as a case-insensitive file system sees them.
+    return account.compare(QLatin1String("xxx"), Qt::CaseInsensitive) != 0
+        && account.compare(QLatin1String("config"), Qt::CaseInsensitive) != 0;
+}
+
+// "~" never occurs in a plain account, so an encoded name cannot meet one.
+QString encodedAccountName(const QString &account)
+{
+    const QByteArray utf8 = account.toUtf8();
+    if (utf8.size() <= kMaxPlainAccountLength)
+        return QLatin1Char('~') + QString::fromLatin1(utf8.toHex());
+    return QLatin1String("~h") + QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex());
+}
+
+// The build's own defaults; the repository holds none.
+QString builtIn(const char *value)
+{
+    return QString::fromUtf8(value);
+}
+
+} // namespace
+
+ZELConfig *ZELConfig::instance()
+{
+    // Never destroyed: logic threads may still read it while the process ends.
+    static ZELConfig *const config = new ZELConfig;
+    return config;
+}
+
+ZELConfig::ZELConfig() = default;
+
+QString ZELConfig::settingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String("/zel");
+}
+
+QString ZELConfig::accountFilePath(const QString &account)
+{
+    const QString name = isPlainAccount(account) ? account : encodedAccountName(account);
+    return settingsFolder() + QLatin1Char('/') + name + QLatin1String(".ini");
+}
+
+void ZELConfig::initConfig()
+{
+    QDir().mkpath(settingsFolder());
+    createEmptyIfAbsent(servicePath());
+    QSettings settings(servicePath(), QSettings::IniFormat);
+    QMutexLocker lock(&m_mutex);
+    m_accessKey = settings.value(kKeyAccessKey, builtIn(ZEL_DEFAULT_ACCESS_KEY)).toString();
+    m_accessKeyId = settings.value(kKeyAccessKeyId, builtIn(ZEL_DEFAULT_ACCESS_KEY_ID)).toString();
+    m_doMain = settings.value(kKeyDoMain, builtIn(ZEL_DEFAULT_DOMAIN)).toString();
+    m_businessSpace = settings.value(kKeyBusinessSpace, 0).toInt();
+}
+
+void ZELConfig::initUserConfig(QString account)
+{
+    const QString path = accountFilePath(account);
+    createEmptyIfAbsent(path);
+    QSettings settings(path, QSettings::IniFormat);
+    const QString needTip = settings.value(kKeyNeedTip).toString();
+    QMutexLocker lock(&m_mutex);
+    m_account = account;
+    m_syncMain = settings.value(kKeySyncMain).toString();
+    m_appNames = readAppNames(settings.value(kKeyAppName).toString());
+    m_needTip = needTip.isEmpty() ? true : QVariant(needTip).toBool();
+}
+
+void ZELConfig::initAutoLogin()
+{
+    const QString folder = settingsFolder();
+    if (QFile::exists(kResetMarker)) {
+        QFile::remove(kResetMarker);
+        QFile::remove(loginPath());
+    }
+    QDir().mkpath(folder);
+    createEmptyIfAbsent(loginPath());
+    QSettings settings(loginPath(), QSettings::IniFormat);
+    const QString account = settings.value(kKeyAccount).toString();
+    const qint64 id = settings.value(kKeyId).toLongLong();
+    const QString openId = settings.value(kKeyOpenId).toString();
+    QString token;
+    if (!zelplatform::TokenProtector(folder).unprotect(settings.value(kKeyToken).toString(), token)) {
+        qCWarning(lcZelConfig) << "the saved login token cannot be opened; a new login is needed";
+        token.clear();
+    }
+    ZELUserModel::Instance()->setAutoInfo(id, account, openId, token);
+}
+
+void ZELConfig::setLoginInfo(const qint64 &id, const QString &account, const QString &token, const QString &openId)
+{
+    QString stored;
+    const bool protectedOk = token.isEmpty() || zelplatform::TokenProtector(settingsFolder()).protect(token, stored);
+    QSettings settings(loginPath(), QSettings::IniFormat);
+    settings.setValue(kKeyId, id);
+    settings.setValue(kKeyAccount, account);
+    // An unprotected token is never written; dropping the old one forces a fresh login.
+    if (protectedOk) {
+        settings.setValue(kKeyToken, stored);
+    } else {
+        qCWarning(lcZelConfig) << "the login token cannot be protected and is not saved";
+        settings.remove(kKeyToken);
+    }
+    settings.setValue(kKeyOpenId, openId);
+}
+
+void ZELConfig::setMainSyncPhoneId(const QString &cid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_syncMain = cid;
+    QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
+    settings.setValue(kKeySyncMain, cid);
+}
+
+void ZELConfig::setNeedTipForRoot(bool need)
+{
+    QMutexLocker lock(&m_mutex);
+    m_needTip = need;
+    QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
+    settings.setValue(kKeyNeedTip, need);
+}
+
+bool ZELConfig::insertAppName(QString name)
+{
+    name = name.trimmed();
+    // A name holding the separator would come back as two names.
+    if (name.isEmpty() || name.contains(kAppNameSeparator))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    const int at = m_appNames.indexOf(name);
+    if (at >= 0)
+        m_appNames.removeAt(at);
+    m_appNames.prepend(name);
+    if (m_appNames.size() > kMaxAppNames)
+        m_appNames.erase(m_appNames.begin() + kMaxAppNames, m_appNames.end());
+    QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
+    settings.setValue(kKeyAppName, m_appNames.join(kAppNameSeparator));
+    return true;
+}
+
+QString ZELConfig::getAccessKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_accessKey;
+}
+
+QString ZELConfig::getAccessKeyId() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_accessKeyId;
+}
+
+QString ZELConfig::getDoMain() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_doMain;
+}
+
+int ZELConfig::getBusinessSpace() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_businessSpace;
+}
+
+QString ZELConfig::getSyncMainId() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_syncMain;
+}
+
+QStringList ZELConfig::getAppList() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_appNames;
+}
+
+bool ZELConfig::isNeedTipsForRootChange() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_needTip;
+}

@@ -1,0 +1,309 @@
+// The phones the user works with in the main window. Two nested sets: the
+// selection (the phones ticked in the group list, one card each) and within it
+// the operated set (the cards ticked), on which every batch operation,
+// thumbnail and sync run acts. Beside them: one control object per operated or
+// playing phone, the phones open in a player, the screenshot cache, the app
+// information of every phone and the Baidu play sessions.
+//
+// The sources are split by concern: zeldevicemodel.cpp (object, selection,
+// operated set, capability checks, app information), zeldevicemodel_control.cpp
+// (making and releasing control objects, following the group-device model),
+// zeldevicemodel_play.cpp (players, thumbnail streams, connection states,
+// shut-down), zeldevicemodel_image.cpp (the image of a phone and the
+// screenshot downloads), zeldevicemodel_input.cpp (input routing and view
+// settings), zeldevicemodel_sync.cpp (sync mode) and zeldevicemodel_session.cpp
+// (the Baidu play sessions).
+//
+// Threads: the program calls in from the GUI thread; the API-caller thread
+// refreshes the phones; the device-model thread stores downloaded screenshots;
+// the control threads run the queued stream starts. No signal is emitted while
+// a lock of the model is held (ZELModelLock), and a control object is freed
+// only after the GUI thread has seen sigStopPlay for its phone.
+#pragma once
+
+#include "logicstruct.h"
+#include "zellogic_global.h"
+#include "zelmodellock.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+
+class DownloadCanceller;
+class ZELClipboardRelay;
+class ZELPhoneControlBase;
+
+class ZELLOGIC_EXPORT ZELDeviceModel : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ZELDeviceModel)
+
+public:
+    // Created on first use, in the device-model thread; never destroyed. The
+    // logic threads must run before the first call.
+    static ZELDeviceModel *instance();
+
+    // --- selection -------------------------------------------------------------
+    void selectAll();
+    void cancelSelect();
+    // The bool is not used (the group list row passes true).
+    void selectDevice(qint64 groupId, QString cid, bool);
+    void unSelectDevice(const QString &cid);
+    void selectDeviceByGroup(qint64 groupId);
+    void unSelectDeviceByGroup(qint64 groupId);
+    void reverseSelectByGroup(qint64 groupId);
+    bool isDeviceSelected(const QString &cid);
+    std::list<LogicStruct::device_node> getSelectDeviceList();
+    int getSelectDeviceNum();
+
+    // --- operated set ------------------------------------------------------------
+    void addOperateDevice(const QString &cid);
+    void addOperateDevice(const QStringList &cids);
+    void addOperateDevice(const LogicStruct::device_node &node);
+    void addOperateDevice(std::list<LogicStruct::device_node> nodes);
+    void deleteOperateDevice(const QString &cid);
+    void deleteOperateDevice(const QStringList &cids);
+    void addAllSelectedDeviceToOperate();
+    void deleteAllSelectDeviceToOperate();
+    void updateOperateDeviceReverse();
+    // In ascending order of phone id.
+    QStringList getOperateDeviceCids();
+    QList<qint64> getOperateDeviceIds();
+    QList<LogicStruct::device_node> getOperateDevices();
+    int getOperateDeviceNum();
+    bool isDeviceOperate(const QString &cid);
+    bool hasDeviceToOperate();
+    // False when an operated phone was authorised to this account by another one.
+    bool bCanMoveToOther();
+
+    // --- capability checks ---------------------------------------------------------
+    bool isCanShake(const QString &cid);
+    bool isCanReset(const QString &cid);
+
+    // --- app information -----------------------------------------------------------
+    void setDeviceAppInfo(const std::list<LogicStruct::device_app_info> &list);
+    LogicStruct::device_app_info getDeviceAppInfo(QString cid);
+
+    // --- control objects (zeldevicemodel_control.cpp) --------------------------------
+    // The phone's control object, made on demand from its current record; null
+    // for an empty id or a phone the group-device model does not hold. It stays
+    // owned by the model: drop the pointer on sigStopPlay for the phone.
+    ZELPhoneControlBase *getControl(const QString &cid);
+    // Makes the control objects of the phones, for tests and benchmarks; an
+    // empty factory restores the streaming SDK adapters. A factory may return null.
+    using ControlFactory = std::function<ZELPhoneControlBase *(const LogicStruct::device_node &)>;
+    void setControlFactory(ControlFactory factory);
+
+    // --- playing and thumbnails (zeldevicemodel_play.cpp) ------------------------------
+    void startPlay(const QString &cid);
+    void stopPlay(const QString &cid);
+    bool isDevicePlaying(const QString &cid);
+    bool hasOperateDevicePlaying();
+    // Thumbnail streams of the operated phones that are not open in a player.
+    void setAutoRefresh(bool on);
+    // -1 without a control object (errCode untouched); else its connection
+    // state, and errCode its last failure code.
+    int getDeviceConnectStatus(QString cid, QString &errCode);
+    // Operated phones with a control object: connected, failed, connecting.
+    void getConnectDetail(int &connected, int &failed, int &connecting);
+    // Restarts every operated phone whose stream failed.
+    void reTryConnect();
+    // First step of shut-down: no phone streams afterwards.
+    void destory();
+
+    // --- images (zeldevicemodel_image.cpp) -----------------------------------------------
+    // With bOnlyFrame the live frame only (maybe null); otherwise the live frame,
+    // else the cached screenshot, else the default phone picture.
+    QImage getImage(QString cid, bool bOnlyFrame);
+    // How long one screenshot download may take; 30 s unless a test says otherwise.
+    void setScreenshotDownloadTimeout(int msecs);
+
+    // --- input (zeldevicemodel_input.cpp) --------------------------------------------------
+    // The long forms reach the phone's control object, if it has one, and every
+    // other operated phone's when bSync is set or sync operation is on and the
+    // phone is operated. The short forms reach only the phone, making its
+    // control object if needed.
+    void mouseEvent(QEvent::Type type, const QPointF &pos, const QString &cid, bool bSync);
+    void mouseEvent(QEvent::Type type, const QPointF &pos, QString cid);
+    void onKeyEvent(int key, bool released, const QString &cid, bool bSync);
+    void onKeyEvent(int key, bool released, QString cid);
+    void inputString(const std::string &text, const QString &cid, bool bSync);
+    void inputString(const std::string &text, QString cid);
+    // The desktop clipboard's text. It goes to other phones only while sync
+    // operation is on: the desktop clipboard is not spread by a single player.
+    void pasteText(const QString &cid, bool bSync);
+    void pasteText(QString cid);
+    void home(const QString &cid, bool bSync);
+    void home(QString cid);
+    void back(const QString &cid, bool bSync);
+    void back(QString cid);
+    void menu(const QString &cid, bool bSync);
+    void menu(QString cid);
+    void addVoice(const QString &cid, bool bSync);
+    void reduceVoice(const QString &cid, bool bSync);
+    // With an empty cid, the orientation of control objects made later; with a
+    // phone id, that phone's control object now.
+    void setHortial(bool landscape, QString cid);
+    void setShowRatio(double ratio);
+    // -1 without a control object, else the control object's screenShort().
+    int screenShort(const QString &cid);
+
+    // --- group-device model changes ----------------------------------------------------
+    // Brings the selection and the operated set in line with the group-device
+    // model's new phones; runs on the API-caller thread.
+    void refreshDevice();
+
+    // --- sync ----------------------------------------------------------------------------
+    void setSyncOperate(bool on);
+    // The phones a shake of cid reaches: every operated phone while sync
+    // operation is on and cid is operated, else cid alone.
+    QStringList getSharkDevices(const QString &cid);
+    // The main phone plays, every other operated phone runs a sync stream.
+    void startSync();
+    // Restarts the sync stream of one follower.
+    void startSync(const QString &cid);
+    void stopSync();
+    // The saved main phone while it is operated, else the operated phone with
+    // the smallest id (then saved); empty when no phone is operated.
+    QString getMainSyncDeviceId();
+    void changeDeviceToMain(QString newMain, QString oldMain);
+
+    // --- Baidu play sessions (zeldevicemodel_session.cpp) --------------------------------------
+    // Copies the phone's cached session into info; false (info untouched) when there is none.
+    bool getBaiduyunSession(const QString &cid, LogicStruct::baiduyun_play_login_info &info);
+    // Empties only the session id of the phone's cached session, if it has one.
+    void clearBaiduyunSessionByCid(QString cid);
+    // Keeps a session a Baidu control object fetched, for control objects made later.
+    void setBaiduyunSessionByCid(QString cid, std::string controlIp, int controlPort, std::string sessionId,
+                                 std::string padCode, int userId);
+
+    // --- reset -----------------------------------------------------------------------------
+    // Forgets selection, operated set, control objects, screenshots and app
+    // information at logout; emits nothing.
+    void clear();
+
+signals:
+    void sigDeviceAppInfoChanged();
+    void sigOperateChanged();
+    void sigStopPlay(QString cid);
+    void sigStartPlay(QString cid);
+    void sigConnectedChanged();
+    void sigUpdateImg(QString cid);
+    void sigSelectionChanged(qlonglong groupId, QString cid, bool bSelected);
+    void sigRefreshSelectState();
+    void sigGroupSelectChanged(qlonglong groupId);
+    void sigStartIM(QString cid);
+    void sigStopIM(QString cid);
+    void sigCopyToClipBoard(QString text);
+
+private slots:
+    void sltAutoRefreshUpdateImage(QImage image, QString cid);
+
+private:
+    using Lock = ZELModelLock;
+    using SelectionList = std::list<LogicStruct::device_node>;
+
+    explicit ZELDeviceModel(QObject *parent = nullptr);
+
+    // Emits now, or once this thread holds no lock of the model.
+    template <typename... Args, typename... Values>
+    void notify(void (ZELDeviceModel::*signal)(Args...), Values... values)
+    {
+        ZELModelLock::notify([this, signal, values...] { (this->*signal)(values...); });
+    }
+
+    // Single-entry steps shared by the selection operations.
+    void selectDevice(const LogicStruct::device_node &node);
+    void unSelectDevice(const LogicStruct::device_node &node);
+
+    // Selection bookkeeping; the selection lock is held.
+    void appendSelectionLocked(const LogicStruct::device_node &node);
+    void eraseSelectionLocked(SelectionList::iterator it);
+    void clearSelectionLocked();
+
+    // Stores the record in the operated set and makes its control object;
+    // with download, fetches its screenshot when none is cached.
+    void storeOperateLocked(const LogicStruct::device_node &node, bool download);
+    void downloadIfUncached(const LogicStruct::device_node &node);
+
+    // --- control objects (zeldevicemodel_control.cpp) ---
+    ZELPhoneControlBase *addControl(const LogicStruct::device_node &node);
+    void deleteControl(const QString &cid);
+    void destoryDevice(const QString &cid);
+    // Makes the phone's control object for its streaming SDK, connected to the
+    // model and set to the model's orientation and display ratio.
+    ZELPhoneControlBase *createControlObject(const LogicStruct::device_node &node);
+    // The control lock is held.
+    ZELPhoneControlBase *controlOf(const QString &cid) const;
+    // Stops its stream at once, and deletes it in its own thread once the GUI
+    // thread has handled what was queued to it so far (the sigStopPlay for its
+    // phone among it).
+    static void releaseControlObject(ZELPhoneControlBase *control);
+
+    // --- streams (zeldevicemodel_play.cpp) ---
+    // Asks the control object's thread to start the thumbnail or sync stream
+    // that the phone should have by the time the request runs; nothing when
+    // it should have neither by then.
+    void requestStream(ZELPhoneControlBase *control);
+    // The operated and control locks are held.
+    bool wantsSyncStream(const QString &cid);
+    bool wantsThumbnail(const QString &cid);
+
+    // --- screenshots (zeldevicemodel_image.cpp) ---
+    void downLoadImage(qint64 id, QString cid, QString url);
+    bool screenshotWanted(const QString &cid);
+
+    // --- input (zeldevicemodel_input.cpp) ---
+    // Makes the call on the phone's control object and, under the repeat rule,
+    // on every other operated phone's.
+    template <typename Call>
+    void routeInput(const QString &cid, bool bSync, const Call &call);
+    template <typename Call>
+    void callOnly(const QString &cid, const Call &call);
+
+    // Lock order: selection, operated, controls, playing, screenshots, then
+    // session and app information. An operation that needs an earlier lock
+    // while it holds a later one takes the earlier one first.
+    std::recursive_mutex m_mutexAppInfo;
+    std::map<QString, LogicStruct::device_app_info> m_mapAppInfo;
+    std::recursive_mutex m_mutexScreenShort;
+    std::map<QString, QImage> m_mapScreenShort;
+    std::atomic<bool> m_bAutoRefresh{false};
+    std::atomic<bool> m_bSyncOperate{false};
+    std::recursive_mutex m_mutexOperate;
+    std::map<QString, LogicStruct::device_node> m_mapOperate;
+    std::recursive_mutex m_mutexSelect;
+    SelectionList m_listSelect;
+    QHash<QString, SelectionList::iterator> m_selectByCid; // every entry, by cid
+    QHash<qint64, int> m_selectIdCount;                      // entries per server id
+    std::recursive_mutex m_mutexControl;
+    std::map<QString, ZELPhoneControlBase *> m_mapControl;   // owned
+    QString m_strSyncMain;                                   // while sync runs; under the control lock
+    ControlFactory m_controlFactory;
+    std::recursive_mutex m_mutexPlaying;
+    QStringList m_listPlaying;
+    std::recursive_mutex m_mutexSession;
+    std::map<QString, LogicStruct::baiduyun_play_login_info> m_mapSession;
+    std::atomic<double> m_dRatio{1.0};
+    std::atomic<bool> m_bHortial{false};
+    QImage m_imgDefault;
+    QThreadPool m_poolDownload;
+    const std::shared_ptr<DownloadCanceller> m_downloadCanceller;
+    QSet<QString> m_setDownloading;                          // under the screenshot lock
+    std::atomic<int> m_downloadTimeoutMs;
+    ZELClipboardRelay *m_clipboardRelay;                     // in the GUI thread, never freed
+};

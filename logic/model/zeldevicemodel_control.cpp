@@ -1,0 +1,217 @@
+// The device model's control objects: one per phone that is operated or open
+// in a player, made for the phone's streaming SDK, and released so that no view
+// is left holding a freed one. Also how the selection follows new phone lists.
+#include "zeldevicemodel.h"
+
+#include "zellogging.h"
+#include "zelcontrolcontract.h"
+
+#include "zelclipboardrelay.h"
+#include "zelgroupdevicemodel.h"
+#include "zelphonecontrolitem.h"
+#include "zelphonecontrolitembaidu.h"
+#include "zelusermodel.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+using LogicStruct::device_node;
+
+namespace {
+
+
+} // namespace
+
+ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
+{
+    if (cid.isEmpty()) {
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
+        return nullptr;
+    }
+    {
+        Lock controlLock(m_mutexControl);
+        if (ZELPhoneControlBase *control = controlOf(cid))
+            return control;
+    }
+    const device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
+    if (node.cid.isEmpty())
+        return nullptr; // not a phone of this account
+    return addControl(node);
+}
+
+void ZELDeviceModel::setControlFactory(ControlFactory factory)
+{
+    Lock controlLock(m_mutexControl);
+    m_controlFactory = std::move(factory);
+}
+
+ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid) const
+{
+    const auto it = m_mapControl.find(cid);
+    return it == m_mapControl.end() ? nullptr : it->second;
+}
+
+ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
+{
+    if (node.cid.isEmpty()) {
+        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
+        return nullptr;
+    }
+    Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock
+    Lock controlLock(m_mutexControl);
+    ZELPhoneControlBase *control = controlOf(node.cid);
+    if (!control) {
+        control = createControlObject(node);
+        if (!control)
+            return nullptr;
+        m_mapControl.emplace(node.cid, control);
+    }
+    if (m_bAutoRefresh && m_mapOperate.count(node.cid))
+        requestStream(control);
+    return control;
+}
+
+ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node)
+{
+    ZELPhoneControlBase *control = nullptr;
+    if (m_controlFactory) {
+        control = m_controlFactory(node);
+    } else if (ZELControl::isBaiduPhone(node.cloudDeviceStatus)) {
+        auto *baidu = new ZELPhoneControlItemBaiDu(nullptr, node.id, node.device_type, node.cid,
+                                                   ZELUserModel::Instance()->getAccount());
+        LogicStruct::baiduyun_play_login_info session;
+        if (getBaiduyunSession(node.cid, session))
+            baidu->setPlayLoginInfo(session.userId, session.padCode, session.sessionId, session.controlIp,
+                                    session.controlPort);
+        control = baidu;
+    } else {
+        control = new ZELPhoneControlItem(nullptr, node.id, node.device_type, node.cid,
+                                          ZELUserModel::Instance()->getAccount());
+    }
+    if (!control)
+        return nullptr;
+
+    // Relayed through the device-model thread, so views hear them queued.
+    connect(control, &ZELPhoneControlBase::sigConnected, this, &ZELDeviceModel::sigConnectedChanged);
+    connect(control, &ZELPhoneControlBase::sigConnectFailed, this, &ZELDeviceModel::sigConnectedChanged);
+    const QString cid = node.cid;
+    connect(control, &ZELPhoneControlBase::sigStartIM, this, [this, cid] { emit sigStartIM(cid); });
+    connect(control, &ZELPhoneControlBase::sigStopIM, this, [this, cid] { emit sigStopIM(cid); });
+    ZELClipboardRelay *relay = m_clipboardRelay;
+    connect(control, &ZELPhoneControlBase::sigCopyToClipBoard, relay,
+            [relay](const QString &text) { relay->relay(text); });
+
+    control->setHortial(m_bHortial);
+    control->setRatio(m_dRatio);
+    return control;
+}
+
+void ZELDeviceModel::deleteControl(const QString &cid)
+{
+    Lock selectLock(m_mutexSelect);
+    // Unticking the card of a phone open in a player does not close the player.
+    if (isDevicePlaying(cid) && m_selectByCid.contains(cid))
+        return;
+    ZELPhoneControlBase *control = nullptr;
+    {
+        Lock controlLock(m_mutexControl);
+        const auto it = m_mapControl.find(cid);
+        if (it != m_mapControl.end()) {
+            control = it->second;
+            m_mapControl.erase(it); // a new one may be made for the phone at once
+        }
+    }
+    // Whoever holds the pointer drops it on sigStopPlay; the object is freed
+    // only after that.
+    ZELModelLock::notify([this, cid, control] {
+        emit sigStopPlay(cid);
+        if (control)
+            releaseControlObject(control);
+    });
+}
+
+void ZELDeviceModel::releaseControlObject(ZELPhoneControlBase *control)
+{
+    // The stream ends now: at exit the shut-down runs after the GUI thread's
+    // event loop, and a deletion still queued there would never come. A view
+    // that still holds the object until sigStopPlay reaches it finds it stopped.
+    control->stop();
+    // sigStopPlay reached the GUI thread's views either directly (emitted
+    // there) or as an event queued before this one. Deleting in the object's
+    // own thread lets a start it is running end first.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        control->deleteLater();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [control] { control->deleteLater(); }, Qt::QueuedConnection);
+}
+
+void ZELDeviceModel::destoryDevice(const QString &cid)
+{
+    Lock selectLock(m_mutexSelect);
+    {
+        Lock operateLock(m_mutexOperate);
+        m_mapOperate.erase(cid);
+    }
+    deleteControl(cid);
+}
+
+void ZELDeviceModel::refreshDevice()
+{
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    Lock selectLock(m_mutexSelect);
+    Lock operateLock(m_mutexOperate);
+    Lock controlLock(m_mutexControl);
+    QStringList gone;      // in the order they are noticed
+    QSet<QString> goneSet;
+    {
+        const auto devicesLock = groups->lockDevices();
+        // A phone that is gone, or that this account has since authorised to
+        // another account, leaves the selection and the operated set.
+        const auto current = [groups](const QString &cid) -> const device_node * {
+            const device_node *found = groups->findDeviceLocked(cid);
+            return found && found->userDeviceGroupId != ZELGroupDeviceModel::kGrantedOutGroupId ? found : nullptr;
+        };
+        const auto noteGone = [&](const QString &cid) {
+            if (!goneSet.contains(cid)) {
+                gone << cid;
+                goneSet.insert(cid);
+            }
+        };
+        for (auto it = m_listSelect.begin(); it != m_listSelect.end();) {
+            const device_node *now = current(it->cid);
+            if (!now) {
+                noteGone(it->cid);
+                eraseSelectionLocked(it++);
+                continue;
+            }
+            if (now->id != it->id) {
+                if (--m_selectIdCount[it->id] <= 0)
+                    m_selectIdCount.remove(it->id);
+                ++m_selectIdCount[now->id];
+            }
+            *it = *now;
+            ++it;
+        }
+        // The operated phones follow in one walk of their own, those ticked
+        // without a selection entry (under maintenance) included.
+        for (auto &entry : m_mapOperate) {
+            if (const device_node *now = current(entry.first))
+                entry.second = *now;
+            else
+                noteGone(entry.first);
+        }
+        // A player of a phone that no longer exists streams nothing.
+        for (const auto &entry : m_mapControl)
+            if (!groups->findDeviceLocked(entry.first))
+                noteGone(entry.first);
+    }
+    for (const QString &cid : qAsConst(gone)) {
+        const bool operated = m_mapOperate.erase(cid) > 0;
+        if (operated || controlOf(cid))
+            deleteControl(cid);
+    }
+    notify(&ZELDeviceModel::sigRefreshSelectState);
+    notify(&ZELDeviceModel::sigOperateChanged);
+}

@@ -1,0 +1,85 @@
+// The picture every view shows for a phone: its live frame, else its cached
+// screenshot, else the default phone picture. The cache is filled by live
+// frames and, while thumbnails are off, by downloading each phone's last
+// screenshot from the service on a pool of three threads.
+#include "zeldevicemodel.h"
+
+#include "downloadimageworker.h"
+#include "zelphonecontrolbase.h"
+
+
+QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
+{
+    QImage frame;
+    {
+        Lock controlLock(m_mutexControl);
+        if (ZELPhoneControlBase *control = controlOf(cid))
+            frame = control->getImage();
+    }
+    if (!frame.isNull() && !isDevicePlaying(cid)) {
+        // Stored frames are never written into, so the cache shares the frame
+        // instead of copying it. A narrower frame (a thumbnail) never replaces
+        // a wider picture.
+        Lock screenLock(m_mutexScreenShort);
+        QImage &cached = m_mapScreenShort[cid];
+        if (cached.isNull() || frame.width() >= cached.width())
+            cached = frame;
+    }
+    if (bOnlyFrame || !frame.isNull())
+        return frame;
+    {
+        Lock screenLock(m_mutexScreenShort);
+        const auto it = m_mapScreenShort.find(cid);
+        if (it != m_mapScreenShort.end() && !it->second.isNull())
+            return it->second;
+    }
+    return m_imgDefault;
+}
+
+void ZELDeviceModel::setScreenshotDownloadTimeout(int msecs)
+{
+    m_downloadTimeoutMs = msecs;
+}
+
+void ZELDeviceModel::downLoadImage(qint64, QString cid, QString url)
+{
+    // Live thumbnails replace the screenshot while auto-refresh is on.
+    if (m_bAutoRefresh)
+        return;
+    {
+        Lock screenLock(m_mutexScreenShort);
+        if (m_setDownloading.contains(cid))
+            return; // one download per phone at a time
+        m_setDownloading.insert(cid);
+    }
+    auto *worker = new DownloadImageWorker(cid, url, nullptr);
+    // The pool thread that runs it deletes it; it belongs to no thread's events.
+    worker->moveToThread(nullptr);
+    worker->setTimeout(m_downloadTimeoutMs);
+    worker->setWanted([this, cid] { return screenshotWanted(cid); });
+    worker->setCanceller(m_downloadCanceller);
+    connect(worker, &DownloadImageWorker::sigFinish, this, &ZELDeviceModel::sltAutoRefreshUpdateImage,
+            Qt::QueuedConnection);
+    m_poolDownload.start(worker);
+}
+
+bool ZELDeviceModel::screenshotWanted(const QString &cid)
+{
+    if (m_bAutoRefresh)
+        return false;
+    Lock selectLock(m_mutexSelect);
+    Lock operateLock(m_mutexOperate);
+    if (!m_selectByCid.contains(cid) && !m_mapOperate.count(cid))
+        return false; // its card is gone
+    Lock screenLock(m_mutexScreenShort);
+    const auto it = m_mapScreenShort.find(cid);
+    return it == m_mapScreenShort.end() || it->second.isNull();
+}
+
+void ZELDeviceModel::sltAutoRefreshUpdateImage(QImage image, QString cid)
+{
+    Lock screenLock(m_mutexScreenShort);
+    m_setDownloading.remove(cid);
+    if (!image.isNull())
+        m_mapScreenShort[cid] = image;
+}

@@ -1,0 +1,223 @@
+// Which stream each phone runs: the full stream of a player window, a thumbnail
+// while auto-refresh is on, a sync stream while sync runs, or none; the
+// connection states the views count; and the stop of every stream at exit.
+//
+// Thumbnail and sync streams start in the control object's own thread. The
+// request decides what to start only when it runs, under the model's locks,
+// so a start queued before a stop can never revive the stream afterwards.
+#include "zeldevicemodel.h"
+
+#include "downloadimageworker.h"
+#include "zellogging.h"
+#include "zelphonecontrolbase.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
+{
+    const QString cid = control->cid();
+    QMetaObject::invokeMethod(
+        control,
+        [this, control, cid] {
+            Lock operateLock(m_mutexOperate);
+            Lock controlLock(m_mutexControl);
+            if (controlOf(cid) != control)
+                return; // released meanwhile
+            if (wantsSyncStream(cid))
+                control->startSyncInThread();
+            else if (wantsThumbnail(cid))
+                control->startAutoRefreshInThread();
+        },
+        Qt::QueuedConnection);
+}
+
+bool ZELDeviceModel::wantsSyncStream(const QString &cid)
+{
+    return !m_strSyncMain.isEmpty() && cid != m_strSyncMain && m_mapOperate.count(cid) &&
+           !isDevicePlaying(cid);
+}
+
+bool ZELDeviceModel::wantsThumbnail(const QString &cid)
+{
+    return m_bAutoRefresh && m_mapOperate.count(cid) && !isDevicePlaying(cid);
+}
+
+void ZELDeviceModel::startPlay(const QString &cid)
+{
+    {
+        Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
+        ZELPhoneControlBase *control = getControl(cid);
+        if (!control)
+            return;
+        {
+            Lock playingLock(m_mutexPlaying);
+            if (!m_listPlaying.contains(cid))
+                m_listPlaying << cid;
+        }
+        // A full stream always starts in portrait.
+        control->setHortial(false);
+        control->startPlay();
+    }
+    notify(&ZELDeviceModel::sigStartPlay, cid);
+}
+
+void ZELDeviceModel::stopPlay(const QString &cid)
+{
+    Lock selectLock(m_mutexSelect);
+    Lock operateLock(m_mutexOperate);
+    Lock controlLock(m_mutexControl);
+    {
+        Lock playingLock(m_mutexPlaying);
+        m_listPlaying.removeOne(cid);
+    }
+    if (!m_mapOperate.count(cid)) {
+        // Releasing it tells the views, once.
+        deleteControl(cid);
+        return;
+    }
+    if (ZELPhoneControlBase *control = getControl(cid)) {
+        if (m_bAutoRefresh)
+            requestStream(control);
+        else
+            control->stop();
+    }
+    notify(&ZELDeviceModel::sigStopPlay, cid);
+}
+
+bool ZELDeviceModel::isDevicePlaying(const QString &cid)
+{
+    Lock playingLock(m_mutexPlaying);
+    return m_listPlaying.contains(cid);
+}
+
+bool ZELDeviceModel::hasOperateDevicePlaying()
+{
+    Lock operateLock(m_mutexOperate);
+    Lock playingLock(m_mutexPlaying);
+    for (const QString &cid : qAsConst(m_listPlaying))
+        if (m_mapOperate.count(cid))
+            return true;
+    return false;
+}
+
+void ZELDeviceModel::setAutoRefresh(bool on)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Lock operateLock(m_mutexOperate);
+        m_bAutoRefresh = on;
+        Lock controlLock(m_mutexControl);
+        for (const auto &entry : m_mapControl) {
+            // Phones open in a player keep their full stream.
+            if (!m_mapOperate.count(entry.first) || isDevicePlaying(entry.first))
+                continue;
+            if (on)
+                requestStream(entry.second);
+            else
+                entry.second->stop();
+        }
+        if (on)
+            qCDebug(lcDeviceModel) << "control objects:" << m_mapControl.size();
+    }
+    qCDebug(lcDeviceModel) << "setAutoRefresh" << on << "took" << timer.elapsed() << "ms";
+}
+
+int ZELDeviceModel::getDeviceConnectStatus(QString cid, QString &errCode)
+{
+    Lock controlLock(m_mutexControl);
+    ZELPhoneControlBase *control = controlOf(cid);
+    if (!control)
+        return -1;
+    errCode = control->getErrCode();
+    return control->getConnectState();
+}
+
+void ZELDeviceModel::getConnectDetail(int &connected, int &failed, int &connecting)
+{
+    QElapsedTimer timer;
+    timer.start();
+    connected = failed = connecting = 0;
+    {
+        Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
+        for (const auto &entry : m_mapControl) {
+            if (!m_mapOperate.count(entry.first))
+                continue;
+            switch (entry.second->getConnectState()) {
+            case ZELPhoneControlBase::StateConnected:
+                ++connected;
+                break;
+            case ZELPhoneControlBase::StateFailed:
+                ++failed;
+                break;
+            default:
+                ++connecting;
+                break;
+            }
+        }
+    }
+    qCDebug(lcDeviceModel) << "getConnectDetail took" << timer.elapsed() << "ms";
+}
+
+void ZELDeviceModel::reTryConnect()
+{
+    {
+        Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
+        for (const auto &entry : m_mapControl) {
+            if (!m_mapOperate.count(entry.first) ||
+                entry.second->getConnectState() != ZELPhoneControlBase::StateFailed)
+                continue;
+            if (isDevicePlaying(entry.first))
+                entry.second->startPlay();
+            else
+                requestStream(entry.second);
+        }
+    }
+    notify(&ZELDeviceModel::sigConnectedChanged);
+}
+
+namespace {
+
+// Cancelled downloads end at once; this only bounds a pool thread stuck
+// elsewhere.
+constexpr int kShutdownDownloadWaitMs = 5000;
+
+} // namespace
+
+void ZELDeviceModel::destory()
+{
+    {
+        Lock playingLock(m_mutexPlaying);
+        m_listPlaying.clear();
+    }
+    m_bSyncOperate = false;
+    {
+        Lock controlLock(m_mutexControl);
+        m_strSyncMain.clear();
+    }
+    {
+        // Screenshots nobody will see.
+        Lock screenLock(m_mutexScreenShort);
+        m_poolDownload.clear();
+        m_setDownloading.clear();
+    }
+    // Running downloads end now, and none outlives shut-down: a pool thread
+    // still fetching when the application object goes away would use the
+    // network without it. Waited for with no lock held, since a worker
+    // reads the model before it starts.
+    m_downloadCanceller->cancelAll();
+    if (!m_poolDownload.waitForDone(kShutdownDownloadWaitMs))
+        qCWarning(lcDeviceModel) << "screenshot downloads still running after shut-down";
+    setAutoRefresh(false);
+    // A player of a phone that is not operated streams too; nothing may
+    // stream once the SDKs are shut down.
+    Lock operateLock(m_mutexOperate);
+    Lock controlLock(m_mutexControl);
+    for (const auto &entry : m_mapControl)
+        if (!m_mapOperate.count(entry.first))
+            entry.second->stop();
+}

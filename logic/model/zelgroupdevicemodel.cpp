@@ -1,0 +1,146 @@
+#include "zelgroupdevicemodel.h"
+
+#include "zeldevicemodel.h"
+#include "zellogicthreadpool.h"
+#include "zelmodellock.h"
+
+#include <QThread>
+
+using LogicStruct::device_group;
+using LogicStruct::device_node;
+// Like the device model's locks, these hold back every model signal until the
+// thread released its last model lock, so no view's handler runs under them.
+using Lock = ZELModelLock;
+
+ZELGroupDeviceModel *ZELGroupDeviceModel::instance()
+{
+    static ZELGroupDeviceModel *const model = [] {
+        auto *m = new ZELGroupDeviceModel;
+        m->moveToThread(ZELLogicThreadPool::instance()->getGroupDeviceThread());
+        return m;
+    }();
+    return model;
+}
+
+ZELGroupDeviceModel::ZELGroupDeviceModel() = default;
+
+std::list<device_group> ZELGroupDeviceModel::getGroupList() const
+{
+    Lock lock(m_mutexGroup);
+    return m_listGroup;
+}
+
+std::list<device_node> ZELGroupDeviceModel::getGroupDeivce(qint64 groupId) const
+{
+    Lock lock(m_mutexDevice);
+    const auto it = m_mapDevice.find(groupId);
+    return it == m_mapDevice.end() ? std::list<device_node>() : it->second;
+}
+
+ZELGroupDeviceModel::DeviceMap ZELGroupDeviceModel::getAllDevice() const
+{
+    Lock lock(m_mutexDevice);
+    return m_mapDevice;
+}
+
+device_node ZELGroupDeviceModel::getDeviceInfoById(const QString &cid) const
+{
+    Lock lock(m_mutexDevice);
+    const device_node *found = findDeviceLocked(cid);
+    return found ? *found : device_node();
+}
+
+std::unique_lock<std::recursive_mutex> ZELGroupDeviceModel::lockDevices() const
+{
+    return std::unique_lock<std::recursive_mutex>(m_mutexDevice);
+}
+
+void ZELGroupDeviceModel::updateGroup(const std::list<device_group> &groups)
+{
+    Lock lock(m_mutexGroup);
+    m_listGroup = groups;
+
+    device_group grantedOut;
+    grantedOut.id = kGrantedOutGroupId;
+    grantedOut.sorting = -1;
+    grantedOut.name = tr("已授权设备");
+    m_listGroup.push_back(grantedOut);
+
+    device_group grantedIn;
+    grantedIn.id = kGrantedInGroupId;
+    grantedIn.sorting = -2;
+    grantedIn.name = tr("被授权设备");
+    m_listGroup.push_back(grantedIn);
+
+    m_listGroup.sort(); // stable: groups of equal sorting keep their order
+    // The server counts its own groups; the fixed groups are ours to count,
+    // from the phones already held, until the phones of the new list arrive.
+    recountGroupsLocked(true);
+    ZELModelLock::notify([this] { emit sigGroupChanged(); });
+}
+
+void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
+{
+    {
+        Lock lock(m_mutexDevice);
+        m_mapDevice.swap(devices);
+        rebuildIndexLocked();
+    }
+    devices.clear(); // the old phones go outside the lock
+    Lock groupLock(m_mutexGroup);
+    recountGroupsLocked(false);
+    ZELDeviceModel::instance()->refreshDevice();
+    ZELModelLock::notify([this] { emit sigGroupChanged(); });
+}
+
+void ZELGroupDeviceModel::updateDeviceName(qint64 id, QString name)
+{
+    Lock lock(m_mutexDevice);
+    for (auto &entry : m_mapDevice) {
+        for (device_node &node : entry.second) {
+            if (node.id != id)
+                continue;
+            node.title = name;
+            ZELModelLock::notify([this, node] { emit sigDeviceInfoChanged(node); });
+            return;
+        }
+    }
+}
+
+void ZELGroupDeviceModel::clear()
+{
+    {
+        Lock lock(m_mutexGroup);
+        m_listGroup.clear();
+    }
+    Lock lock(m_mutexDevice);
+    m_mapDevice.clear();
+    m_cidIndex.clear();
+}
+
+void ZELGroupDeviceModel::recountGroupsLocked(bool fixedGroupsOnly)
+{
+    Lock lock(m_mutexDevice);
+    for (device_group &group : m_listGroup) {
+        if (fixedGroupsOnly && group.id != kGrantedOutGroupId && group.id != kGrantedInGroupId)
+            continue;
+        const auto it = m_mapDevice.find(group.id);
+        if (it != m_mapDevice.end())
+            group.num = qint32(it->second.size());
+    }
+}
+
+void ZELGroupDeviceModel::rebuildIndexLocked()
+{
+    int phones = 0;
+    for (const auto &entry : m_mapDevice)
+        phones += int(entry.second.size());
+    m_cidIndex.clear();
+    m_cidIndex.reserve(phones);
+    for (const auto &entry : m_mapDevice)
+        for (const device_node &node : entry.second) {
+            const device_node *&first = m_cidIndex[node.cid];
+            if (!first)
+                first = &node;
+        }
+}

@@ -1,0 +1,46 @@
+// The one copy a decoded frame gets on its way from a streaming SDK's buffer to
+// the views. The SDK owns its buffer only until it is unlocked, so the pixels
+// are copied out into an image of our own, turned a quarter turn in the same
+// pass for a phone shown in landscape; every reader then shares that image.
+//
+// The images are built over buffers that come back to the copier when the
+// last reader lets go of them, so the next frame is written into memory that
+// is still in the cache instead of into a fresh allocation. Each buffer is a
+// run of pages of its own, handed back to the system once the copier and every
+// image of it are gone, so the memory of a stopped stream is really freed.
+#pragma once
+
+#include "zellogic_global.h"
+
+#include <QImage>
+
+#include <memory>
+
+class ZELLOGIC_EXPORT ZELFrameCopier
+{
+public:
+    enum class Kernel {
+        Fastest,  // the widest vector unit the processor has
+        Portable, // plain C++, what any processor runs
+    };
+
+    explicit ZELFrameCopier(Kernel kernel = Kernel::Fastest);
+    ~ZELFrameCopier();
+    Q_DISABLE_COPY(ZELFrameCopier)
+
+    // Copies 32-bit pixels, rows `bytesPerLine` apart, into an ARGB32 image.
+    // With `quarterTurn` the image is turned a quarter turn counter-clockwise
+    // as displayed (height x width), as QTransform().rotate(-90) turns it.
+    // Gives a null image for an empty frame. May run on several threads at once;
+    // the images may outlive the copier.
+    QImage copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine, bool quarterTurn);
+
+    // The same for a frame wrapped as an image; a frame in another format
+    // than ARGB32 is converted first.
+    QImage copyFrame(const QImage &frame, bool quarterTurn);
+
+private:
+    class Pool;
+    const Kernel m_kernel;
+    std::shared_ptr<Pool> m_pool;
+};

@@ -1,0 +1,219 @@
+#include "zelphonecontrolbase.h"
+
+#include "zellogging.h"
+
+#include "zellogicthreadpool.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <chrono>
+
+
+ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, QString cid, QString account)
+    : QObject(parent)
+    , m_cid(std::move(cid))
+    , m_id(id)
+    , m_type(type)
+    , m_account(std::move(account))
+    , m_hortial(std::make_shared<std::atomic<bool>>(false))
+{
+    if (QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread())
+        moveToThread(thread);
+    initConnect();
+}
+
+ZELPhoneControlBase::~ZELPhoneControlBase() = default;
+
+void ZELPhoneControlBase::initConnect()
+{
+    // The callers live elsewhere, so both starts run queued in the control thread.
+    connect(this, &ZELPhoneControlBase::sigStartAutoRefreshInThread, this,
+            &ZELPhoneControlBase::startAutoRefreshInThread);
+    connect(this, &ZELPhoneControlBase::sigStartSyncInThread, this, &ZELPhoneControlBase::startSyncInThread);
+}
+
+void ZELPhoneControlBase::startAutoRefresh()
+{
+    emit sigStartAutoRefreshInThread();
+}
+
+void ZELPhoneControlBase::startSync()
+{
+    // The state is left to the adapter: switching a running thumbnail stream
+    // keeps its connection, and only a new connection starts from 0.
+    emit sigStartSyncInThread();
+}
+
+void ZELPhoneControlBase::setHortial(bool landscape)
+{
+    m_hortial->store(landscape);
+}
+
+bool ZELPhoneControlBase::isHortial() const
+{
+    return m_hortial->load();
+}
+
+ZELPhoneControlBase::connect_state ZELPhoneControlBase::getConnectState() const
+{
+    const qint32 state = m_connectState.load();
+    if (state == StateConnected && !m_firstFrame.load())
+        return StateNotConnected;
+    return connect_state(state);
+}
+
+QString ZELPhoneControlBase::getErrCode() const
+{
+    QMutexLocker lock(&m_errMutex);
+    return m_errCode;
+}
+
+QImage ZELPhoneControlBase::getImage()
+{
+    // Armed before the read: a frame stored meanwhile is announced, never lost.
+    m_emitImage.store(true);
+    QMutexLocker lock(&m_imageMutex);
+    return m_image;
+}
+
+void ZELPhoneControlBase::renderOneFrameFinish(const QImage &frame)
+{
+    if (!frame.isNull())
+        setVideoSize(frame.width(), frame.height());
+    storeFrame(m_frameCopier.copyFrame(frame, m_hortial->load()));
+}
+
+void ZELPhoneControlBase::storeFrame(const QImage &image)
+{
+    if (image.isNull()) {
+        if (m_firstFrame.load())
+            qCWarning(lcPhoneControl) << "OnRenderFrame:image.isNull";
+        return;
+    }
+    {
+        // The stored image is only ever replaced, never written into, so the
+        // readers' shared copies stay valid.
+        QMutexLocker lock(&m_imageMutex);
+        m_image = image;
+    }
+    // One announcement at a time: a stalled reader never has frames queued for it.
+    if (m_emitImage.exchange(false))
+        emit updateImg(image, m_id, m_cid);
+}
+
+int ZELPhoneControlBase::captureCurrentFrame()
+{
+    QImage frame;
+    {
+        QMutexLocker lock(&m_imageMutex);
+        frame = m_image;
+    }
+    if (frame.isNull())
+        return 1;
+    emit sigCaptureImg(frame);
+    return 0;
+}
+
+bool ZELPhoneControlBase::hasImage() const
+{
+    QMutexLocker lock(&m_imageMutex);
+    return !m_image.isNull();
+}
+
+bool ZELPhoneControlBase::alreadyStreaming(int mode) const
+{
+    return m_mode.load() == mode && m_connectState.load() != StateFailed;
+}
+
+namespace {
+qint64 steadyMsecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void ZELPhoneControlBase::startStreamClocks()
+{
+    const qint64 now = steadyMsecs();
+    m_firstFrameTime.store(now);
+    m_connectTime.store(now);
+}
+
+qint64 ZELPhoneControlBase::msecsSince(const std::atomic<qint64> &stamp)
+{
+    return steadyMsecs() - stamp.load();
+}
+
+void ZELPhoneControlBase::setVideoSize(int width, int height)
+{
+    m_videoWidth.store(width);
+    m_videoHeight.store(height);
+}
+
+void ZELPhoneControlBase::OnConnectedBase()
+{
+    if (m_connectState.exchange(StateConnected) == StateConnected)
+        return;
+    if (m_firstFrame.load()) {
+        qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
+                                            << "   coast:" << msecsSince(m_connectTime);
+        emit sigConnected();
+    }
+}
+
+void ZELPhoneControlBase::OnRenderedFirstFrameBase(int, int)
+{
+    m_firstFrame.store(true);
+    qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
+                                        << "   coast:" << msecsSince(m_firstFrameTime);
+    emit sigPlaySucc();
+    emit sigConnected();
+}
+
+void ZELPhoneControlBase::OnReconnectingBase(int n)
+{
+    m_connectState.store(StateNotConnected);
+    qCDebug(lcPhoneControl) << "OnReconnecting:" << n;
+}
+
+void ZELPhoneControlBase::OnDisconnectedBase(int code)
+{
+    if (m_connectState.exchange(StateFailed) == StateFailed)
+        return;
+    m_emitImage.store(false);
+    qCWarning(lcPhoneControl) << "ZELPhoneControlItem::OnDisconnected code:" << code;
+    emit sigConnectFailed(m_id);
+}
+
+void ZELPhoneControlBase::OnConnectFailedBase(const char *code, const char *reason)
+{
+    stop();
+    recordFailure(code, reason);
+}
+
+void ZELPhoneControlBase::recordFailure(const char *code, const char *reason)
+{
+    m_mode.store(ModeStopped);
+    const QString errCode = QString::fromUtf8(code);
+    {
+        QMutexLocker lock(&m_errMutex);
+        m_errCode = errCode;
+    }
+    m_connectState.store(StateFailed);
+    qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::failed reason:" << QString::fromUtf8(reason)
+                                        << " code" << errCode;
+    emit sigConnectFailed(m_id);
+}
+
+void ZELPhoneControlBase::OnCopyFromRemoteBase(const char *text, int)
+{
+    emit sigCopyToClipBoard(QString::fromUtf8(text));
+}
+
+void ZELPhoneControlBase::OnVideoSizeChangedBase(int, int, int width, int height)
+{
+    setVideoSize(width, height);
+    qCDebug(lcPhoneControl) << "new size:" << width << "*" << height;
+}

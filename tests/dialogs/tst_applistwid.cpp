@@ -1,0 +1,283 @@
+// The app chooser as the device page opens it: the recent package names it
+// offers, the names it refuses, and the launch, stop or uninstall it sends
+// through the page's API caller for the operated phones.
+#include "dialogfixture.h"
+#include "screens.h"
+#include "widgetfinders.h"
+#include "zelapplistwid.h"
+#include "zelbasepopupwid.h"
+#include "zelconfig.h"
+#include "zeldevicemodel.h"
+#include "zellogicdevice.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+using dialogtest::waitForToast;
+
+namespace {
+
+const QList<QByteArray> kBatchAppPaths{"/cloud_device/batch/app/launch", "/cloud_device/batch/app/stop",
+                                       "/cloud_device/batch/app/unInstall"};
+
+QComboBox *comboOf(QWidget *chooser)
+{
+    return chooser->findChild<QComboBox *>(QStringLiteral("comboBox_name"));
+}
+
+QStringList itemsOf(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TstAppListWid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void offersTheRecentNames_data();
+    void offersTheRecentNames();
+    void refusesNamesItCannotUse_data();
+    void refusesNamesItCannotUse();
+    void sendsTheActionOfItsCode_data();
+    void sendsTheActionOfItsCode();
+    void sendsNothingOnceTheOperatedSetIsEmpty();
+    void cancelAndCloseRememberNothing();
+    void theConfirmedNameLeadsTheNextChooser();
+
+private:
+    // Stores the account's recent names as older versions wrote them.
+    void storeRecentNames(const QString &text);
+    void operate(const QStringList &cids);
+    int batchRequests() const;
+
+    dialogtest::DialogEnv m_env;
+    ZELLogicDevice *m_caller = nullptr;
+};
+
+void TstAppListWid::initTestCase()
+{
+    QVERIFY(m_env.start());
+}
+
+void TstAppListWid::init()
+{
+    QVERIFY(m_env.reset());
+    storeRecentNames(QString());
+    m_caller = new ZELLogicDevice;
+}
+
+void TstAppListWid::cleanup()
+{
+    m_caller->deleteLater();
+    m_caller = nullptr;
+}
+
+void TstAppListWid::storeRecentNames(const QString &text)
+{
+    const QString account = QLatin1String(apitest::kAccount);
+    {
+        QSettings settings(ZELConfig::accountFilePath(account), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("appName"), text);
+    }
+    ZELConfig::instance()->initUserConfig(account);
+}
+
+void TstAppListWid::operate(const QStringList &cids)
+{
+    for (const QString &cid : cids)
+        ZELDeviceModel::instance()->selectDevice(1, cid, true);
+    QCOMPARE(ZELDeviceModel::instance()->getOperateDeviceCids().size(), cids.size());
+}
+
+int TstAppListWid::batchRequests() const
+{
+    int n = 0;
+    for (const QByteArray &path : kBatchAppPaths)
+        n += m_env.requestsTo(path).size();
+    return n;
+}
+
+void TstAppListWid::offersTheRecentNames_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("none yet") << "" << QStringList();
+    QTest::newRow("newest first") << "com.b#com.a" << QStringList{"com.b", "com.a"};
+    QTest::newRow("empty entries left by older versions")
+        << "#com.a##com.b#" << QStringList{"com.a", "com.b"};
+}
+
+void TstAppListWid::offersTheRecentNames()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, items);
+    storeRecentNames(stored);
+
+    ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QComboBox *combo = comboOf(chooser);
+    QCOMPARE(itemsOf(combo), items);
+    QCOMPARE(combo->currentText(), items.value(0));
+    QVERIFY(combo->lineEdit()->placeholderText().startsWith(QStringLiteral("输入应用包名，例如：")));
+    QCOMPARE(chooser->findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("*包名："));
+    if (QByteArray(QTest::currentDataTag()) == "newest first") {
+        testkit::saveScreen(m_env.mainWindow(), QStringLiteral("applist"));
+        combo->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
+        testkit::saveScreen(combo->view()->window(), QStringLiteral("applist_dropdown"));
+        combo->hidePopup();
+    }
+    if (QByteArray(QTest::currentDataTag()) == "none yet")
+        testkit::saveScreen(m_env.mainWindow(), QStringLiteral("applist_empty"));
+}
+
+void TstAppListWid::refusesNamesItCannotUse_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("nothing typed") << "" << "请输入包名";
+    QTest::newRow("spaces only") << "   " << "请输入包名";
+    QTest::newRow("the list separator") << "com.a#com.b" << "包名不能包含“#”";
+}
+
+void TstAppListWid::refusesNamesItCannotUse()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, toast);
+    operate(m_env.phonesOf(1).mid(0, 1));
+
+    QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchUninstallApp, m_caller);
+    QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
+    comboOf(chooser)->setEditText(typed);
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    QVERIFY(waitForToast(toast));
+    dialogtest::settle();
+    QVERIFY(chooser && chooser->isVisible());
+    QCOMPARE(chosen.size(), 0);
+    QCOMPARE(batchRequests(), 0);
+    QCOMPARE(ZELConfig::instance()->getAppList(), QStringList());
+}
+
+void TstAppListWid::sendsTheActionOfItsCode_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("path"); // empty: nothing is sent
+
+    QTest::newRow("27 launches") << 27 << "选择要启动的应用" << kBatchAppPaths[0];
+    QTest::newRow("28 stops") << 28 << "选择要停止的应用" << kBatchAppPaths[1];
+    QTest::newRow("29 uninstalls") << 29 << "选择要卸载的应用" << kBatchAppPaths[2];
+    QTest::newRow("30 sends nothing") << 30 << "" << QByteArray();
+    QTest::newRow("0 sends nothing") << 0 << "" << QByteArray();
+}
+
+void TstAppListWid::sendsTheActionOfItsCode()
+{
+    QFETCH(int, action);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, path);
+    const QStringList phones = m_env.phonesOf(1).mid(0, 2);
+    operate(phones);
+
+    QCOMPARE(ZELAppListWid::titleForAction(action), title);
+    QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(action, m_caller);
+    QCOMPARE(chooser->action(), action);
+    QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
+    comboOf(chooser)->lineEdit()->clear();
+    QTest::keyClicks(comboOf(chooser)->lineEdit(), QStringLiteral(" com.tencent.mm "));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).toInt(), action);
+    QCOMPARE(chosen.first().at(1).toString(), QStringLiteral("com.tencent.mm"));
+    QCOMPARE(ZELConfig::instance()->getAppList().value(0), QStringLiteral("com.tencent.mm"));
+    dialogtest::settle();
+    QVERIFY(!chooser);
+
+    if (path.isEmpty()) {
+        dialogtest::settle(300);
+        QCOMPARE(batchRequests(), 0);
+        return;
+    }
+    QVERIFY(m_env.waitForRequests(path, 1));
+    QCOMPARE(batchRequests(), 1);
+    const QJsonObject body = m_env.lastBody(path);
+    QCOMPARE(body.value(QStringLiteral("packageName")).toString(), QStringLiteral("com.tencent.mm"));
+    QStringList sorted = phones;
+    sorted.sort();
+    QCOMPARE(body.value(QStringLiteral("cids")).toString(), sorted.join(QLatin1Char(',')));
+}
+
+void TstAppListWid::sendsNothingOnceTheOperatedSetIsEmpty()
+{
+    operate(m_env.phonesOf(1).mid(0, 1));
+    QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchUninstallApp, m_caller);
+    // The phone leaves the operated set while the chooser is open.
+    ZELDeviceModel::instance()->cancelSelect();
+    comboOf(chooser)->setEditText(QStringLiteral("com.taobao.taobao"));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    QVERIFY(waitForToast(QStringLiteral("批量操作至少选择一个设备")));
+    dialogtest::settle(300);
+    QCOMPARE(batchRequests(), 0);
+    QVERIFY(chooser && chooser->isVisible());
+    QCOMPARE(ZELConfig::instance()->getAppList(), QStringList());
+}
+
+void TstAppListWid::cancelAndCloseRememberNothing()
+{
+    operate(m_env.phonesOf(1).mid(0, 1));
+    for (const bool viaFrame : {false, true}) {
+        QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStopApp, m_caller);
+        QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
+        comboOf(chooser)->setEditText(QStringLiteral("com.tencent.mm"));
+        if (viaFrame)
+            QTest::mouseClick(chooser->window()->findChild<QPushButton *>(QStringLiteral("pushButton_close")),
+                              Qt::LeftButton);
+        else
+            QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_cancel")), Qt::LeftButton);
+        dialogtest::settle();
+        QVERIFY(!chooser);
+        QCOMPARE(chosen.size(), 0);
+    }
+    QCOMPARE(ZELConfig::instance()->getAppList(), QStringList());
+    QCOMPARE(batchRequests(), 0);
+}
+
+void TstAppListWid::theConfirmedNameLeadsTheNextChooser()
+{
+    operate(m_env.phonesOf(1).mid(0, 1));
+    storeRecentNames(QStringLiteral("n5#n4#n3#n2#n1"));
+    const auto confirm = [&](int action, const QString &name) {
+        ZELAppListWid *chooser = ZELAppListWid::showAppChooser(action, m_caller);
+        comboOf(chooser)->setEditText(name);
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+        dialogtest::settle();
+    };
+    confirm(27, QStringLiteral("n3"));
+    confirm(28, QStringLiteral("com.new"));
+
+    ZELAppListWid *next = ZELAppListWid::showAppChooser(29, m_caller);
+    QCOMPARE(itemsOf(comboOf(next)), (QStringList{"com.new", "n3", "n5", "n4", "n2"}));
+    QCOMPARE(comboOf(next)->currentText(), QStringLiteral("com.new"));
+}
+
+QTEST_MAIN(TstAppListWid)
+#include "tst_applistwid.moc"

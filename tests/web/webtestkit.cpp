@@ -1,0 +1,99 @@
+#include "webtestkit.h"
+
+#include "skinresources.h"
+#include "zelconfig.h"
+#include "zelwebviewbase.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace testkit {
+
+int runWebEngineTest(QObject &test, int argc, char **argv)
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    return QTest::qExec(&test, argc, argv);
+}
+
+WebEnvironment::WebEnvironment()
+{
+    m_valid = m_folder.isValid() && linkResourcesInto(m_folder.workingDir());
+}
+
+void WebEnvironment::configure(const QString &baseUrl, int businessSpace)
+{
+    QDir().mkpath(ZELConfig::settingsFolder());
+    {
+        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("doMain"), baseUrl);
+        settings.setValue(QStringLiteral("businessSpace"), businessSpace);
+    }
+    ZELConfig::instance()->initConfig();
+}
+
+QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    struct State
+    {
+        QVariant value;
+        bool done = false;
+        QEventLoop loop;
+    };
+    auto state = std::make_shared<State>();
+    page->runJavaScript(script, [state](const QVariant &value) {
+        state->value = value;
+        state->done = true;
+        state->loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &state->loop, &QEventLoop::quit);
+    if (!state->done)
+        state->loop.exec();
+    return state->value;
+}
+
+bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (runJs(page, script, 2000).toBool())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool waitForBridge(ZELWebViewBase *view, int timeoutMs)
+{
+    return waitForJs(view->webView()->page(), QStringLiteral("typeof window.nativeObj === 'object'"), timeoutMs);
+}
+
+UrlCatcher::UrlCatcher(const QStringList &schemes)
+    : m_schemes(schemes)
+{
+    for (const QString &scheme : m_schemes)
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlCatcher::~UrlCatcher()
+{
+    for (const QString &scheme : m_schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+} // namespace testkit

@@ -1,0 +1,70 @@
+// What the web tests share: a main() fit for the web engine, a folder with the
+// program's pages and a configuration that points at a fake service, and small
+// helpers to wait for a page and run script in it.
+#pragma once
+
+#include "fakeservice.h"
+#include "tempappfolder.h"
+
+#include <QApplication>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class QWebEnginePage;
+class ZELWebViewBase;
+
+namespace testkit {
+
+// Sets what the web engine needs to run headless (as root too), then runs the
+// test object in a QApplication made with shared OpenGL contexts.
+int runWebEngineTest(QObject &test, int argc, char **argv);
+
+// A temporary settings and working folder holding the program's resources,
+// with the API base URL set to `baseUrl` (and business space 0).
+class WebEnvironment
+{
+public:
+    WebEnvironment();
+    bool isValid() const { return m_valid; }
+    TempAppFolder &folder() { return m_folder; }
+    static void configure(const QString &baseUrl, int businessSpace = 0);
+
+private:
+    TempAppFolder m_folder;
+    bool m_valid = false;
+};
+
+// Runs script in the page and waits for its value (invalid on time-out).
+QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs = 5000);
+// Polls `script` until it gives true.
+bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
+// Waits until the view's page has connected to its bridge (window.nativeObj).
+bool waitForBridge(ZELWebViewBase *view, int timeoutMs = 15000);
+
+// Catches what the program hands to the system browser, per scheme.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UrlCatcher(const QStringList &schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                                      QStringLiteral("file"), QStringLiteral("javascript"),
+                                                      QStringLiteral("ftp"), QStringLiteral("mailto"),
+                                                      QStringLiteral("data")});
+    ~UrlCatcher() override;
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+} // namespace testkit
