@@ -14,6 +14,7 @@
 // deletion of released control objects (deferred to their threads and run
 // between timed operations), and the views' handling of the model's signals.
 #include "logicstruct.h"
+#include "quietcontrol.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zelhttpdata.h"
@@ -39,30 +40,6 @@ namespace {
 
 constexpr double kGoalMs = 5.0;
 
-// A control object that opens no stream: what remains is the model's share.
-class QuietControl : public ZELPhoneControlBase
-{
-public:
-    explicit QuietControl(const LogicStruct::device_node &node)
-        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
-    {
-        s_live.fetch_add(1);
-    }
-    ~QuietControl() override { s_live.fetch_sub(1); }
-    void startPlay() override { m_mode = ModePlay; }
-    void stop() override { m_mode = ModeStopped; }
-    void startAutoRefreshInThread() override { m_mode = ModeThumbnail; }
-    void startSyncInThread() override { m_mode = ModeSync; }
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return 1; }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-
-    static std::atomic<int> s_live;
-};
-std::atomic<int> QuietControl::s_live{0};
 
 // Lets the control threads run their queued starts and the GUI thread its
 // deferred deletions, until exactly `live` control objects are left.
@@ -73,7 +50,7 @@ void settleControls(int live)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (QuietControl::s_live.load() != live && timer.elapsed() < 30000);
+    } while (QuietControl::live().load() != live && timer.elapsed() < 30000);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -105,7 +82,7 @@ void timeOperation(benchmark::State &state, const Prepare &prepare, const Op &op
     }
     state.counters["median_ms"] = median(ms);
     state.counters["x_goal"] = median(ms) / kGoalMs;
-    state.counters["controls"] = QuietControl::s_live.load();
+    state.counters["controls"] = QuietControl::live().load();
 }
 
 constexpr int kGroups = 50;

@@ -1,14 +1,28 @@
-// What the device model's stream side costs on the GUI thread: one input event
-// fanned out to N operated phones (the model's own share is measured with
-// control objects that do nothing, and against N bare calls into the SDK
-// stand-in), one thumbnail refresh pass over 300 phones as the program's
-// refresh workers make it once a second, and the shut-down of 300 streams of
-// both SDKs until every SDK object is released.
-// Goals: at most 1 ms per event at N = 300 (SDK cost excluded), a refresh pass
-// under 10% of one core at 1 Hz (100 ms), shut-down within 2 s.
+// What the device model's stream side costs, for 300 operated phones (240 of
+// the maker's SDK, 60 of Baidu's) streaming thumbnails through the real SDK
+// adapters over the stand-in SDKs:
+// - one input event fanned out to N phones, through the model with control
+//   objects that do nothing (goal at N = 300: 20 us), and through the model
+//   and the real adapters into stand-in input calls that return at once
+//   (goal: 50 us); "x_goal" is the figure over its goal;
+// - one thumbnail refresh pass as the program's refresh workers make it once
+//   a second (goal: under 10% of a core);
+// - the whole teardown of 300 streams: the program's shut-down (destory(),
+//   the wait for both destroyers, the logic threads ended and joined) with
+//   every control object released and freed, as a logout does, and no stream
+//   object left in the stand-ins (goal: 200 ms);
+// - memory: resident memory per stream with 300 thumbnail streams and a view
+//   reading every phone's picture (goal: 1.2 MB), and over 20 start/stop
+//   cycles the growth of resident memory after teardown from the first cycle
+//   to the last (goal: 50 MB). "standin_MB_per_stream" is what the stand-in
+//   SDK itself keeps per stream (two frame buffers and the canvas it draws the
+//   phone's screen on, each of the output size), included in the figure as a
+//   real SDK's decoder buffers would be.
+// Leaves out: the SDKs' own input handling and networking; the views' painting.
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
+#include "quietcontrol.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
@@ -27,12 +41,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kBaiduEvery = 5; // one phone in five is a Baidu phone, as in the sample accounts
 
@@ -45,27 +66,6 @@ QString padOf(int n)
 {
     return QStringLiteral("PAD-BM%1").arg(n, 6, 10, QLatin1Char('0'));
 }
-
-// A control object that does nothing: what remains is the model's own cost.
-class IdleControl : public ZELPhoneControlBase
-{
-public:
-    explicit IdleControl(const LogicStruct::device_node &node)
-        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
-    {
-    }
-    void startPlay() override { m_mode = ModePlay; }
-    void stop() override { m_mode = ModeStopped; }
-    void startAutoRefreshInThread() override { m_mode = ModeThumbnail; }
-    void startSyncInThread() override { m_mode = ModeSync; }
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return captureCurrentFrame(); }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-    void show(const QImage &frame) { renderOneFrameFinish(frame); }
-};
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
 {
@@ -116,7 +116,7 @@ void operateIdle(int n)
 {
     account(n);
     ZELDeviceModel::instance()->setControlFactory(
-        [](const LogicStruct::device_node &node) { return new IdleControl(node); });
+        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
     ZELDeviceModel::instance()->addOperateDevice(cids(n));
 }
 
@@ -131,58 +131,42 @@ bool operateStreaming(int n)
     return waitFor([n] { return standin::liveObjectCount("stream") == n; });
 }
 
-void inputFanOutModelOnly(benchmark::State &state)
+// Times each event alone; the median over its goal.
+void fanOut(benchmark::State &state, double goalUs)
 {
-    const int n = int(state.range(0));
-    operateIdle(n);
     ZELDeviceModel *model = ZELDeviceModel::instance();
     const QString first = cidOf(0);
-    for (auto _ : state)
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = Clock::now();
         model->mouseEvent(QEvent::MouseMove, QPointF(0.5, 0.5), first, true);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["x_goal"] = us[us.size() / 2] / goalUs;
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(inputFanOutModelOnly)->ArgName("phones")->Arg(2)->Arg(10)->Arg(50)->Arg(150)->Arg(300)
-    ->Unit(benchmark::kMicrosecond);
 
-void inputFanOutToStandins(benchmark::State &state)
+void inputFanOutModelOnly(benchmark::State &state)
 {
-    const int n = int(state.range(0));
-    if (!operateStreaming(n)) {
+    operateIdle(int(state.range(0)));
+    fanOut(state, 20.0);
+}
+BENCHMARK(inputFanOutModelOnly)->ArgName("phones")->Arg(2)->Arg(50)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void inputFanOutThroughAdapters(benchmark::State &state)
+{
+    if (!operateStreaming(int(state.range(0)))) {
         state.SkipWithError("streams did not start");
         return;
     }
-    ZELDeviceModel *model = ZELDeviceModel::instance();
-    const QString first = cidOf(0);
-    for (auto _ : state)
-        model->mouseEvent(QEvent::MouseMove, QPointF(0.5, 0.5), first, true);
-    state.SetItemsProcessed(state.iterations());
+    standin::setInputIgnored(true);
+    fanOut(state, 50.0);
+    standin::setInputIgnored(false);
     ZELDeviceModel::instance()->setAutoRefresh(false);
 }
-BENCHMARK(inputFanOutToStandins)->ArgName("phones")->Arg(2)->Arg(10)->Arg(50)->Arg(150)->Arg(300)
-    ->Unit(benchmark::kMicrosecond);
-
-// The SDK's share: the same touch sent straight to n data sources.
-void bareStandinTouches(benchmark::State &state)
-{
-    const int n = int(state.range(0));
-    std::vector<std::shared_ptr<kscp::IKSCloudDataSource>> sources;
-    for (int i = 0; i < n; ++i) {
-        auto source = kscp::IKSCloudDataSource::Create();
-        kscp::CloudPlayParams params;
-        std::strncpy(params.phoneId, cidOf(i).toUtf8().constData(), 255);
-        source->SetPlayParams(&params);
-        sources.push_back(source);
-    }
-    for (auto _ : state) {
-        for (const auto &source : sources) {
-            int x = 108, y = 192;
-            source->SendTouchEvent(3, 1, &x, &y);
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(bareStandinTouches)->ArgName("phones")->Arg(2)->Arg(10)->Arg(50)->Arg(150)->Arg(300)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(inputFanOutThroughAdapters)->ArgName("phones")->Arg(2)->Arg(50)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // What one refresh worker does for 300 thumbnails each second.
 void thumbnailRefreshPass(benchmark::State &state)
@@ -194,7 +178,7 @@ void thumbnailRefreshPass(benchmark::State &state)
     QImage frame(216, 384, QImage::Format_ARGB32);
     frame.fill(Qt::darkCyan);
     for (const QString &cid : phones)
-        static_cast<IdleControl *>(model->getControl(cid))->show(frame);
+        static_cast<QuietControl *>(model->getControl(cid))->show(frame);
     for (auto _ : state) {
         for (const QString &cid : phones) {
             benchmark::DoNotOptimize(model->getImage(cid, false));
@@ -207,32 +191,126 @@ void thumbnailRefreshPass(benchmark::State &state)
 }
 BENCHMARK(thumbnailRefreshPass)->ArgName("phones")->Arg(300)->Unit(benchmark::kMillisecond);
 
-// From the shut-down's first step until both destroyers report all clear and
-// no SDK object is left.
+// The live control objects of the operated phones, counted down as they are freed.
+std::shared_ptr<std::atomic<int>> countControls(int n)
+{
+    auto live = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < n; ++i) {
+        if (ZELPhoneControlBase *control = ZELDeviceModel::instance()->getControl(cidOf(i))) {
+            live->fetch_add(1);
+            QObject::connect(control, &QObject::destroyed, [live] { live->fetch_sub(1); });
+        }
+    }
+    return live;
+}
+
+bool noStreamLeft()
+{
+    return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && standin::liveObjectCount("stream") == 0 &&
+           standin::liveObjectCount("IKSCloudPlayer") == 0 && standin::liveObjectCount("SWPlayer") == 0;
+}
+
+// Streams stopped and control objects released, until every control object
+// is freed (which needs the GUI thread's queue) and no SDK object is left.
+bool tearDown(const std::shared_ptr<std::atomic<int>> &live)
+{
+    ZELDeviceModel::instance()->destory();
+    ZELDeviceModel::instance()->clear();
+    return waitFor([&live] { return live->load() == 0 && noStreamLeft(); });
+}
+
+// The program's shut-down after its event loop, with the control objects freed.
 void shutDownStreams(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
+        ZELLogicThreadPool::instance()->init();
         if (!operateStreaming(n)) {
             state.SkipWithError("streams did not start");
             return;
         }
+        const auto live = countControls(n);
         state.ResumeTiming();
-        ZELDeviceModel::instance()->destory();
-        const bool clear = waitFor([] {
-            return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() &&
-                   standin::liveObjectCount("stream") == 0 && standin::liveObjectCount("IKSCloudPlayer") == 0 &&
-                   standin::liveObjectCount("SWPlayer") == 0;
-        });
+        const bool clear = tearDown(live);
+        ZELLogicThreadPool::instance()->unInit();
         if (!clear) {
             state.SkipWithError("streams were not released");
             return;
         }
+        state.PauseTiming();
+        ZELLogicThreadPool::instance()->init();
+        state.ResumeTiming();
     }
+    state.counters["x_goal"] = benchmark::Counter(double(state.iterations()) * 0.2,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(shutDownStreams)->ArgName("streams")->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond)
+BENCHMARK(shutDownStreams)->ArgName("streams")->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// A view that reads every phone's picture, as the device grid's refresh worker does.
+void readEveryPicture(int n)
+{
+    for (int i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(ZELDeviceModel::instance()->getImage(cidOf(i), false));
+}
+
+void thumbnailMemory(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int cycles = int(state.range(1));
+    standin::PhoneScript busy; // thumbnails at a real rate, so every buffer is in use
+    busy.connectDelayMs = 0;
+    busy.fps = 20;
+    standin::setDefaultScript(busy);
+    account(0);
+    const double before = residentMB();
+    double perStream = 0, afterFirst = 0, afterLast = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            if (!operateStreaming(n)) {
+                state.SkipWithError("streams did not start");
+                return;
+            }
+            for (int pass = 0; pass < 10; ++pass) {
+                readEveryPicture(n);
+                waitFor([] { return false; }, 100);
+            }
+            if (cycle == 0)
+                perStream = (residentMB() - before) / n;
+            if (!tearDown(countControls(n))) {
+                state.SkipWithError("streams were not released");
+                return;
+            }
+            account(0);
+            standin::clearJournal(); // the stand-ins' record of every call, not the client's memory
+            (cycle == 0 ? afterFirst : afterLast) = residentMB();
+        }
+    }
+    state.counters["MB_per_stream"] = perStream;
+    state.counters["standin_MB_per_stream"] = 3.0 * 216 * 384 * 4 / (1024.0 * 1024.0);
+    state.counters["MB_before"] = before;
+    state.counters["MB_after_first_teardown"] = afterFirst;
+    state.counters["MB_after_last_teardown"] = afterLast;
+    state.counters["growth_MB"] = afterLast - afterFirst;
+    standin::PhoneScript quiet;
+    quiet.connectDelayMs = 0;
+    quiet.fps = 1;
+    standin::setDefaultScript(quiet);
+}
+BENCHMARK(thumbnailMemory)->ArgNames({"streams", "cycles"})->Args({300, 20})->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

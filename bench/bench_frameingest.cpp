@@ -15,38 +15,21 @@
 // read the first.
 //
 // Leaves out: the SDK's decoding and its frame lock, the view's painting.
-#include "zelphonecontrolbase.h"
+#include "quietcontrol.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <thread>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
-
-class IngestControl : public ZELPhoneControlBase
-{
-public:
-    IngestControl() : ZELPhoneControlBase(nullptr, 1, 1, QStringLiteral("bench"), QStringLiteral("bench")) {}
-    void startPlay() override {}
-    void stop() override {}
-    void startAutoRefreshInThread() override {}
-    void startSyncInThread() override {}
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return 1; }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-};
 
 // A view on its own thread: on each announcement it reads the image and keeps
 // it until the next one, as a player keeps the picture it paints.
@@ -86,6 +69,15 @@ signals:
 };
 
 using Clock = std::chrono::steady_clock;
+
+LogicStruct::device_node phone()
+{
+    LogicStruct::device_node node;
+    node.id = 1;
+    node.device_type = 1;
+    node.cid = QStringLiteral("bench");
+    return node;
+}
 
 // Waits until done() holds and then a little longer, so the view thread is
 // asleep again; false after 5 s.
@@ -128,7 +120,7 @@ void BM_FrameIngest(benchmark::State &state)
                          QImage::Format_ARGB32);
     std::vector<quint32> copyTarget(decoded.size(), 1u);
 
-    IngestControl control;
+    QuietControl control{phone()};
     control.setHortial(landscape);
     QThread viewThread;
     viewThread.start();

@@ -88,28 +88,30 @@ QImage phoneFrame()
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds of one bare smooth scaled draw of the frame into an image of
-// the picture's size, the best of several rounds.
-double bareDrawNanos(const QImage &frame, const QSize &target)
+// One bare smooth scaled draw of the frame into an image of the picture's
+// size: what painting a frame costs at the least.
+class BareDraw
 {
-    QImage canvas(target, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::white);
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        constexpr int kDraws = 20;
-        const auto start = Clock::now();
-        for (int i = 0; i < kDraws; ++i) {
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), target), frame);
-            painter.end();
-            benchmark::DoNotOptimize(canvas.constBits());
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kDraws);
+public:
+    explicit BareDraw(const QSize &target)
+        : m_canvas(target, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_canvas.fill(Qt::white);
     }
-    return best;
-}
+
+    void draw(const QImage &frame)
+    {
+        QPainter painter(&m_canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(m_canvas.rect(), frame);
+        painter.end();
+        benchmark::DoNotOptimize(m_canvas.constBits());
+    }
+
+private:
+    QImage m_canvas;
+};
 
 struct Fixture
 {
@@ -171,26 +173,40 @@ struct Fixture
 void frameToPaint(benchmark::State &state)
 {
     Fixture f;
-    const double bare = bareDrawNanos(f.frame, f.label->imageRect().size());
+    BareDraw bare(f.label->imageRect().size());
     // Two frames that differ, so nothing downstream could skip a repeat.
     const QImage frames[2] = {f.frame, f.frame.mirrored(true, false)};
     const int paintsBefore = f.counter.paints;
-    double busyNs = 0;
+    double pathNs = 0;
+    double bareNs = 0;
     qint64 frameCount = 0;
-    for (auto _ : state) {
+    // A bare draw goes with each frame, before or after it in turn, so both
+    // see the same load and neither always finds the caches warm.
+    auto timeBare = [&](const QImage &frame) {
         state.PauseTiming();
-        f.control->show(frames[frameCount % 2]); // the SDK thread's share
+        const auto start = Clock::now();
+        bare.draw(frame);
+        bareNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        state.ResumeTiming();
+    };
+    for (auto _ : state) {
+        const QImage &frame = frames[frameCount % 2];
+        if (frameCount % 2)
+            timeBare(frame);
+        state.PauseTiming();
+        f.control->show(frame); // the SDK thread's share
         state.ResumeTiming();
         const auto start = Clock::now();
         f.paintOnce();
-        busyNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        pathNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (frameCount % 2 == 0)
+            timeBare(frame);
         ++frameCount;
     }
     f.settle();
-    const double perFrame = busyNs / double(frameCount);
-    state.counters["bare_draw_us"] = bare / 1000.0;
-    state.counters["frame_us"] = perFrame / 1000.0;
-    state.counters["x_bare_draw"] = perFrame / bare;
+    state.counters["bare_draw_us"] = bareNs / double(frameCount) / 1000.0;
+    state.counters["frame_us"] = pathNs / double(frameCount) / 1000.0;
+    state.counters["x_bare_draw"] = pathNs / bareNs;
     state.counters["draws_per_frame"] = double(f.counter.paints - paintsBefore) / double(frameCount);
 
     // Ten frames while the GUI thread is busy: one announcement waits, and

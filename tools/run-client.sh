@@ -1,16 +1,68 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and runs it against the local
-# simulated service with the stand-in streaming SDKs.
+# demo service with the stand-in streaming SDKs. Nothing outside the build
+# folder is touched: the client's settings live in <build>/demo.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zel_install_missing
 zel_build "$BUILD_DIR"
 
-if [ ! -x "$BUILD_DIR/bin/pelmora" ]; then
-    echo "The program pelmora is not built yet: the application shell has not landed."
-    echo "The libraries and tests are in $BUILD_DIR/bin."
-    exit 0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: the client needs one. Run it on a desktop, or headless with"
+    echo "    xvfb-run -a -s '-screen 0 1600x1000x24' bash tools/run-client.sh"
+    exit 1
 fi
+
+# The web engine refuses to run as root inside its sandbox.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+DEMO_DIR="$BUILD_DIR/demo"
+export XDG_DATA_HOME="$DEMO_DIR/data" XDG_CONFIG_HOME="$DEMO_DIR/config" XDG_CACHE_HOME="$DEMO_DIR/cache"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+    export XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+# The service prints its address once it listens on a free port.
+SERVICE_OUT="$DEMO_DIR/service.out"
+"$BUILD_DIR/bin/zel_demo_service" --exit-with-parent >"$SERVICE_OUT" &
+SERVICE_PID=$!
+trap 'kill "$SERVICE_PID" 2>/dev/null || true; wait "$SERVICE_PID" 2>/dev/null || true' EXIT
+BASE_URL=""
+for _ in $(seq 1 100); do
+    BASE_URL=$(sed -n 's/^ZEL_DEMO_SERVICE //p' "$SERVICE_OUT")
+    [ -n "$BASE_URL" ] && break
+    kill -0 "$SERVICE_PID" 2>/dev/null || { echo "The demo service did not start."; exit 1; }
+    sleep 0.1
+done
+[ -n "$BASE_URL" ] || { echo "The demo service did not start."; exit 1; }
+
+# The service settings of this run. A config.ini in the working folder would
+# be the client's reset marker, so the file goes to the settings folder only.
+SETTINGS="$XDG_DATA_HOME/Quorrin/pelmora/zel"
+mkdir -p "$SETTINGS"
+cat >"$SETTINGS/config.ini" <<INI
+[General]
+doMain=$BASE_URL
+businessSpace=0
+accessKey=demo-access-key
+accessKeyId=demo-access-key-id
+INI
+
+echo "Demo service at $BASE_URL"
+echo "Log in with the account \"demo\" and the password \"demo1234\"."
+
+export ZEL_STANDIN_SCRIPT="$ROOT/tools/demo/standin-script.json"
 cd "$BUILD_DIR/bin"
-exec ./pelmora
+set +e
+./pelmora
+STATUS=$?
+set -e
+if [ "$STATUS" -eq 1 ]; then
+    echo "The client already runs; this start stops its own demo service."
+fi
+exit "$STATUS"

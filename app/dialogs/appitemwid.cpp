@@ -38,8 +38,13 @@ AppItemWid::~AppItemWid()
 {
     // The icon's download is given up: not started if still waiting, ended
     // at once if running.
-    m_alive->store(false);
+    dropIcon();
     m_canceller->cancelAll();
+}
+
+void AppItemWid::dropIcon()
+{
+    m_alive->store(false);
 }
 
 QThreadPool *AppItemWid::iconPool()

@@ -28,6 +28,12 @@ public:
     // Shows the app and starts fetching its icon (http and https addresses only).
     void setAppInfo(const LogicStruct::app_info &app);
 
+    // From now on the row wants no icon: a download still waiting for its
+    // turn is not made. A list going away calls it on every row before
+    // deleting any, so the downloads its first rows give up do not make room
+    // for those of the rows still to go.
+    void dropIcon();
+
     // The switch: checked means developer mode on. Setting it emits nothing.
     bool isChecked() const;
     void setChecked(bool on);

@@ -92,7 +92,17 @@ ZELDeviceAppDetailWid::ZELDeviceAppDetailWid(QWidget *parent)
 
 ZELDeviceAppDetailWid::~ZELDeviceAppDetailWid()
 {
+    dropRows(false);
     m_logic->deleteLater();
+}
+
+void ZELDeviceAppDetailWid::dropRows(bool deleteNow)
+{
+    for (AppItemWid *row : qAsConst(m_rows))
+        row->dropIcon();
+    if (deleteNow)
+        qDeleteAll(m_rows);
+    m_rows.clear();
 }
 
 void ZELDeviceAppDetailWid::initUi()
@@ -147,8 +157,7 @@ void ZELDeviceAppDetailWid::setDeviceInfo(qint64 userId, QString cid, QString ti
 
 void ZELDeviceAppDetailWid::loadAppList()
 {
-    qDeleteAll(m_rows);
-    m_rows.clear();
+    dropRows(true);
     m_pendingRow = nullptr;
     m_logic->requestDeviceDetail(m_userId, m_cid);
 }

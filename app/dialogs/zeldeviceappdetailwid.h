@@ -42,6 +42,9 @@ private:
     void sendSwitchStates(AppItemWid *clicked);
     void switchAnswered(bool ok, const QString &msg);
     void setSwitchesEnabled(bool enabled);
+    // Every row gives up its icon before any is deleted (now, or by the
+    // widget tree when the popup goes).
+    void dropRows(bool deleteNow);
 
     QScopedPointer<Form> ui;
     ZELLogicDevice *m_logic;

@@ -71,6 +71,9 @@ ZELPhonePlayer::ZELPhonePlayer(QString cid, bool isHortail, QWidget *parent)
     label_img->setFocusPolicy(Qt::StrongFocus);
     label_img->setAttribute(Qt::WA_InputMethodEnabled, false);
     label_img->setInputMethodHints(Qt::ImhNone);
+    // Keys reach the phone only from the video: the focus the window takes
+    // (when it opens, or on a click on its frame or buttons) goes to the video.
+    setFocusProxy(label_img);
 
     resize(sizeNormal);
     on_pushButton_max_clicked();
@@ -219,7 +222,6 @@ void ZELPhonePlayer::initUi()
     }
     verticalLayout_bar->insertWidget(0, pToolBar, 1);
 
-    // The shadow rings are painted into widget_shadow's margins.
     label_tipIcon->setText(QString());
     label_progress->setText(tr("正在启动，请稍等......"));
     pushButton_retry->setText(tr("重试"));

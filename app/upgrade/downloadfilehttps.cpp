@@ -41,6 +41,18 @@ DownLoadFileHttps::DownLoadFileHttps(QString url, QString dir, QObject *parent)
     });
 }
 
+DownLoadFileHttps::~DownLoadFileHttps()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    if (!m_finished && m_file) {
+        m_file->close();
+        QFile::remove(resultPath());
+    }
+}
+
 void DownLoadFileHttps::setStallTimeoutMs(int ms)
 {
     g_stallTimeoutMs = ms;

@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxSignatureBytes = 16 * 1024;
 
     DownLoadFileHttps(QString url, QString dir, QObject *parent = nullptr);
+    // A download still running is ended and its partial file removed.
+    ~DownLoadFileHttps() override;
 
     // Prepares the target file and sends the first request; true when one was
     // sent. Whatever it returns, the outcome reaches sigDownloadFinished.

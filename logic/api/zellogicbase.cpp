@@ -1,10 +1,10 @@
 #include "zellogicbase.h"
 
-#include "zellogging.h"
 #include "zelconfig.h"
-#include "zelrequesttypes.h"
 #include "zelhttpmanage.h"
+#include "zellogging.h"
 #include "zellogicthreadpool.h"
+#include "zelrequesttypes.h"
 #include "zelusermodel.h"
 
 #include <QJsonDocument>
@@ -94,6 +94,7 @@ void ZELLogicBase::sendRequest(int type, const QString &body, const QMap<QString
     const QString queryText = encodeQuery(query);
     if (!queryText.isEmpty())
         param.url += QLatin1Char('?') + queryText;
+    qCDebug(lcZelApi).noquote() << "request" << type << ZELRequest::name(type);
     ZELHttpManage::instance()->request(param);
 }
 

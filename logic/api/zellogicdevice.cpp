@@ -67,8 +67,13 @@ void ZELLogicDevice::requestUninstallOperateDeivceApp(const QString &packageName
 
 void ZELLogicDevice::requestBatchReset()
 {
+    requestBatchReset(ZELDeviceModel::instance()->getOperateDeviceCids());
+}
+
+void ZELLogicDevice::requestBatchReset(const QStringList &cids)
+{
     const QJsonObject body{{QStringLiteral("businessSpace"), ZELRequestBody::businessSpace()},
-                           {QStringLiteral("cids"), operatedCids()},
+                           {QStringLiteral("cids"), cids.join(QLatin1Char(','))},
                            {QStringLiteral("rebootType"), kResetRebootType}};
     sendRequest(ZELRequest::BatchReset, ZELRequestBody().compact(body), {}, false);
 }
@@ -276,7 +281,8 @@ void ZELLogicDevice::dealSerchCallBack(int err, const ZELHttpData::request_resul
         for (const QJsonValue &value : items)
             found.push_back(LogicStruct::parseDeviceNode(value.toObject()));
     }
-    emit sigSerch(reply.bSucc, reply.strMsg, found);
+    // The keyword comes from the request that was sent.
+    emit sigSerch(reply.bSucc, reply.strMsg, found, echoedBody(result).value(QLatin1String("keyword")).toString());
 }
 
 void ZELLogicDevice::dealBatchCallBack(int err, const ZELHttpData::request_result &result)

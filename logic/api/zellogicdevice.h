@@ -25,12 +25,17 @@ public:
     void requestStopOperateDeivceApp(const QString &packageName);
     void requestUninstallOperateDeivceApp(const QString &packageName);
     void requestBatchReset();
+    // Factory reset of exactly these phones (the caller leaves out those that
+    // cannot be reset).
+    void requestBatchReset(const QStringList &cids);
     void requestBatchRestart();
     void requestBatchOpenDev();
     void requestBatchCloseDev();
     // "num" is left out when num is empty; the server numbers the names.
     void requestBatchRename(const QStringList &cidList, const QString &name, const QString &num);
 
+    // The result carries the keyword, so a caller with several searches in
+    // flight can tell which one a reply answers.
     void requestSerchDeviceByCidOrName(const QString &keyword);
     void requestRenameDevice(qint64 userItemId, const QString &name);
     // apps: the package names, joined by ",", whose developer mode goes off.
@@ -47,7 +52,7 @@ signals:
     void sigRename(bool bSucc, QString errmsg);
     void sigReboot(bool bSucc, QString errmsg);
     void sigReset(bool bSucc, QString errmsg);
-    void sigSerch(bool bSucc, QString errmsg, std::list<LogicStruct::device_node> listDevice);
+    void sigSerch(bool bSucc, QString errmsg, std::list<LogicStruct::device_node> listDevice, QString keyword);
     void sigBatchOperate(bool succ, QString err);
     void sigCloseRoot(bool succ, QString err);
     void sigOpenRoot(bool succ, QString err);

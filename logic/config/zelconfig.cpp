@@ -1,8 +1,7 @@
 #include "zelconfig.h"
 
-#include "zellogging.h"
-
 #include "tokenprotector.h"
+#include "zellogging.h"
 #include "zelusermodel.h"
 
 #include <QCryptographicHash>

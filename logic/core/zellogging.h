@@ -8,7 +8,7 @@
 
 // Configuration files and the saved login ("zel.config").
 Q_DECLARE_LOGGING_CATEGORY(lcZelConfig)
-// Server API callers and the thread pool ("zel.api").
+// Server API callers ("zel.api").
 Q_DECLARE_LOGGING_CATEGORY(lcZelApi)
 // Device and group-device models, screenshot downloads ("zel.model").
 Q_DECLARE_LOGGING_CATEGORY(lcDeviceModel)

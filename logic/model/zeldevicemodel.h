@@ -115,6 +115,7 @@ public:
     bool hasOperateDevicePlaying();
     // Thumbnail streams of the operated phones that are not open in a player.
     void setAutoRefresh(bool on);
+    bool isAutoRefresh() const { return m_bAutoRefresh; }
     // -1 without a control object (errCode untouched); else its connection
     // state, and errCode its last failure code.
     int getDeviceConnectStatus(QString cid, QString &errCode);
@@ -158,7 +159,10 @@ public:
     // With an empty cid, the orientation of control objects made later; with a
     // phone id, that phone's control object now.
     void setHortial(bool landscape, QString cid);
+    // The thumbnail scale of every stream, clamped to [kMinShowRatio, kMaxShowRatio].
     void setShowRatio(double ratio);
+    static constexpr double kMinShowRatio = 0.3;
+    static constexpr double kMaxShowRatio = 1.0;
     // -1 without a control object, else the control object's screenShort().
     int screenShort(const QString &cid);
 
@@ -169,6 +173,7 @@ public:
 
     // --- sync ----------------------------------------------------------------------------
     void setSyncOperate(bool on);
+    bool isSyncOperate() const { return m_bSyncOperate; }
     // The phones a shake of cid reaches: every operated phone while sync
     // operation is on and cid is operated, else cid alone.
     QStringList getSharkDevices(const QString &cid);

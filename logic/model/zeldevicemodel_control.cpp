@@ -3,11 +3,10 @@
 // is left holding a freed one. Also how the selection follows new phone lists.
 #include "zeldevicemodel.h"
 
-#include "zellogging.h"
-#include "zelcontrolcontract.h"
-
 #include "zelclipboardrelay.h"
+#include "zelcontrolcontract.h"
 #include "zelgroupdevicemodel.h"
+#include "zellogging.h"
 #include "zelphonecontrolitem.h"
 #include "zelphonecontrolitembaidu.h"
 #include "zelusermodel.h"

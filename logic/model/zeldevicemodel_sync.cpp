@@ -5,8 +5,8 @@
 // a shake reaches.
 #include "zeldevicemodel.h"
 
-#include "zellogging.h"
 #include "zelconfig.h"
+#include "zellogging.h"
 #include "zelphonecontrolbase.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,9 @@
 #include "bdplayerdestory.h"
 
-#include "zellogging.h"
 #include "baiduplayerlistener.h"
 #include "swplay_u.h"
-#include "zellogicthreadpool.h"
-
+#include "zeldestoryhandover.h"
+#include "zellogging.h"
 
 int BDPlayerDestory::sPlyaerExsit = 0;
 QMutex BDPlayerDestory::sMutex;
@@ -15,13 +14,7 @@ BDPlayerDestory::BDPlayerDestory(std::shared_ptr<SWPlayer> player, std::shared_p
     , m_dataSource(std::move(dataSource))
     , m_listener(listener)
 {
-    if (m_player) {
-        QMutexLocker lock(&sMutex);
-        ++sPlyaerExsit;
-    }
-    connect(this, &BDPlayerDestory::sigDestory, this, &QObject::deleteLater);
-    if (QThread *thread = ZELLogicThreadPool::instance()->getDestoryThread())
-        moveToThread(thread);
+    ZELDestoryHandover::adopt(this, bool(m_player), sPlyaerExsit, sMutex);
 }
 
 BDPlayerDestory::~BDPlayerDestory()
@@ -36,15 +29,11 @@ BDPlayerDestory::~BDPlayerDestory()
     m_player.reset();
     m_dataSource.reset();
     delete m_listener;
-    if (counted) {
-        QMutexLocker lock(&sMutex);
-        --sPlyaerExsit;
-    }
+    ZELDestoryHandover::released(counted, sPlyaerExsit, sMutex);
     qCDebug(lcPhoneControl) << "BDPlayerDestory: released a player";
 }
 
 bool BDPlayerDestory::bAllClear()
 {
-    QMutexLocker lock(&sMutex);
-    return sPlyaerExsit == 0;
+    return ZELDestoryHandover::allClear(sPlyaerExsit, sMutex);
 }

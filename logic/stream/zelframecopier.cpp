@@ -214,9 +214,9 @@ private:
     }
 
     // Spares kept. A frame cycles through being written, being stored and
-    // being painted by a view, so a steady stream needs one spare; a second
-    // one covers a reader that lets go late.
-    static constexpr size_t kKeep = 2;
+    // being painted by a view, and the one a view lets go of is the next one
+    // written: one spare is all a steady stream needs.
+    static constexpr size_t kKeep = 1;
 
     std::mutex m_mutex;
     size_t m_bytes = 0;

@@ -1,7 +1,6 @@
 #include "zelphonecontrolbase.h"
 
 #include "zellogging.h"
-
 #include "zellogicthreadpool.h"
 
 #include <QMutexLocker>

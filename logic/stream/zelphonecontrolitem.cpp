@@ -1,8 +1,8 @@
 #include "zelphonecontrolitem.h"
 
-#include "zellogging.h"
 #include "zelconfig.h"
 #include "zelcontrolcontract.h"
+#include "zellogging.h"
 #include "zelplayerdestory.h"
 
 #include <QDateTime>

@@ -43,6 +43,11 @@ public:
     // The package the phone's stream is opened with.
     static QByteArray packageName(int type);
 
+protected:
+    // The adapter lock: held by every stream change and every input call. A
+    // subclass that holds it keeps the stream as it is until it lets go.
+    QRecursiveMutex &adapterLock() { return m_mutex; }
+
 private:
     struct StreamValues
     {

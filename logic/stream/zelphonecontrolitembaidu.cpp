@@ -1,11 +1,11 @@
 #include "zelphonecontrolitembaidu.h"
 
-#include "zellogging.h"
 #include "baiduplayerlistener.h"
 #include "bdplayerdestory.h"
+#include "swplay_u.h"
 #include "zelbaidusession.h"
 #include "zelcontrolcontract.h"
-#include "swplay_u.h"
+#include "zellogging.h"
 
 #include <QMutexLocker>
 

@@ -53,6 +53,11 @@ public:
     void onRenderedFirstFrame(int width, int height);
     void onVideoSizeChanged(int width, int height);
 
+protected:
+    // The adapter lock: held by every stream change and every input call. A
+    // subclass that holds it keeps the stream as it is until it lets go.
+    QRecursiveMutex &adapterLock() { return m_mutex; }
+
 private:
     void startStream(int mode);
     void createPlayerListen();

@@ -2,8 +2,9 @@
 // stored here and offered to the device model's cache, dropped when the
 // stream is lost so the next start fetches a fresh one.
 #include "zelbaidusession.h"
-#include "zellogging.h"
+
 #include "zeldevicemodel.h"
+#include "zellogging.h"
 #include "zelphonecontrolitembaidu.h"
 
 #include <QMutexLocker>

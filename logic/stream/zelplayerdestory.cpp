@@ -1,7 +1,7 @@
 #include "zelplayerdestory.h"
 
 #include "kscloudplay.h"
-#include "zellogicthreadpool.h"
+#include "zeldestoryhandover.h"
 
 int ZELPlayerDestory::sPlayerExsit = 0;
 QMutex ZELPlayerDestory::sMutex;
@@ -11,13 +11,7 @@ ZELPlayerDestory::ZELPlayerDestory(std::shared_ptr<kscp::IKSCloudPlayer> player,
     : m_player(std::move(player))
     , m_dataSource(std::move(dataSource))
 {
-    if (m_player) {
-        QMutexLocker lock(&sMutex);
-        ++sPlayerExsit;
-    }
-    connect(this, &ZELPlayerDestory::sigDestory, this, &QObject::deleteLater);
-    if (QThread *thread = ZELLogicThreadPool::instance()->getDestoryThread())
-        moveToThread(thread);
+    ZELDestoryHandover::adopt(this, bool(m_player), sPlayerExsit, sMutex);
 }
 
 ZELPlayerDestory::~ZELPlayerDestory()
@@ -27,14 +21,10 @@ ZELPlayerDestory::~ZELPlayerDestory()
         m_player->Stop();
     m_player.reset();
     m_dataSource.reset();
-    if (counted) {
-        QMutexLocker lock(&sMutex);
-        --sPlayerExsit;
-    }
+    ZELDestoryHandover::released(counted, sPlayerExsit, sMutex);
 }
 
 bool ZELPlayerDestory::bAllClear()
 {
-    QMutexLocker lock(&sMutex);
-    return sPlayerExsit == 0;
+    return ZELDestoryHandover::allClear(sPlayerExsit, sMutex);
 }

@@ -94,6 +94,8 @@ int KsCloudDataSource::SetPlayParams(const CloudPlayParams *params)
 
 int KsCloudDataSource::SendKeyEvent(int action, int key)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     engine.call(Sdk::Kscp, "IKSCloudDataSource::SendKeyEvent", phone, this, {action, key});
@@ -103,6 +105,8 @@ int KsCloudDataSource::SendKeyEvent(int action, int key)
 
 int KsCloudDataSource::SendTouchEvent(int action, int count, const int *xs, const int *ys)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     QVariantList xList, yList;
@@ -121,6 +125,8 @@ int KsCloudDataSource::SendTouchEvent(int action, int count, const int *xs, cons
 
 int KsCloudDataSource::SendInputText(const char *text, int length)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     const QString value = text ? QString::fromUtf8(text, length >= 0 ? length : int(qstrlen(text))) : QString();

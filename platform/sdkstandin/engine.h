@@ -42,6 +42,10 @@ public:
                   const QVariantList &args = {});
     void violation(const QString &text) { m_journal.violation(text); }
 
+    // Input calls return at once while set (setInputIgnored).
+    bool inputIgnored() const { return m_inputIgnored.load(std::memory_order_relaxed); }
+    void setInputIgnored(bool on) { m_inputIgnored = on; }
+
     int detachWaitLimitMs() const { return m_detachWaitLimitMs.load(); }
     void setDetachWaitLimitMs(int ms) { m_detachWaitLimitMs = ms; }
 
@@ -65,6 +69,7 @@ private:
     ScriptBook m_scripts;
     PhoneBook m_phones;
     std::atomic<int> m_detachWaitLimitMs{5000};
+    std::atomic<bool> m_inputIgnored{false};
     std::atomic<bool> m_kscpReady{false};
     std::atomic<bool> m_swReady{false};
 

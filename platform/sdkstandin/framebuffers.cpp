@@ -2,14 +2,31 @@
 
 #include "engine.h"
 
+#include <sys/mman.h>
+
 namespace standin {
+
+QImage mappedFrame(const QSize &size)
+{
+    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return QImage(size, QImage::Format_RGB32);
+    return QImage(static_cast<uchar *>(pages), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+                  [](void *info) {
+                      auto *mapping = static_cast<std::pair<void *, size_t> *>(info);
+                      munmap(mapping->first, mapping->second);
+                      delete mapping;
+                  },
+                  new std::pair<void *, size_t>(pages, bytes));
+}
 
 FrameBuffers::FrameBuffers(const QString &what) : m_what(what) {}
 
 QImage &FrameBuffers::back(const QSize &size)
 {
     if (m_back.size() != size)
-        m_back = QImage(size, QImage::Format_RGB32);
+        m_back = mappedFrame(size);
     return m_back;
 }
 

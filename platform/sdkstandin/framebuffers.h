@@ -13,6 +13,12 @@
 
 namespace standin {
 
+// A 32-bit opaque image in pages of its own. A decoder keeps its frames so, as
+// a real SDK does; frames from the C heap, made and freed by many drawing
+// threads, would fragment it and make the client's memory look as if it
+// never returned.
+QImage mappedFrame(const QSize &size);
+
 class SDKSTANDIN_EXPORT FrameBuffers
 {
 public:

@@ -1,5 +1,6 @@
 #include "phonescreen.h"
 
+#include "framebuffers.h"
 #include "framecode.h"
 #include "phonestate.h"
 
@@ -89,14 +90,22 @@ void PhoneScreen::rebuild(const QSize &frame, int fps, const PhoneState &state, 
     const PhoneSnapshot snap = state.snapshot();
     m_layerLandscape = snap.landscape;
     const QString clock = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("HH:mm:ss"));
-    QImage canvas(m_layerLandscape ? frame.transposed() : frame, QImage::Format_RGB32);
-    m_counterBox = drawContent(canvas, frame, snap, fps, clock);
-    m_layer = m_layerLandscape ? canvas.transformed(QTransform().rotate(90)) : canvas;
-    if (m_layer.format() != QImage::Format_RGB32)
-        m_layer = m_layer.convertToFormat(QImage::Format_RGB32);
-    drawTouches(m_layer, snap);
+    m_layer = QImage(); // so the canvas is not shared while it is drawn into
+    const QSize canvasSize = m_layerLandscape ? frame.transposed() : frame;
+    if (m_canvas.size() != canvasSize)
+        m_canvas = mappedFrame(canvasSize);
+    m_counterBox = drawContent(m_canvas, frame, snap, fps, clock);
+    if (m_layerLandscape) {
+        m_layer = m_canvas.transformed(QTransform().rotate(90));
+        if (m_layer.format() != QImage::Format_RGB32)
+            m_layer = m_layer.convertToFormat(QImage::Format_RGB32);
+        drawTouches(m_layer, snap);
+    } else {
+        drawTouches(m_canvas, snap);
+        m_layer = m_canvas;
+    }
     if (!m_counterBox.isEmpty())
-        m_counterFont = pixelFont(std::min(canvas.width(), canvas.height()) / 20.0 * 1.3, true);
+        m_counterFont = pixelFont(std::min(m_canvas.width(), m_canvas.height()) / 20.0 * 1.3, true);
 }
 
 QRectF PhoneScreen::drawContent(QImage &canvas, const QSize &frame, const PhoneSnapshot &snap, int fps,

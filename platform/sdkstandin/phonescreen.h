@@ -45,6 +45,9 @@ private:
     const bool m_text; // fonts are usable here (a GUI application exists)
 
     QImage m_layer;
+    // Drawn into again at each rebuild instead of allocated anew each second
+    // for every phone, which would churn the heap of the drawing threads.
+    QImage m_canvas;
     quint64 m_layerVersion = 0;
     qint64 m_layerSecond = -1;
     int m_layerFps = 0;

@@ -109,6 +109,11 @@ void setDetachWaitLimitMs(int ms)
     Engine::instance().setDetachWaitLimitMs(ms);
 }
 
+void setInputIgnored(bool ignored)
+{
+    Engine::instance().setInputIgnored(ignored);
+}
+
 PhoneSnapshot phone(const QString &phone)
 {
     Engine &engine = Engine::instance();

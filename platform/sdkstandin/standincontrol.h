@@ -126,6 +126,11 @@ SDKSTANDIN_EXPORT void clearViolations();
 // flight on another thread before it reports a violation and goes on.
 SDKSTANDIN_EXPORT void setDetachWaitLimitMs(int ms);
 
+// While set, the input calls of both SDKs (touch, key, text, paste) return 0 at
+// once: no journal entry, no effect on the phone. For benchmarks of the
+// client's own share of input routing.
+SDKSTANDIN_EXPORT void setInputIgnored(bool ignored);
+
 // Phones
 SDKSTANDIN_EXPORT PhoneSnapshot phone(const QString &phone);
 SDKSTANDIN_EXPORT QStringList knownPhones();

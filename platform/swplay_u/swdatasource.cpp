@@ -62,6 +62,8 @@ int SWDataSource::setPlayParams(const char *extra, int v1, int v2, int v3, int v
 
 int SWDataSource::sendKeyEvent(int action, int code)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     engine.call(Sdk::Swplay, "SWDataSource::sendKeyEvent", phone, this, {action, code});
@@ -71,6 +73,8 @@ int SWDataSource::sendKeyEvent(int action, int code)
 
 int SWDataSource::sendInputString(const char *text, int length)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     const QString value = text ? QString::fromUtf8(text, length >= 0 ? length : int(qstrlen(text))) : QString();
@@ -81,6 +85,8 @@ int SWDataSource::sendInputString(const char *text, int length)
 
 int SWDataSource::copyToRemote(const char *text, int length)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     const QString value = text ? QString::fromUtf8(text, length >= 0 ? length : int(qstrlen(text))) : QString();
@@ -91,6 +97,8 @@ int SWDataSource::copyToRemote(const char *text, int length)
 
 int SWDataSource::OnTouchEvent(int action, int count, int *xs, int *ys, float *pressures)
 {
+    if (Engine::instance().inputIgnored())
+        return 0;
     Engine &engine = Engine::instance();
     const QString phone = m_state->phone();
     QVariantList xList, yList, pList;

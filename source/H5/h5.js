@@ -19,11 +19,20 @@
             el.textContent = value === undefined || value === null ? "" : String(value);
     }
 
-    // Fills the elements "info-businessSpace", "info-channel" and "info-doMain" where a page has them.
+    // Fills a page's <dl class="info"> with the base information.
     function showInfo(info) {
-        text("info-businessSpace", info.businessSpace);
-        text("info-channel", info.channel);
-        text("info-doMain", info.doMain);
+        var list = document.querySelector("dl.info");
+        if (!list)
+            return;
+        list.textContent = "";
+        [["服务地址", info.doMain], ["业务空间", info.businessSpace], ["渠道", info.channel]].forEach(function (row) {
+            var term = document.createElement("dt");
+            term.textContent = row[0];
+            var value = document.createElement("dd");
+            value.textContent = row[1] === undefined || row[1] === null ? "" : String(row[1]);
+            list.appendChild(term);
+            list.appendChild(value);
+        });
     }
 
     function ready(onReady) {
@@ -57,19 +66,33 @@
             .filter(function (s) { return s.length > 0; });
     }
 
-    // Lists phone ids in <ul id=listId>, or the empty text when there are none.
-    function showIds(listId, emptyId, ids) {
-        var list = document.getElementById(listId);
-        list.textContent = "";
-        ids.forEach(function (id) {
-            var item = document.createElement("li");
-            item.textContent = id;
-            list.appendChild(item);
-        });
-        var empty = document.getElementById(emptyId);
-        if (empty)
-            empty.hidden = ids.length > 0;
+    // Shows the bridge's phone ids (cids) in the page's "count", "ids" and
+    // "empty" elements and follows them as they change.
+    function followCids(bridge) {
+        function show(value) {
+            var ids = splitIds(value);
+            text("count", ids.length);
+            var list = document.getElementById("ids");
+            list.textContent = "";
+            ids.forEach(function (id) {
+                var item = document.createElement("li");
+                item.textContent = id;
+                list.appendChild(item);
+            });
+            document.getElementById("empty").hidden = ids.length > 0;
+        }
+        show(bridge.cids);
+        if (bridge.dataChanged)
+            bridge.dataChanged.connect(show);
     }
 
-    window.h5 = { ready: ready, text: text, query: query, splitIds: splitIds, showIds: showIds, beforeClose: null };
+    // The page's own close button asks the client to close it.
+    function closeButton(bridge, id) {
+        var button = document.getElementById(id || "close");
+        if (button)
+            button.onclick = function () { bridge.onJsClose(); };
+    }
+
+    window.h5 = { ready: ready, text: text, query: query, followCids: followCids, closeButton: closeButton,
+                  beforeClose: null };
 })();

@@ -73,6 +73,7 @@ const QHash<QString, Call> &calls()
         {"stopApp", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestStopOperateDeivceApp("com.tencent.mm"); }},
         {"uninstallApp", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestUninstallOperateDeivceApp("com.tencent.mm"); }},
         {"batchReset", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestBatchReset(); }},
+        {"batchResetListed", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestBatchReset({"QRA0000002"}); }},
         {"batchReboot", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestBatchRestart(); }},
         {"openDev", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestBatchOpenDev(); }},
         {"closeDev", [](ZELLogicGroup &, ZELLogicDevice &d) { d.requestBatchCloseDev(); }},
@@ -229,6 +230,8 @@ void TstLogicApi::requestOnTheWire_data()
     row("4 uninstall app", "uninstallApp", 4, "",
         R"({"businessSpace":5,"cids":")" + cids + R"(","packageName":"com.tencent.mm"})", kJson);
     row("5 batch reset", "batchReset", 5, "", R"({"businessSpace":5,"cids":")" + cids + R"(","rebootType":1})", kJson);
+    row("5 batch reset of listed phones", "batchResetListed", 5, "",
+        R"({"businessSpace":5,"cids":"QRA0000002","rebootType":1})", kJson);
     row("6 batch reboot", "batchReboot", 6, "", R"({"businessSpace":5,"cids":")" + cids + R"("})", kJson);
     row("7 developer mode on", "openDev", 7, "", "cids=QRA0000001%2CQRB0000003&optType=1&bussinessSpace=0", kForm);
     row("8 developer mode off", "closeDev", 8, "", "cids=QRA0000001%2CQRB0000003&optType=2&bussinessSpace=0", kForm);
@@ -442,7 +445,7 @@ void TstLogicApi::serchFindsPhonesLikeTheGroupList()
     device->requestSerchDeviceByCidOrName("qrb");
     QVERIFY(waiter.wait(1));
     device->deleteLater();
-    QCOMPARE(log.events, QStringList{"sigSerch(true,,[4])"});
+    QCOMPARE(log.events, QStringList{"sigSerch(true,,[4],qrb)"});
     QStringList cids;
     for (const auto &n : found) {
         cids << n.cid;
@@ -620,7 +623,7 @@ void TstLogicApi::failures_data()
         {"rename", "rename", 15, 1, {"sigRename(false,%1)"}, false},
         {"batch rename", "batchRename", 10, 1, {"sigBatchOperate(false,%1)"}, false},
         {"developer mode on", "openDev", 7, 1, {"sigOpenRoot(false,%1)"}, false},
-        {"search", "serch", 14, 1, {"sigSerch(false,%1,[0])"}, false},
+        {"search", "serch", 14, 1, {"sigSerch(false,%1,[0],云机)"}, false},
         {"add group", "addGroup", 11, 1, {"sigNewGroup(false,%1)"}, false},
         {"group list", "groupList", 101, 1, {"sigErr(%1)", "sigRefresh(false)", "sigInitDeviceFailed()"}, false},
         {"phones of groups", "groupList", 1, 2, {"sigErr(%1)", "sigRefresh(false)", "sigInitDeviceFailed()"}, false},

@@ -370,6 +370,12 @@ void FakeService::setDelay(const QByteArray &path, int ms)
         m_delays.remove(path);
 }
 
+void FakeService::setDelayRule(DelayRule rule)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delayRule = std::move(rule);
+}
+
 QList<RecordedRequest> FakeService::requestsTo(const QByteArray &path) const
 {
     QList<RecordedRequest> out;
@@ -451,7 +457,11 @@ ScriptedReply FakeService::handle(const RecordedRequest &req)
 {
     ScriptedReply reply = dispatch(req);
     QMutexLocker lock(&m_mutex);
-    reply.delayMs = m_delays.value(req.path);
+    const DelayRule rule = m_delayRule;
+    const int pathDelay = m_delays.value(req.path);
+    lock.unlock(); // the rule may ask the service about the account
+    const int own = rule ? rule(req) : -1;
+    reply.delayMs = own >= 0 ? own : pathDelay;
     return reply;
 }
 

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace testkit {
 
 class FakeService
@@ -117,6 +119,11 @@ public:
     void clearFailures();
     // Answers (or fails) this path only after ms milliseconds; 0 answers at once.
     void setDelay(const QByteArray &path, int ms);
+    // Decides the delay of each request on its own, so two requests to one path
+    // can answer out of order. A rule's answer of 0 or more replaces the path's
+    // delay; a negative one keeps it. Runs on the server's thread.
+    using DelayRule = std::function<int(const RecordedRequest &)>;
+    void setDelayRule(DelayRule rule);
 
     // --- the journal -----------------------------------------------------------
     QList<RecordedRequest> requests() const { return m_server.requests(); }
@@ -168,6 +175,7 @@ private:
     QHash<QString, QJsonArray> m_apps;            // cid -> apps
     QHash<QByteArray, FailureEntry> m_failures;   // path -> failure
     QHash<QByteArray, int> m_delays;              // path -> milliseconds
+    DelayRule m_delayRule;                        // per request, before m_delays
     int m_upgradeStatus = 0;
     QString m_downloadUrl;
     QString m_versionName;

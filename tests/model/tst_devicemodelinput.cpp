@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using modeltest::TestControl;
@@ -48,6 +49,8 @@ private slots:
     void pasteReachesOtherPhonesOnlyWithSyncOperation();
     void emptyClipboardPastesNothing();
     void ratioReachesEveryControlObjectOnce();
+    void ratioIsClampedToTheThumbnailRange_data();
+    void ratioIsClampedToTheThumbnailRange();
     void orientationForLaterOrForOnePhone();
     void screenShortReportsWhetherThereWasAFrame();
 
@@ -296,6 +299,28 @@ void TstDeviceModelInput::ratioReachesEveryControlObjectOnce()
     QCOMPARE(receivers("ratio 0.5"), (QStringList{"a1", "a2", "a3", "b1"})); // the playing a1 too
     QVERIFY(m_model->getControl("b2"));
     QCOMPARE(control("b2")->ratio(), 0.5);
+}
+
+void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange_data()
+{
+    QTest::addColumn<double>("given");
+    QTest::addColumn<double>("applied");
+    QTest::newRow("3 % while typing 35") << 0.03 << 0.3;
+    QTest::newRow("lower bound") << 0.3 << 0.3;
+    QTest::newRow("inside") << 0.75 << 0.75;
+    QTest::newRow("above 100 %") << 1.5 << 1.0;
+    QTest::newRow("zero") << 0.0 << 0.3;
+    QTest::newRow("negative") << -1.0 << 0.3;
+    QTest::newRow("not a number") << std::nan("") << 1.0;
+}
+
+void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange()
+{
+    QFETCH(double, given);
+    QFETCH(double, applied);
+    m_model->setShowRatio(0.5);
+    m_model->setShowRatio(given);
+    QCOMPARE(control("a1")->ratio(), applied);
 }
 
 void TstDeviceModelInput::orientationForLaterOrForOnePhone()

@@ -5,22 +5,24 @@
 // shut-down that leaves no SDK object alive.
 #include "apifixture.h"
 #include "bdplayerdestory.h"
+#include "downloadimageworker.h"
 #include "kscloudplay.h"
 #include "loopbackserver.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
-#include "zellogicthreadpool.h"
 #include "zelgroupdevicemodel.h"
+#include "zellogicthreadpool.h"
 #include "zelplayerdestory.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
-#include <QElapsedTimer>
 #include <QtTest>
+#include <QUrl>
 
 using standin::PhoneScript;
 using standin::ScriptEvent;
@@ -232,6 +234,19 @@ void TstDeviceModelSdk::screenshotsComeOnlyOverHttp()
     QVERIFY(QTest::qWaitFor([&] { return hasScreenshot("QRA0000004"); }, kWaitMs));
     QVERIFY(!hasScreenshot("QRA0000001"));
     QVERIFY(!hasScreenshot("QRA0000002"));
+
+    // The worker itself refuses them, for every user of it (app icons too):
+    // a readable picture on the local disk stays unread.
+    QImage local(8, 8, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    QVERIFY(local.save("local.png"));
+    DownloadImageWorker worker("x", QUrl::fromLocalFile(QDir::current().absoluteFilePath("local.png")).toString(),
+                               nullptr);
+    worker.setAutoDelete(false);
+    QImage got(1, 1, QImage::Format_RGB32);
+    connect(&worker, &DownloadImageWorker::sigFinish, this, [&](const QImage &image) { got = image; });
+    worker.run();
+    QVERIFY(got.isNull());
 }
 
 void TstDeviceModelSdk::selectionStartsThumbnailsWhileAutoRefreshIsOn()
@@ -328,7 +343,8 @@ void TstDeviceModelSdk::vanishedPhonesLoseTheirStreams()
         QCOMPARE(m_model->getDeviceConnectStatus(cid, err), -1);
         QVERIFY2(QTest::qWaitFor([&] { return !streaming(cid); }, kWaitMs), qPrintable(cid));
     }
-    QVERIFY(streaming("QRA0000002"));
+    // A phone that stayed keeps (or, on a slow machine, gets) its thumbnail.
+    QVERIFY(QTest::qWaitFor([&] { return streaming("QRA0000002"); }, kWaitMs));
     QCOMPARE(m_model->getOperateDeviceNum(), kSelectable.size() - 2);
 }
 

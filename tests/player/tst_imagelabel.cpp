@@ -276,21 +276,26 @@ void TstImageLabel::nothingWithoutPhoneId()
     playertest::sendKey(m_label.get(), QEvent::KeyRelease, Qt::Key_A);
     playertest::commitText(m_label.get(), QStringLiteral("x"));
     QCOMPARE(released.count(), 0);
-    for (const QString &cid : {"a1", "a2", "b1"})
+    for (const QString &cid : QStringList{"a1", "a2", "b1"})
         QVERIFY(!control(cid) || control(cid)->calls().isEmpty());
 }
 
 void TstImageLabel::mainLabelRepeatsOnOperatedPhones()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
+    // Thumbnail streams rather than screenshot downloads for the ticked phones:
+    // nothing is left downloading when the test program ends.
+    model->setAutoRefresh(true);
     model->selectDevice(1, QStringLiteral("a1"), true);
     model->selectDevice(1, QStringLiteral("a2"), true);
     m_label->setCid(QStringLiteral("a1"));
     m_label->setMain(true);
     playertest::click(m_label.get(), QPoint(132, 80));
     playertest::sendKey(m_label.get(), QEvent::KeyPress, Qt::Key_B);
-    for (const QString &cid : {"a1", "a2"})
-        QCOMPARE(control(cid)->calls(), (QStringList{"mouse 1 0.2,0.2", "mouse 2 0.2,0.2", "key 1 66"}));
+    for (const QString &cid : QStringList{"a1", "a2"}) {
+        QCOMPARE(playertest::touchesIn(control(cid)->calls()), QStringLiteral("1@0.20,0.20 2@0.20,0.20"));
+        QCOMPARE(control(cid)->count(QStringLiteral("key 1 66")), 1);
+    }
     QVERIFY(!control(QStringLiteral("b1")));
 }
 

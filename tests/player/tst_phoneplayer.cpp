@@ -580,6 +580,9 @@ void TstPhonePlayer::keysAndInputMethodText()
 void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
+    // Thumbnail streams rather than screenshot downloads for the ticked phones:
+    // nothing is left downloading when the test program ends.
+    model->setAutoRefresh(true);
     model->selectDevice(1, kPhone, true);
     model->selectDevice(1, kNoShake, true);
     ZELPhonePlayer *player = open(kPhone);
@@ -587,6 +590,10 @@ void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
     player->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(player));
     QWidget *label = child<QWidget>(player, "label_img");
+    // The video has the keyboard, and keeps it when a button is clicked.
+    QCOMPARE(QApplication::focusWidget(), label);
+    QTest::mouseClick(child<QPushButton>(player, "pushButton_home"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), label);
     control(kPhone)->clearCalls();
     control(kNoShake)->clearCalls();
 

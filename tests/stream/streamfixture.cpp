@@ -6,7 +6,11 @@
 #include "zelphonecontrolbase.h"
 #include "zelplayerdestory.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace streamtest {
 
@@ -33,6 +37,45 @@ void Environment::resetStandIns()
     fast.reconnectDelayMs = 50;
     fast.fps = 60;
     standin::setDefaultScript(fast);
+}
+
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock)
+{
+    ControlLog log(control);
+    control->startPlay();
+    if (!log.waitFor(QStringLiteral("updateImg")) || control->getConnectState() != ZELPhoneControlBase::StateConnected)
+        return QStringLiteral("the stream did not connect");
+    // Qt threads, like every other thread of the program: the adapter's
+    // locks are Qt mutexes, which ThreadSanitizer cannot see (tools/tsan.supp).
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        lock.lock();
+        held = true;
+        while (!letGo)
+            QThread::msleep(1);
+        lock.unlock();
+    }));
+    holder->start();
+    while (!held)
+        QThread::msleep(1);
+    std::unique_ptr<QThread> stopper(QThread::create([control] { control->stop(); }));
+    stopper->start();
+    // stop() cannot get the lock: whatever it changes meanwhile, it changed
+    // outside the lock.
+    QThread::msleep(50);
+    const int modeWhileWaiting = control->mode();
+    const int stateWhileWaiting = control->getConnectState();
+    letGo = true;
+    stopper->wait();
+    holder->wait();
+    if (modeWhileWaiting != ZELPhoneControlBase::ModePlay || stateWhileWaiting != ZELPhoneControlBase::StateConnected)
+        return QStringLiteral("stop() set mode %1, state %2 before it had the lock")
+            .arg(modeWhileWaiting)
+            .arg(stateWhileWaiting);
+    if (control->mode() != ZELPhoneControlBase::ModeStopped)
+        return QStringLiteral("not stopped afterwards");
+    return QString();
 }
 
 void release(ZELPhoneControlBase *control)

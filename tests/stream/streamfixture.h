@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPair>
+#include <QRecursiveMutex>
 #include <QStringList>
 
 class ZELPhoneControlBase;
@@ -34,6 +36,20 @@ public:
     // Points the configuration's API base URL elsewhere (empty: the fake service).
     void useBaseUrl(const QString &url = QString());
 };
+
+// An adapter whose lock a test can hold.
+template <typename Adapter>
+class Holdable : public Adapter
+{
+public:
+    using Adapter::Adapter;
+    using Adapter::adapterLock;
+};
+
+// Plays the control object, then holds `lock` on a thread of its own while
+// stop() runs on another: stop() may change nothing before it has the lock.
+// Empty when that held and the object ended stopped, else what went wrong.
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock);
 
 // Deletes a control object in its own thread, as the device model releases it.
 void release(ZELPhoneControlBase *control);

@@ -69,6 +69,7 @@ private slots:
     void phoneEventsBecomeSignals();
     void stopReleasesOnADestroyThread();
     void defaultLogHoldsNoInputAndNoAccessKey();
+    void stopChangesNothingBeforeItHasTheAdapterLock();
     void failuresWhileTheViewStopsNeverDeadlock();
 
 private:
@@ -544,6 +545,15 @@ void TstPhoneControlItem::defaultLogHoldsNoInputAndNoAccessKey()
             QVERIFY2(line.startsWith(QString::number(QtWarningMsg)), qPrintable(line));
     }
     g_log.clear();
+}
+
+void TstPhoneControlItem::stopChangesNothingBeforeItHasTheAdapterLock()
+{
+    auto *control = new Holdable<ZELPhoneControlItem>(nullptr, 7002, 1, QStringLiteral("held"), QLatin1String(kAccount));
+    m_controls << control;
+    const QString failure = stopWaitsForTheLock(control, control->adapterLock());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(waitAllClear());
 }
 
 #include "tst_phonecontrolitem.moc"

@@ -18,8 +18,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <atomic>
-#include <thread>
 
 using standin::PhoneScript;
 using standin::ScriptEvent;
@@ -105,7 +103,7 @@ private slots:
     void busyAdapterThreadHasOneFrameQueued();
     void zoomResizesThumbnailsButNotThePlayer();
     void stopReleasesOnADestroyThread();
-    void stopFromAnotherThreadWhileInputFlows();
+    void stopChangesNothingBeforeItHasTheAdapterLock();
 
 private:
     ZELPhoneControlItemBaiDu *make(qint64 id);
@@ -570,26 +568,13 @@ void TstPhoneControlItemBaiDu::stopReleasesOnADestroyThread()
     QVERIFY(BDPlayerDestory::bAllClear());
 }
 
-void TstPhoneControlItemBaiDu::stopFromAnotherThreadWhileInputFlows()
+void TstPhoneControlItemBaiDu::stopChangesNothingBeforeItHasTheAdapterLock()
 {
-    // The SDK objects that stop() hands to the destroyer are the ones input
-    // reads; under ThreadSanitizer a stop() outside the adapter lock shows.
-    ZELPhoneControlItemBaiDu *control = make(92);
-    ControlLog log(control);
-    control->startPlay();
-    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
-    std::atomic<bool> stopped{false};
-    std::thread input([&] {
-        for (int i = 0; i < 200 || !stopped; ++i) {
-            control->onMouseEvent(1, QPointF(0.5, 0.5));
-            control->onKeyEvent(1, 0x41);
-        }
-    });
-    QThread::msleep(5);
-    control->stop();
-    stopped = true;
-    input.join();
-    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    auto *control = new Holdable<ZELPhoneControlItemBaiDu>(nullptr, 92, 3, QStringLiteral("BD-92"),
+                                                           QLatin1String(kAccount));
+    m_controls << control;
+    const QString failure = stopWaitsForTheLock(control, control->adapterLock());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(waitAllClear());
 }
 

@@ -66,6 +66,7 @@ private slots:
     void untrustedCertificateFails();
     void stalledTransferEndsAfterItsTime();
     void progressIsReported();
+    void abandonedDownloadLeavesNoFile();
 
 private:
     // Runs one download of `url` and waits for its single report.
@@ -275,6 +276,20 @@ void TstDownload::progressIsReported()
     QCOMPARE(last.at(2).toDouble(), 1.0);
     for (const auto &report : progress)
         QVERIFY(report.at(0).toLongLong() <= report.at(1).toLongLong());
+}
+
+void TstDownload::abandonedDownloadLeavesNoFile()
+{
+    m_server->setReply("GET", "/files/zelInstall.exe", ScriptedReply::never());
+    m_download = std::make_unique<DownLoadFileHttps>(m_server->url(QStringLiteral("/files/zelInstall.exe")), target());
+    QSignalSpy finished(m_download.get(), &DownLoadFileHttps::sigDownloadFinished);
+    QVERIFY(m_download->beginDownload());
+    QTRY_COMPARE(m_server->inFlight(), 1);
+    const QString path = m_download->resultPath();
+    QVERIFY(QFile::exists(path));
+    m_download.reset();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstDownload)

@@ -25,24 +25,12 @@
 
 using testkit::FakeService;
 using testkit::LoopbackServer;
+using testkit::StandInMainWid;
 using testkit::runJs;
 using testkit::waitForBridge;
 using testkit::waitForJs;
 
 namespace {
-
-// The main window's part: the window popups cover.
-class StandInMainWid : public ZELBaseWid, public ZELShadowMarginsHost
-{
-public:
-    StandInMainWid() { resize(1200, 800); }
-    QMargins getShadowMargins() const override { return {5, 5, 5, 5}; }
-
-protected:
-    void initUi() override {}
-    void initStyle() override {}
-    void initSize() override {}
-};
 
 ZELWebViewBase *viewOf(ZELBasePopupWid *frame)
 {
@@ -160,7 +148,7 @@ void TstWebViews::comInfoHoldsTheBaseInformation()
     QVERIFY(frame);
     QWebEnginePage *page = viewOf(frame)->webView()->page();
     QCOMPARE(runJs(page, QStringLiteral("nativeObj.comInfo")).toString(), expected);
-    QVERIFY(waitForJs(page, QStringLiteral("document.getElementById('info-channel').textContent === 'vov001'")));
+    QVERIFY(waitForJs(page, QStringLiteral("document.querySelector('dl.info').textContent.indexOf('vov001') >= 0")));
 }
 
 void TstWebViews::popupKinds_data()
@@ -245,11 +233,12 @@ void TstWebViews::shopPageLeadsBackToTheDevicePage()
     QSignalSpy action(shop.get(), &ZELWebViewBase::sigFunctionClicked);
     QWebEnginePage *page = shop->webView()->page();
     QVERIFY(waitForJs(page, QStringLiteral("!document.getElementById('devices').hidden")));
+    QTest::qWait(800);
+    testkit::saveScreen(shop.get(), QStringLiteral("webshop_page"));
     runJs(page, QStringLiteral("document.getElementById('devices').click(); true"));
     QTRY_COMPARE(action.size(), 1);
     QCOMPARE(action.at(0).at(0).toInt(), 34);
     QCOMPARE(action.at(0).at(1).toString(), QString());
-    testkit::saveScreen(shop.get(), QStringLiteral("webshop_page"));
 }
 
 void TstWebViews::closeButtonAsksThePageWhichClosesThePopup()

@@ -5,6 +5,7 @@
 
 #include "fakeservice.h"
 #include "tempappfolder.h"
+#include "zelbasepopupwid.h"
 
 #include <QApplication>
 #include <QList>
@@ -46,6 +47,20 @@ QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs = 5000
 bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
 // Waits until the view's page has connected to its bridge (window.nativeObj).
 bool waitForBridge(ZELWebViewBase *view, int timeoutMs = 15000);
+
+// The main window's part in a popup: a window with a 5-pixel drop-shadow border
+// that popups cover.
+class StandInMainWid : public ZELBaseWid, public ZELShadowMarginsHost
+{
+public:
+    explicit StandInMainWid(const QSize &size = QSize(1200, 800)) { resize(size); }
+    QMargins getShadowMargins() const override { return {5, 5, 5, 5}; }
+
+protected:
+    void initUi() override {}
+    void initStyle() override {}
+    void initSize() override {}
+};
 
 // Catches what the program hands to the system browser, per scheme.
 class UrlCatcher : public QObject

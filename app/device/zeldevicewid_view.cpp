@@ -1,0 +1,361 @@
+// The device page apart from its batch tool bar: its connections, the select-all
+// box and the counters, the search and its hits, the auto-refresh and
+// sync-operation toggles with the connection summary, zoom and orientation, the
+// left column, and the card actions it forwards with the orientation added.
+#include "zeldevicewid.h"
+
+#include "zelbasepopupwid.h"
+#include "zeldevicemodel.h"
+#include "zeldevicewidform.h"
+#include "zelgroupdevicemodel.h"
+#include "zellogicdevice.h"
+#include "zellogicgroup.h"
+#include "zeltoastwid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kActionRefreshList = 22;
+constexpr int kActionPortrait = 11;
+constexpr int kActionLandscape = 12;
+constexpr int kActionSelectDevice = 8;
+
+enum SdkOrientation { kPortrait = 0, kLandscape = 1 };
+
+QString compact(const QJsonObject &obj)
+{
+    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+}
+
+// Whether the device model would take this hit into the selection; a hit it
+// would refuse is shown disabled, so a ticked box always means a card.
+bool canSelectHit(const LogicStruct::device_node &hit)
+{
+    constexpr int kUnderMaintenance = 1;
+    constexpr int kAuthorisedToOther = 1;
+    if (hit.dmsstatus == kUnderMaintenance || hit.deviceStatus == kAuthorisedToOther)
+        return false;
+    const LogicStruct::device_node local = ZELGroupDeviceModel::instance()->getDeviceInfoById(hit.cid);
+    return !local.cid.isEmpty() && local.dmsstatus != kUnderMaintenance && local.deviceStatus != kAuthorisedToOther;
+}
+
+} // namespace
+
+void ZELDeviceWid::initConnect()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+#if ZEL_PAGE_HAS_CARD_GRID
+    connect(ui->widget_devices, &ZELPhoneGroupWid::sigFunction, this, &ZELDeviceWid::sltFunction);
+#endif
+    connect(ui->comboBox_ratio, &QComboBox::currentTextChanged, this, &ZELDeviceWid::onShowViewRatioChanged);
+    connect(ui->pushButton_batch, &QPushButton::clicked, this, &ZELDeviceWid::showBatchMenu);
+    connect(ui->pushButton_move, &QPushButton::clicked, this, &ZELDeviceWid::showMoveMenu);
+    connect(ui->pushButton_selectPhone, &QPushButton::clicked, this, &ZELDeviceWid::showSelectMenu);
+#if ZEL_PAGE_HAS_GROUP_LIST
+    connect(ui->widget_list, &ZELDeviceListWid::sigCheckedStateChanged, this, &ZELDeviceWid::updateSelectAll);
+    connect(ui->widget_list, &ZELDeviceListWid::sigFunction, this, &ZELDeviceWid::sigFunction);
+#endif
+    connect(model, &ZELDeviceModel::sigSelectionChanged, this, &ZELDeviceWid::updateSelectCount);
+    connect(model, &ZELDeviceModel::sigOperateChanged, this, &ZELDeviceWid::updateOperateCount);
+    connect(model, &ZELDeviceModel::sigConnectedChanged, this, &ZELDeviceWid::updateConnectInfo);
+    connect(ui->lineEdit_serch, &QLineEdit::textChanged, this, &ZELDeviceWid::onSerchTextChanged);
+    connect(m_pLogicDevice, &ZELLogicDevice::sigSerch, this, &ZELDeviceWid::onSerchResult);
+    connect(m_pLogicDevice, &ZELLogicDevice::sigBatchOperate, this, &ZELDeviceWid::onBatchOperateResult);
+    connect(m_pLogicDevice, &ZELLogicDevice::sigOpenRoot, this,
+            [this](bool ok, const QString &msg) { onDevModeResult(ok, msg, 1); });
+    connect(m_pLogicDevice, &ZELLogicDevice::sigCloseRoot, this,
+            [this](bool ok, const QString &msg) { onDevModeResult(ok, msg, 0); });
+    connect(m_pLogicGroup, &ZELLogicGroup::sigMoveDeviceToGroup, this, &ZELDeviceWid::onMoveResult);
+}
+
+void ZELDeviceWid::refreshList()
+{
+    emit sigFunction(kActionRefreshList, compact({{QStringLiteral("bNeedTip"), false}}));
+}
+
+void ZELDeviceWid::toast(int type, const QString &text, int seconds)
+{
+    ZELToastWid::showToast(this, type, text, seconds);
+}
+
+// --- card actions -----------------------------------------------------------------------
+
+void ZELDeviceWid::sltFunction(int nAction, QString strData)
+{
+    if (nAction == kActionSelectDevice)
+        updateSelectCount();
+    QJsonObject data = QJsonDocument::fromJson(strData.toUtf8()).object();
+    data.insert(QStringLiteral("isHortail"), ui->pushButton_h->isChecked());
+    emit sigFunction(nAction, compact(data));
+}
+
+// --- select-all box and counters ----------------------------------------------------------
+
+void ZELDeviceWid::on_checkBox_checkall_clicked()
+{
+    if (ui->checkBox_checkall->checkState() == Qt::Unchecked) {
+        ZELDeviceModel::instance()->cancelSelect();
+        return;
+    }
+    ui->checkBox_checkall->setCheckState(Qt::Checked);
+    ZELDeviceModel::instance()->selectAll();
+}
+
+void ZELDeviceWid::updateSelectAll(Qt::CheckState state)
+{
+    const int n = ZELDeviceModel::instance()->getSelectDeviceNum();
+    ui->checkBox_checkall->setCheckState(n <= 0 ? Qt::Unchecked : state);
+    ui->label_cal->setText(tr("已选中 %1 台设备").arg(n));
+}
+
+void ZELDeviceWid::updateSelectCount()
+{
+    const int n = ZELDeviceModel::instance()->getSelectDeviceNum();
+    if (n == 0)
+        ui->checkBox_checkall->setCheckState(Qt::Unchecked);
+    ui->label_cal->setText(tr("已选中 %1 台设备").arg(n));
+}
+
+void ZELDeviceWid::updateOperateCount()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    const int selected = model->getSelectDeviceNum();
+    const int operated = model->getOperateDeviceNum();
+    ui->label_calRight->setText(tr("已选 %1/%2").arg(operated).arg(selected));
+    if (selected > 0) {
+        ui->pushButton_autoRefresh->setEnabled(true);
+        ui->pushButton_sync->setEnabled(true);
+    } else {
+        model->setSyncOperate(false);
+        model->setAutoRefresh(false);
+        for (QPushButton *toggle : {ui->pushButton_autoRefresh, ui->pushButton_sync}) {
+            toggle->setChecked(false);
+            toggle->setEnabled(false);
+        }
+    }
+    updateConnectInfo();
+}
+
+// --- toggles and the connection summary -----------------------------------------------------
+
+void ZELDeviceWid::on_pushButton_autoRefresh_clicked()
+{
+    applyAutoRefresh();
+}
+
+void ZELDeviceWid::on_pushButton_sync_clicked()
+{
+    applySyncOperate();
+}
+
+void ZELDeviceWid::applyAutoRefresh()
+{
+    const bool on = ui->pushButton_autoRefresh->isChecked();
+    ZELDeviceModel::instance()->setAutoRefresh(on);
+    if (!on) {
+        ui->pushButton_sync->setChecked(false);
+        applySyncOperate();
+    }
+    ui->widget_connectInfo->setVisible(on || ui->pushButton_sync->isChecked());
+    updateConnectInfo();
+}
+
+void ZELDeviceWid::applySyncOperate()
+{
+    const bool on = ui->pushButton_sync->isChecked();
+    ZELDeviceModel::instance()->setSyncOperate(on);
+    if (on) {
+        ui->pushButton_autoRefresh->setChecked(true);
+        applyAutoRefresh();
+        return;
+    }
+    ui->widget_connectInfo->setVisible(ui->pushButton_autoRefresh->isChecked());
+    updateConnectInfo();
+}
+
+void ZELDeviceWid::updateConnectInfo()
+{
+    if (!ui->pushButton_autoRefresh->isChecked())
+        ui->widget_connectInfo->hide();
+    if (!ui->widget_connectInfo->isVisible())
+        return;
+    int connected = 0;
+    int failed = 0;
+    int connecting = 0;
+    ZELDeviceModel::instance()->getConnectDetail(connected, failed, connecting);
+    ui->label_connected->setText(tr("已连接：%1").arg(connected));
+    ui->label_connecting->setText(tr("连接中：%1").arg(connecting));
+    ui->label_failed->setText(tr("连接失败：%1").arg(failed));
+    ui->pushButton_retry->setVisible(failed > 0);
+}
+
+void ZELDeviceWid::on_pushButton_retry_clicked()
+{
+    ZELDeviceModel::instance()->reTryConnect();
+}
+
+// --- search ------------------------------------------------------------------------------
+
+void ZELDeviceWid::on_pushButton_serch_clicked()
+{
+    const QString text = ui->lineEdit_serch->text();
+    if (text.isEmpty())
+        return;
+    ui->stackedWidget_left->setCurrentWidget(ui->page_device);
+    m_strSerchKeyword = text;
+    m_pLogicDevice->requestSerchDeviceByCidOrName(text);
+    clearSearchResult();
+}
+
+void ZELDeviceWid::onSerchTextChanged(const QString &text)
+{
+    if (!text.isEmpty())
+        return;
+    // A reply still on its way belongs to no search any more.
+    m_strSerchKeyword.clear();
+    ui->stackedWidget_left->setCurrentWidget(ui->page_group);
+    clearSearchResult();
+}
+
+void ZELDeviceWid::onSerchResult(bool ok, const QString &msg, const std::list<LogicStruct::device_node> &found,
+                                 const QString &keyword)
+{
+    if (m_strSerchKeyword.isEmpty() || keyword != m_strSerchKeyword)
+        return;
+    if (!ok) {
+        toast(1, msg);
+        return;
+    }
+    showSearchResult(found);
+}
+
+void ZELDeviceWid::clearSearchResult()
+{
+    for (QCheckBox *box : qAsConst(m_listSerchBox)) {
+        box->hide();
+        box->deleteLater();
+    }
+    m_listSerchBox.clear();
+}
+
+void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &found)
+{
+    // One reply is the whole answer to its search: it replaces what is shown.
+    clearSearchResult();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    for (const LogicStruct::device_node &hit : found) {
+        auto *box = new QCheckBox(this);
+        box->setProperty("groupid", hit.userDeviceGroupId);
+        box->setProperty("cid", hit.cid);
+        connect(box, &QCheckBox::clicked, this, &ZELDeviceWid::onSearchHitClicked);
+        box->setText(hit.title);
+        box->setChecked(model->isDeviceSelected(hit.cid));
+        box->setEnabled(canSelectHit(hit));
+        ui->verticalLayout_11->insertWidget(m_listSerchBox.size(), box);
+        m_listSerchBox.append(box);
+    }
+}
+
+void ZELDeviceWid::onSearchHitClicked(bool checked)
+{
+    auto *box = qobject_cast<QCheckBox *>(sender());
+    if (!box)
+        return;
+    const QString cid = box->property("cid").toString();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    if (checked)
+        model->selectDevice(box->property("groupid").toLongLong(), cid, true);
+    else
+        model->unSelectDevice(cid);
+    // The model may refuse (the phone changed since the search): show what it holds.
+    box->setChecked(model->isDeviceSelected(cid));
+}
+
+// --- zoom and orientation --------------------------------------------------------------------
+
+void ZELDeviceWid::onShowViewRatioChanged(const QString &text)
+{
+    // Every keystroke in the field arrives here: only a finished value in range
+    // counts, so typing "35" never sends 3 % to every stream on the way.
+    bool isNumber = false;
+    const int percent = text.toInt(&isNumber, 10);
+    if (!isNumber || percent < kMinZoom || percent > kMaxZoom)
+        return;
+#if ZEL_PAGE_HAS_CARD_GRID
+    ui->widget_devices->setZoom(percent);
+#endif
+    ZELDeviceModel::instance()->setShowRatio(percent / 100.0);
+}
+
+void ZELDeviceWid::on_pushButton_v_clicked()
+{
+#if ZEL_PAGE_HAS_CARD_GRID
+    ui->widget_devices->setOrientation(kPortrait);
+#endif
+    emit sigFunction(kActionPortrait, QString());
+    ZELDeviceModel::instance()->setHortial(false, QString());
+}
+
+void ZELDeviceWid::on_pushButton_h_clicked()
+{
+#if ZEL_PAGE_HAS_CARD_GRID
+    ui->widget_devices->setOrientation(kLandscape);
+#endif
+    emit sigFunction(kActionLandscape, QString());
+    ZELDeviceModel::instance()->setHortial(true, QString());
+}
+
+// --- left column and the other buttons ----------------------------------------------------------
+
+void ZELDeviceWid::on_pushButton_expand_clicked()
+{
+    ui->widget_left->show();
+    ui->pushButton_expand->hide();
+    ui->pushButton_retract->show();
+}
+
+void ZELDeviceWid::on_pushButton_retract_clicked()
+{
+    ui->widget_left->hide();
+    ui->pushButton_expand->show();
+    ui->pushButton_retract->hide();
+}
+
+void ZELDeviceWid::on_pushButton_refreshList_clicked()
+{
+    emit sigFunction(kActionRefreshList, compact({{QStringLiteral("bNeedTip"), true}}));
+}
+
+void ZELDeviceWid::on_pushButton_newGroup_clicked()
+{
+#if ZEL_PAGE_HAS_NEW_GROUP
+    auto *popup = new ZELNewGroupWid(0, nullptr);
+    QPushButton *button = ui->pushButton_newGroup;
+    popup->move(button->mapToGlobal(QPoint(button->width() + 10, button->height() + 10)));
+    popup->show();
+    popup->activateWindow();
+#endif
+}
+
+void ZELDeviceWid::on_pushButton_source_clicked()
+{
+#if ZEL_PAGE_HAS_WEB_POPUP
+    openWebPopup(0, QString());
+#endif
+}
+
+void ZELDeviceWid::on_pushButton_devDetail_clicked()
+{
+#if ZEL_PAGE_HAS_WEB_POPUP
+    openWebPopup(3, QString());
+#endif
+}

@@ -1,0 +1,33 @@
+// The entry of pelmora: one copy at a time, then the application object and
+// runApp. The web engine keeps its security checks: the local pages reach the
+// service through the views' own setting for local content, so the program
+// passes no switch that would lift them.
+#include "logicstruct.h"
+#include "zelapplication.h"
+#include "zelsingleinstance.h"
+
+#include <QIcon>
+
+
+int main(int argc, char *argv[])
+{
+    ZELSingleInstance guard(ZELSingleInstance::keyFromEnvironment());
+    if (!guard.acquire())
+        return 1;
+
+    // The web engine shares its OpenGL contexts with the widgets; this must
+    // precede the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    setProgramNames();
+    int result = 0;
+    {
+        ZELApplication app(argc, argv);
+        app.setWindowIcon(QIcon(QStringLiteral("source/icon.ico")));
+        LogicStruct::registerMetaTypes();
+#ifdef ZEL_DEVELOPMENT_BUILD
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9223");
+#endif
+        result = runApp(app);
+    }
+    return result;
+}

@@ -1,0 +1,73 @@
+// What a device page test needs: the logic library against the fake service
+// with the sample account loaded, both SDK stand-ins, a main window stand-in
+// holding one device page, the action codes the page sends up, and ways to
+// read and answer the toasts and confirm boxes it shows as a user would.
+#pragma once
+
+#include "apifixture.h"
+
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractButton;
+class ZELDeviceWid;
+
+namespace pagetest {
+
+// The sample account's phones that "select all" selects: every group but -3,
+// without the phone under maintenance (QRA0000006).
+extern const QStringList kSelectable;
+
+class PageFixture
+{
+public:
+    // Once per test program: settings folder, logic threads, fake service, SDKs.
+    bool start();
+    // Once per test program, after the last page is gone: SDKs down.
+    void stop();
+    // A fresh page over a fresh main window, on the sample account.
+    bool newPage();
+    // Closes popups, deletes the page and its window, empties the models.
+    void dropPage();
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return m_page ? m_page->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+    ZELDeviceWid *page() const;
+    QWidget *mainWindow() const { return m_main; }
+
+    void click(const char *buttonName) const;
+    void click(QAbstractButton *button) const;
+
+    // Requests to the service's API (screenshot downloads left out).
+    QList<testkit::RecordedRequest> apiRequests() const;
+    // Waits for the first request to path and returns it (empty when none came).
+    testkit::RecordedRequest waitForRequest(const QByteArray &path) const;
+
+    // "code data" for every sigFunction of the page since the last take.
+    QStringList takeActions();
+
+    // Texts of the toasts on screen, oldest first, and their kinds and seconds.
+    static QStringList toasts();
+    static QList<QPair<int, int>> toastKindsAndSeconds();
+    static void closeToasts();
+    // The texts (title, content) of the confirm box on screen; empty when none.
+    static QStringList confirmTexts();
+    static bool hasConfirm() { return !confirmTexts().isEmpty(); }
+    // Presses OK (or Cancel) of the confirm box on screen.
+    static bool answerConfirm(bool ok);
+    static void closeConfirms();
+
+    apitest::Environment env;
+
+private:
+    QPointer<QWidget> m_main;
+    QPointer<QWidget> m_page; // the ZELDeviceWid
+    QStringList m_actions;
+};
+
+} // namespace pagetest

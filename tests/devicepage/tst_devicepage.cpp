@@ -1,0 +1,540 @@
+// The device page as a user meets it, apart from its batch tool bar: the form
+// as built, select all and the select menu with the counters, the coupled
+// auto-refresh and sync toggles, card actions forwarded with the orientation,
+// the zoom field typed digit by digit, search with its hits, and the
+// connection summary with the retry of failed streams.
+#include "pagefixture.h"
+
+#include "screens.h"
+#include "standincontrol.h"
+#include "testcontrol.h"
+#include "zeldevicemodel.h"
+#include "zeldevicewid.h"
+#include "zelgroupdevicemodel.h"
+#include "zelhttpmanage.h"
+#include "zellogicdevice.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+using pagetest::kSelectable;
+
+namespace {
+
+const QByteArray kSerchPath = "/deviceGroup/listDevicesByCidOrTitle";
+
+// Picks an entry of the menu that pops up next, as a user would.
+void chooseInNextMenu(const QString &id)
+{
+    QTimer::singleShot(0, [id] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (action->property("id").toString() == id) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        QFAIL("no such menu entry");
+    });
+}
+
+// Waits until the API thread has handled every result it was given so far and
+// the signals it sent have reached this thread.
+void settleApiThread()
+{
+    auto *probe = new ZELLogicDevice;
+    QMetaObject::invokeMethod(probe, [] {}, Qt::BlockingQueuedConnection);
+    probe->deleteLater();
+    QCoreApplication::processEvents(); // the signals
+    QCoreApplication::processEvents(); // what they made: a widget laid out shows a pass later
+}
+
+// The phone ids of the search hits shown, from the top.
+QStringList hitTexts(const QWidget *page, bool enabledOnly = false)
+{
+    QStringList out;
+    QLayout *hits = page->findChild<QWidget *>("widget_device_serch")->layout();
+    for (int i = 0; i < hits->count(); ++i) {
+        const auto *box = qobject_cast<QCheckBox *>(hits->itemAt(i)->widget());
+        if (box && box->isVisibleTo(page) && (!enabledOnly || box->isEnabled()))
+            out << box->property("cid").toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TstDevicePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void formAsBuilt_data();
+    void formAsBuilt();
+    void selectAllAndTheSelectMenuDriveTheCounters();
+    void togglesAreCoupled_data();
+    void togglesAreCoupled();
+    void cardActionsCarryTheOrientation();
+    void zoomAppliesOnlyValuesInRange_data();
+    void zoomAppliesOnlyValuesInRange();
+    void onlyTheLatestSearchShowsItsHits();
+    void hitsThatCannotBeSelectedAreDisabled();
+    void failedSearchShowsItsMessage();
+    void emptiedSearchReturnsToTheGroups();
+    void connectionSummaryAndRetry();
+    void screenWithThirtyPhones();
+
+private:
+    pagetest::PageFixture m_fx;
+};
+
+void TstDevicePage::initTestCase()
+{
+    QVERIFY(m_fx.start());
+}
+
+void TstDevicePage::cleanupTestCase()
+{
+    m_fx.stop();
+}
+
+void TstDevicePage::init()
+{
+    standin::reset();
+    standin::PhoneScript calm;
+    calm.connectDelayMs = 20;
+    calm.fps = 5;
+    standin::setDefaultScript(calm);
+    QVERIFY(m_fx.newPage());
+}
+
+void TstDevicePage::cleanup()
+{
+    m_fx.dropPage();
+}
+
+// --- the form --------------------------------------------------------------------------------
+
+void TstDevicePage::formAsBuilt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("checked"); // -1: not checkable
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char *name, const char *cls, bool visible, int checked, const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls) << visible << checked << text;
+    };
+    row("lineEdit_serch", "QLineEdit", true, -1, QString());
+    row("pushButton_serch", "QPushButton", true, -1, QString());
+    row("stackedWidget_left", "QStackedWidget", true, -1, QString());
+    row("pushButton_newGroup", "QPushButton", true, -1, "新增分组");
+    row("pushButton_refreshList", "QPushButton", true, -1, "刷新列表");
+    row("checkBox_checkall", "QCheckBox", true, 0, "全选");
+    row("label_normal", "QLabel", true, -1, "正常");
+    row("label_wh", "QLabel", true, -1, "维护中");
+    row("label_sq", "QLabel", true, -1, "已授权");
+    row("label_bsq", "QLabel", true, -1, "被授权");
+    row("label_cal", "QLabel", true, -1, "已选中 0 台设备");
+    row("widget_left", "QWidget", true, -1, QString());
+    row("pushButton_expand", "QPushButton", false, -1, QString());
+    row("pushButton_retract", "QPushButton", true, -1, QString());
+    row("pushButton_selectPhone", "QPushButton", true, -1, "选择设备");
+    row("pushButton_syncPhone", "QPushButton", true, -1, "云机同步");
+    row("pushButton_source", "QPushButton", true, -1, "资源云盘");
+    row("pushButton_batch", "QPushButton", true, -1, "批量操作");
+    row("pushButton_restart", "QPushButton", true, -1, "重启");
+    row("pushButton_recover", "QPushButton", true, -1, "恢复出厂");
+    row("pushButton_move", "QPushButton", true, -1, "移动到");
+    row("pushButton_openDev", "QPushButton", true, -1, "开启开发者模式");
+    row("pushButton_closeDev", "QPushButton", true, -1, "关闭开发者模式");
+    row("pushButton_devDetail", "QPushButton", true, -1, "开发者模式操作明细");
+    row("widget_connectInfo", "QWidget", false, -1, QString());
+    row("pushButton_retry", "QPushButton", false, -1, "重试");
+    row("label_calRight", "QLabel", true, -1, "已选 0/0");
+    row("label_11", "QLabel", true, -1, "同步操作");
+    row("pushButton_sync", "QPushButton", true, 0, QString());
+    row("label_12", "QLabel", true, -1, "自动刷新");
+    row("pushButton_autoRefresh", "QPushButton", true, 0, QString());
+    row("label", "QLabel", true, -1, "视图");
+    row("comboBox_ratio", "QComboBox", true, -1, "100");
+    row("label_ratio", "QLabel", true, -1, "%");
+    row("label_13", "QLabel", true, -1, "方向");
+    row("pushButton_v", "QPushButton", true, 1, QString());
+    row("pushButton_h", "QPushButton", true, 0, QString());
+    row("widget_list", "", true, -1, QString());
+    row("widget_devices", "", true, -1, QString());
+}
+
+void TstDevicePage::formAsBuilt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(bool, visible);
+    QFETCH(int, checked);
+    QFETCH(QString, text);
+
+    QWidget *page = m_fx.page();
+    QWidget *w = page->findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    if (!className.isEmpty())
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+    QCOMPARE(w->isVisibleTo(page), visible);
+    QVERIFY(w->isEnabled());
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        QCOMPARE(button->isCheckable(), checked >= 0);
+        if (checked >= 0)
+            QCOMPARE(int(button->isChecked()), checked);
+        QCOMPARE(button->text(), text);
+    } else if (auto *label = qobject_cast<QLabel *>(w)) {
+        QCOMPARE(label->text(), text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        QCOMPARE(combo->currentText(), text);
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->count(), 6);
+        QCOMPARE(combo->itemText(5), QStringLiteral("30"));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->placeholderText(), QStringLiteral("搜索云手机"));
+    } else if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
+    }
+    QVERIFY(m_fx.child<QCheckBox>("checkBox_checkall")->isTristate());
+    QVERIFY(!ZELDeviceModel::instance()->isAutoRefresh());
+    QVERIFY(!ZELDeviceModel::instance()->isSyncOperate());
+}
+
+// --- selection and counters ---------------------------------------------------------------------
+
+void TstDevicePage::selectAllAndTheSelectMenuDriveTheCounters()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    auto *all = m_fx.child<QCheckBox>("checkBox_checkall");
+    auto *selected = m_fx.child<QLabel>("label_cal");
+    auto *operated = m_fx.child<QLabel>("label_calRight");
+    auto *autoRefresh = m_fx.child<QPushButton>("pushButton_autoRefresh");
+    auto *sync = m_fx.child<QPushButton>("pushButton_sync");
+
+    m_fx.click(all);
+    QCOMPARE(all->checkState(), Qt::Checked);
+    QCOMPARE(model->getSelectDeviceNum(), kSelectable.size());
+    QCOMPARE(selected->text(), QStringLiteral("已选中 8 台设备"));
+    QCOMPARE(operated->text(), QStringLiteral("已选 8/8"));
+    QVERIFY(autoRefresh->isEnabled() && sync->isEnabled());
+
+    const struct
+    {
+        const char *id;
+        const char *counter;
+    } steps[] = {{"reverse", "已选 0/8"}, {"all", "已选 8/8"}, {"cancel", "已选 0/8"}, {"reverse", "已选 8/8"}};
+    for (const auto &step : steps) {
+        chooseInNextMenu(QString::fromLatin1(step.id));
+        m_fx.click("pushButton_selectPhone");
+        QCOMPARE(operated->text(), QString::fromUtf8(step.counter));
+    }
+
+    m_fx.click(autoRefresh);
+    m_fx.click(sync);
+    QVERIFY(model->isAutoRefresh() && model->isSyncOperate());
+    m_fx.click(all); // the last phone goes: both toggles off and disabled
+    QCOMPARE(all->checkState(), Qt::Unchecked);
+    QCOMPARE(model->getSelectDeviceNum(), 0);
+    QCOMPARE(selected->text(), QStringLiteral("已选中 0 台设备"));
+    QCOMPARE(operated->text(), QStringLiteral("已选 0/0"));
+    QVERIFY(!autoRefresh->isEnabled() && !sync->isEnabled());
+    QVERIFY(!autoRefresh->isChecked() && !sync->isChecked());
+    QVERIFY(!model->isAutoRefresh() && !model->isSyncOperate());
+    QVERIFY(!m_fx.child<QWidget>("widget_connectInfo")->isVisible());
+}
+
+void TstDevicePage::togglesAreCoupled_data()
+{
+    QTest::addColumn<bool>("autoBefore");
+    QTest::addColumn<bool>("syncBefore");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("autoAfter");
+    QTest::addColumn<bool>("syncAfter");
+
+    QTest::newRow("auto refresh on") << false << false << "pushButton_autoRefresh" << true << false;
+    QTest::newRow("sync on forces auto refresh on") << false << false << "pushButton_sync" << true << true;
+    QTest::newRow("sync on with auto refresh on") << true << false << "pushButton_sync" << true << true;
+    QTest::newRow("sync off keeps auto refresh") << true << true << "pushButton_sync" << true << false;
+    QTest::newRow("auto refresh off forces sync off") << true << true << "pushButton_autoRefresh" << false << false;
+    QTest::newRow("auto refresh off") << true << false << "pushButton_autoRefresh" << false << false;
+}
+
+void TstDevicePage::togglesAreCoupled()
+{
+    QFETCH(bool, autoBefore);
+    QFETCH(bool, syncBefore);
+    QFETCH(QString, clicked);
+    QFETCH(bool, autoAfter);
+    QFETCH(bool, syncAfter);
+
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDevice(1, QStringLiteral("QRA0000001"), true);
+    auto *autoRefresh = m_fx.child<QPushButton>("pushButton_autoRefresh");
+    auto *sync = m_fx.child<QPushButton>("pushButton_sync");
+    if (syncBefore)
+        m_fx.click(sync);
+    else if (autoBefore)
+        m_fx.click(autoRefresh);
+    QCOMPARE(autoRefresh->isChecked(), autoBefore);
+    QCOMPARE(sync->isChecked(), syncBefore);
+
+    m_fx.click(clicked == QLatin1String("pushButton_sync") ? sync : autoRefresh);
+    QCOMPARE(autoRefresh->isChecked(), autoAfter);
+    QCOMPARE(sync->isChecked(), syncAfter);
+    QCOMPARE(model->isAutoRefresh(), autoAfter);
+    QCOMPARE(model->isSyncOperate(), syncAfter);
+    QCOMPARE(m_fx.child<QWidget>("widget_connectInfo")->isVisible(), autoAfter);
+}
+
+// --- card actions, zoom and orientation ---------------------------------------------------------
+
+void TstDevicePage::cardActionsCarryTheOrientation()
+{
+    QWidget *grid = m_fx.child<QWidget>("widget_devices");
+    if (grid->metaObject()->indexOfSignal("sigFunction(int,QString)") < 0)
+        QSKIP("the card grid is not in the tree yet");
+    const QString card = QStringLiteral(R"({"cid":"QRA0000001","id":880001,"playing":false,"title":"t","user_id":7})");
+    auto cardAction = [&](int action, const QString &data) {
+        QMetaObject::invokeMethod(grid, "sigFunction", Q_ARG(int, action), Q_ARG(QString, data));
+    };
+
+    cardAction(10, card);
+    m_fx.click("pushButton_h");
+    cardAction(6, card);
+    cardAction(9, QString()); // no data still gets the key
+    m_fx.click("pushButton_h"); // checked already: stays landscape
+    m_fx.click("pushButton_v");
+    cardAction(10, card);
+    QCOMPARE(m_fx.takeActions(),
+             (QStringList{
+                 R"(10 {"cid":"QRA0000001","id":880001,"isHortail":false,"playing":false,"title":"t","user_id":7})",
+                 "12 ",
+                 R"(6 {"cid":"QRA0000001","id":880001,"isHortail":true,"playing":false,"title":"t","user_id":7})",
+                 R"(9 {"isHortail":true})",
+                 "12 ",
+                 "11 ",
+                 R"(10 {"cid":"QRA0000001","id":880001,"isHortail":false,"playing":false,"title":"t","user_id":7})",
+             }));
+    QVERIFY(m_fx.child<QPushButton>("pushButton_v")->isChecked());
+    QVERIFY(!m_fx.child<QPushButton>("pushButton_h")->isChecked());
+}
+
+void TstDevicePage::zoomAppliesOnlyValuesInRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("applied");
+
+    // The field completes what is typed from its list (Qt's inline completion of
+    // an editable combo): "3" shows as "30", and a refused first digit brings up
+    // the first item, "100". Only values the field shows complete are applied.
+    QTest::newRow("35") << "35" << "35" << QStringList{"ratio 0.3", "ratio 0.35"};
+    QTest::newRow("30") << "30" << "30" << QStringList{"ratio 0.3"};
+    QTest::newRow("100") << "100" << "100" << QStringList{"ratio 1"};
+    QTest::newRow("45") << "45" << "45" << QStringList{"ratio 0.4", "ratio 0.45"};
+    QTest::newRow("29: the 2 is refused") << "29" << "9" << QStringList{"ratio 1"};
+    QTest::newRow("101: the last 1 is refused") << "101" << "100" << QStringList{"ratio 1"};
+    QTest::newRow("cleared") << "" << "" << QStringList{};
+}
+
+void TstDevicePage::zoomAppliesOnlyValuesInRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, applied);
+
+    modeltest::TestControlFactory factory;
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDevice(1, QStringLiteral("QRA0000001"), true);
+    QVERIFY(model->getControl(QStringLiteral("QRA0000001")));
+    model->setShowRatio(0.5);
+    modeltest::TestControl *control = factory.control(QStringLiteral("QRA0000001"));
+    control->clearCalls();
+
+    QLineEdit *field = m_fx.child<QComboBox>("comboBox_ratio")->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), shown);
+    QStringList ratios;
+    for (const QString &call : control->calls())
+        if (call.startsWith(QLatin1String("ratio")))
+            ratios << call;
+    QCOMPARE(ratios, applied);
+    model->cancelSelect();
+}
+
+// --- search --------------------------------------------------------------------------------------
+
+void TstDevicePage::onlyTheLatestSearchShowsItsHits()
+{
+    // The first search answers last.
+    m_fx.env.fake.setDelayRule([](const testkit::RecordedRequest &req) {
+        return req.path == kSerchPath && req.body.contains("\"QRA\"") ? 600 : -1;
+    });
+    int answered = 0;
+    QObject counter;
+    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, &counter,
+            [&](const ZELHttpData::request_result &r) { answered += r.type == 14; });
+
+    auto *field = m_fx.child<QLineEdit>("lineEdit_serch");
+    QTest::keyClicks(field, "QRA");
+    m_fx.click("pushButton_serch");
+    field->selectAll();
+    QTest::keyClicks(field, "QRB");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return answered == 2; }));
+    settleApiThread();
+
+    QCOMPARE(m_fx.child<QStackedWidget>("stackedWidget_left")->currentWidget()->objectName(),
+             QStringLiteral("page_device"));
+    // In the service's order (group -2 first).
+    QCOMPARE(hitTexts(m_fx.page()), (QStringList{"QRB0000010", "QRB0000003", "QRB0000005", "QRB0000008"}));
+
+    // The same search twice shows its hits once.
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return answered == 3; }));
+    settleApiThread();
+    QCOMPARE(hitTexts(m_fx.page()).size(), 4);
+}
+
+void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
+{
+    // A phone the service has but the local lists do not (added after the refresh).
+    m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880011, QStringLiteral("QRA0000011"), 1,
+                                                    testkit::FakeService::Sdk::Maker));
+    ZELDeviceModel::instance()->selectDevice(1, QStringLiteral("QRA0000002"), true);
+
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QRA");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).size() == 7; }));
+    // Under maintenance (6), authorised to another account (9), not held locally (11).
+    QCOMPARE(hitTexts(m_fx.page(), true),
+             (QStringList{"QRA0000001", "QRA0000002", "QRA0000004", "QRA0000007"}));
+
+    QCheckBox *second = nullptr;
+    QCheckBox *first = nullptr;
+    for (QCheckBox *box : m_fx.page()->findChildren<QCheckBox *>()) {
+        if (box->property("cid") == QStringLiteral("QRA0000002"))
+            second = box;
+        if (box->property("cid") == QStringLiteral("QRA0000001"))
+            first = box;
+    }
+    QVERIFY(second && second->isChecked());
+    QVERIFY(first && !first->isChecked());
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(4, first->height() / 2)); // on the box itself
+    QVERIFY(ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000001")));
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
+    QVERIFY(!ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000002")));
+    QCOMPARE(m_fx.child<QLabel>("label_cal")->text(), QStringLiteral("已选中 1 台设备"));
+}
+
+void TstDevicePage::failedSearchShowsItsMessage()
+{
+    m_fx.env.fake.failType(14, testkit::FakeService::Failure::CodeWithMsg, QStringLiteral("搜索服务繁忙"));
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QRA");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([] { return !pagetest::PageFixture::toasts().isEmpty(); }));
+    QCOMPARE(pagetest::PageFixture::toasts(), QStringList{"搜索服务繁忙"});
+    QCOMPARE(pagetest::PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{1, 3}}));
+    QVERIFY(hitTexts(m_fx.page()).isEmpty());
+    QCOMPARE(m_fx.child<QStackedWidget>("stackedWidget_left")->currentWidget()->objectName(),
+             QStringLiteral("page_device"));
+}
+
+void TstDevicePage::emptiedSearchReturnsToTheGroups()
+{
+    m_fx.env.fake.setDelayRule([](const testkit::RecordedRequest &req) { return req.path == kSerchPath ? 300 : -1; });
+    auto *stack = m_fx.child<QStackedWidget>("stackedWidget_left");
+    auto *field = m_fx.child<QLineEdit>("lineEdit_serch");
+    m_fx.click("pushButton_serch"); // nothing to search for
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
+
+    QTest::keyClicks(field, "QRB");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).size() == 4; }));
+    field->clear(); // what the clear button does
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
+    QVERIFY(hitTexts(m_fx.page()).isEmpty());
+
+    // A reply that arrives after the field was emptied belongs to no search.
+    QTest::keyClicks(field, "QRB");
+    m_fx.click("pushButton_serch");
+    field->clear();
+    QVERIFY(apitest::waitUntil([&] { return m_fx.env.fake.requestsTo(kSerchPath).size() == 2; }));
+    QTest::qWait(500);
+    settleApiThread();
+    QVERIFY(hitTexts(m_fx.page()).isEmpty());
+    QCOMPARE(m_fx.env.fake.requestsTo(kSerchPath).size(), 2);
+}
+
+// --- connection summary -------------------------------------------------------------------------
+
+void TstDevicePage::connectionSummaryAndRetry()
+{
+    standin::PhoneScript failsOnce = standin::defaultScript();
+    failsOnce.failCode = "100302001";
+    failsOnce.failAttempts = 1;
+    for (const QString &cid : QStringList{"QRA0000001", "QRA0000002", "QRA0000004"})
+        standin::setScript(cid, failsOnce);
+
+    m_fx.click("checkBox_checkall");
+    m_fx.click("pushButton_autoRefresh");
+    auto *connected = m_fx.child<QLabel>("label_connected");
+    auto *failed = m_fx.child<QLabel>("label_failed");
+    auto *connecting = m_fx.child<QLabel>("label_connecting");
+    auto *retry = m_fx.child<QPushButton>("pushButton_retry");
+    QVERIFY(m_fx.child<QWidget>("widget_connectInfo")->isVisible());
+    QVERIFY2(apitest::waitUntil([&] { return failed->text() == QStringLiteral("连接失败：3") &&
+                                             connected->text() == QStringLiteral("已连接：5"); },
+                                30000),
+             qPrintable(connected->text() + failed->text() + connecting->text()));
+    QCOMPARE(connecting->text(), QStringLiteral("连接中：0"));
+    QVERIFY(retry->isVisible());
+
+    m_fx.click(retry);
+    QVERIFY2(apitest::waitUntil([&] { return connected->text() == QStringLiteral("已连接：8"); }, 30000),
+             qPrintable(connected->text() + failed->text() + connecting->text()));
+    QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
+    QVERIFY(!retry->isVisible());
+}
+
+// --- what the user sees -------------------------------------------------------------------------
+
+void TstDevicePage::screenWithThirtyPhones()
+{
+    m_fx.env.fake.loadLargeAccount(3, 10);
+    QVERIFY(m_fx.env.refresh());
+    m_fx.click("checkBox_checkall");
+    m_fx.click("pushButton_autoRefresh");
+    QCOMPARE(m_fx.child<QLabel>("label_calRight")->text(), QStringLiteral("已选 30/30"));
+    auto *connected = m_fx.child<QLabel>("label_connected");
+    QVERIFY2(apitest::waitUntil([&] { return connected->text() == QStringLiteral("已连接：30"); }, 30000),
+             qPrintable(connected->text()));
+    QTest::qWait(1500); // one thumbnail pass of the grid
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_30_selected"));
+}
+
+QTEST_MAIN(TstDevicePage)
+#include "tst_devicepage.moc"

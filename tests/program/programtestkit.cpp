@@ -1,0 +1,113 @@
+#include "programtestkit.h"
+
+#include "kscloudplay.h"
+#include "logicstruct.h"
+#include "swruntime.h"
+#include "zelapplication.h"
+#include "zelconfig.h"
+#include "zelloginwid.h"
+#include "zelmainwid.h"
+#include "zelphoneplayer.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace testkit {
+
+int runProgramTest(QObject &test, int argc, char **argv)
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    setProgramNames();
+    ZELApplication app(argc, argv);
+    LogicStruct::registerMetaTypes();
+    return QTest::qExec(&test, argc, argv);
+}
+
+ProgramEnvironment::ProgramEnvironment()
+    : m_service(std::make_unique<FakeService>())
+{
+    if (!m_web.isValid() || !m_service->start())
+        return;
+    m_service->loadSampleAccount();
+    m_service->addAccount(QLatin1String(kAccount), QLatin1String(kPassword), kUid, QLatin1String(kToken));
+    m_service->setRequiredToken(QLatin1String(kToken));
+    WebEnvironment::configure(m_service->baseUrl());
+    m_valid = true;
+}
+
+QString ProgramEnvironment::loginResult()
+{
+    const QJsonObject login{{QStringLiteral("account"), QLatin1String(kAccount)},
+                            {QStringLiteral("authInfoStr"), QLatin1String(kToken)},
+                            {QStringLiteral("uid"), QString::number(kUid)}};
+    return QString::fromUtf8(QJsonDocument(login).toJson(QJsonDocument::Compact));
+}
+
+void ProgramEnvironment::saveLogin()
+{
+    ZELConfig::instance()->setLoginInfo(kUid, QLatin1String(kAccount), QLatin1String(kToken),
+                                        QString::number(kUid));
+}
+
+void initSdks()
+{
+    KSCLOUD_ENV_Init("log");
+    SWRuntime::getInstance()->init(2, (QDir::currentPath() + QLatin1String("/baiduyun")).toLocal8Bit().constData());
+}
+
+template<typename T>
+static QList<T *> visibleTopLevels()
+{
+    QList<T *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            found.append(t);
+    }
+    return found;
+}
+
+ZELLoginWid *findLoginDialog()
+{
+    return visibleTopLevels<ZELLoginWid>().value(0);
+}
+
+ZELMainWid *findMainWindow()
+{
+    return visibleTopLevels<ZELMainWid>().value(0);
+}
+
+QList<ZELPhonePlayer *> findPlayers()
+{
+    return visibleTopLevels<ZELPhonePlayer>();
+}
+
+void soon(std::function<bool()> steps)
+{
+    QTimer::singleShot(0, qApp, [steps = std::move(steps)] {
+        if (!steps())
+            QCoreApplication::exit(99);
+    });
+}
+
+void whenLoopRuns(std::function<bool()> steps, int limitMs)
+{
+    soon(std::move(steps));
+    QTimer::singleShot(limitMs, qApp, [] {
+        qWarning("the program's loop still runs after the test's limit");
+        QCoreApplication::exit(99);
+    });
+}
+
+} // namespace testkit

@@ -1,0 +1,77 @@
+// What the program's tests share: a main() that builds the program's own
+// application object the way main does, a settings and working folder that
+// points at a fake service holding the sample account and a sign-in account,
+// and helpers to log in, find the program's windows and wait for them.
+#pragma once
+
+#include "fakeservice.h"
+#include "webtestkit.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ZELLoginWid;
+class ZELMainWid;
+class ZELPhonePlayer;
+
+// A check inside a step that runs in the program's event loop (a bool
+// function): a failure is recorded for the test and ends the step.
+#define ZEL_STEP(cond)                                                                   \
+    do {                                                                                 \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__))     \
+            return false;                                                                \
+    } while (false)
+#define ZEL_STEP_WAIT(cond, ms) ZEL_STEP(QTest::qWaitFor([&] { return bool(cond); }, ms))
+
+namespace testkit {
+
+// Sets what the web engine needs headless, then runs the test in a
+// ZELApplication made as main makes it (shared OpenGL contexts, fixed names,
+// record types registered).
+int runProgramTest(QObject &test, int argc, char **argv);
+
+class ProgramEnvironment
+{
+public:
+    static constexpr const char *kAccount = "13800001111";
+    static constexpr const char *kPassword = "pw-13800001111";
+    static constexpr const char *kToken = "token-program-tests";
+    static constexpr qint64 kUid = 100234;
+
+    ProgramEnvironment();
+    bool isValid() const { return m_valid; }
+    FakeService &service() { return *m_service; }
+
+    // The login result the login page hands to its bridge.
+    static QString loginResult();
+    // A saved login in the settings folder, as a former run leaves it.
+    static void saveLogin();
+
+private:
+    WebEnvironment m_web;
+    std::unique_ptr<FakeService> m_service;
+    bool m_valid = false;
+};
+
+// Both streaming SDKs initialised as start-up does, for tests that build the
+// program's windows without runApp.
+void initSdks();
+
+// The visible top-level windows of a kind.
+ZELLoginWid *findLoginDialog();
+ZELMainWid *findMainWindow();
+QList<ZELPhonePlayer *> findPlayers();
+
+// Runs `steps` once the event loop runs (for tests that enter runApp); when
+// it fails, or when the loop still runs after `limitMs`, the loop is ended
+// with exit code 99 so the test goes on to its checks.
+void whenLoopRuns(std::function<bool()> steps, int limitMs = 120000);
+// Runs `steps` the next time the event loop turns (inside a modal dialog's
+// loop, for instance); a failure ends the program's loop as above.
+void soon(std::function<bool()> steps);
+
+} // namespace testkit

@@ -1,0 +1,539 @@
+// The main window and the application controller together, as the program
+// builds them after a login: the action table, the upgrade answers, customer
+// service, the shop page, the refresh toast and the failed-load box.
+#include "programtestkit.h"
+
+#include "screens.h"
+#include "widgetfinders.h"
+#include "zelactioncode.h"
+#include "zelbasepopupwid.h"
+#include "zelbatchrenamewid.h"
+#include "zelconfirmwid.h"
+#include "zeldeviceappdetailwid.h"
+#include "zeldeviceinfowid.h"
+#include "zeldevicemodel.h"
+#include "zeldevicewid.h"
+#include "zeldpitool.h"
+#include "zelgroupdevicemodel.h"
+#include "zellogicthreadpool.h"
+#include "zelmainwid.h"
+#include "zelobject.h"
+#include "zelphoneplayer.h"
+#include "zelusermodel.h"
+#include "zelwebviewbase.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using testkit::FakeService;
+using testkit::ProgramEnvironment;
+
+namespace {
+
+const QByteArray kGroupListPath = "/deviceGroup/list";
+const QByteArray kAppListPath = "/proxy/deal/monitor/getAppList";
+const QByteArray kGroupDevicesPath = "/pc/deviceGroup/listGroupsDevices";
+const QByteArray kUpgradePath = "/pc_native/version_upgrade/find";
+const QByteArray kServicePath = "/customer_service/info";
+
+const QString kPhoneA = QStringLiteral("QRA0000001");
+const QString kPhoneB = QStringLiteral("QRA0000002");
+const QString kPhoneBaidu = QStringLiteral("QRB0000003");
+
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void windowFrame();
+    void actionTable_data();
+    void actionTable();
+    void selectReadsIdsAndSkipsEmptyOnes();
+    void playRaisesAnOpenPlayerInsteadOfASecondOne();
+    void startSyncClosesPlayersAndShowsTheDevicePage();
+    void upgradeAnswers_data();
+    void upgradeAnswers();
+    void customerService_data();
+    void customerService();
+    void shopPageLiesOverTheContentArea();
+    void refreshToastShowsOncePerRequest();
+    void failedLoadOffersOneRetryBox();
+    void closeClosesPlayersFirst(); // last: the window goes
+
+private:
+    ZELMainWid *mainWindow() const { return qobject_cast<ZELMainWid *>(ZELObject::instance()->getMainWid()); }
+    template<typename T>
+    T *child(const char *name) const { return mainWindow()->findChild<T *>(QLatin1String(name)); }
+    // The popup frames over the main window whose content is a T.
+    template<typename T>
+    QList<ZELBasePopupWid *> popupsWith() const
+    {
+        QList<ZELBasePopupWid *> found;
+        for (ZELBasePopupWid *p : testkit::findPopups(mainWindow()))
+            if (qobject_cast<T *>(p->content()))
+                found.append(p);
+        return found;
+    }
+    void closePlayers();
+
+    std::unique_ptr<ProgramEnvironment> m_env;
+    std::unique_ptr<testkit::UrlCatcher> m_urls;
+};
+
+void TstMainWindow::initTestCase()
+{
+    m_env = std::make_unique<ProgramEnvironment>();
+    QVERIFY(m_env->isValid());
+    testkit::initSdks();
+    ZELDpiTool::initScale();
+    ZELLogicThreadPool::instance()->init();
+    ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
+    ZELObject::setShutdownPollMs(20);
+    m_urls = std::make_unique<testkit::UrlCatcher>();
+
+    ZELObject::instance()->showMain();
+    QVERIFY(mainWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    QCOMPARE(getMainWidget(), mainWindow());
+    QTRY_VERIFY(!ZELGroupDeviceModel::instance()->getGroupDeivce(1).empty());
+}
+
+void TstMainWindow::init()
+{
+    m_env->service().clearFailures();
+    m_env->service().clearRequests();
+    m_urls->opened.clear();
+}
+
+void TstMainWindow::cleanup()
+{
+    closePlayers();
+    testkit::discardPopups();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstMainWindow::cleanupTestCase()
+{
+    ZELObject::instance()->releaseMainWid();
+    ZELObject::instance()->unInit();
+    ZELLogicThreadPool::instance()->unInit();
+}
+
+void TstMainWindow::closePlayers()
+{
+    for (ZELPhonePlayer *p : testkit::findPlayers())
+        p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstMainWindow::windowFrame()
+{
+    ZELMainWid *w = mainWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Quorrin"));
+    QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(child<QLabel>("label_user")->text(), QLatin1String(ProgramEnvironment::kAccount));
+    QCOMPARE(child<QLabel>("label_ver")->text(), QStringLiteral("v_1.9.5"));
+    QVERIFY(child<QToolButton>("toolButton_device")->isChecked());
+    QVERIFY(w->devicePage() && w->devicePage()->isVisible());
+
+    // The offscreen screen (800 x 600) is smaller than the window: maximised
+    // for good, without maximise or restore.
+    if (!ZELDpiTool::isFitScreen()) {
+        QVERIFY(w->isMaximized());
+        QVERIFY(!child<QPushButton>("pushButton_max")->isVisible());
+        QVERIFY(!child<QPushButton>("pushButton_restore")->isVisible());
+        QCOMPARE(w->getShadowMargins(), QMargins());
+    }
+    QVERIFY(child<QPushButton>("pushButton_close")->isVisible());
+    QVERIFY(child<QPushButton>("pushButton_min")->isVisible());
+    testkit::saveScreen(w, QStringLiteral("main_window"));
+
+    w->restoreWindow();
+    QCOMPARE(w->getShadowMargins(), QMargins(5, 5, 5, 5));
+    QVERIFY(child<QPushButton>("pushButton_max")->isVisible());
+    QVERIFY(!child<QPushButton>("pushButton_restore")->isVisible());
+    w->maximizeWindow();
+    QCOMPARE(w->getShadowMargins(), QMargins());
+    QVERIFY(child<QPushButton>("pushButton_restore")->isVisible());
+}
+
+// What each action leads to, as a user sees it.
+enum class Expect { Nothing, Minimised, Maximised, Restored, DeviceInfo, AppDetail, Player, Lists, WebPopup, Rename };
+Q_DECLARE_METATYPE(Expect)
+
+void TstMainWindow::actionTable_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<Expect>("expect");
+    const QString cidA = QStringLiteral("{\"cid\":\"%1\"}").arg(kPhoneA);
+    QTest::newRow("1 minimise") << int(ActionMinimize) << QString() << Expect::Minimised;
+    QTest::newRow("3 maximise") << int(ActionMaximize) << QString() << Expect::Maximised;
+    QTest::newRow("2 restore") << int(ActionRestore) << QString() << Expect::Restored;
+    QTest::newRow("6 device info") << int(ActionDeviceInfo) << cidA << Expect::DeviceInfo;
+    QTest::newRow("9 app detail, id as text")
+        << int(ActionAppDetail)
+        << QStringLiteral("{\"cid\":\"%1\",\"title\":\"云机-0001\",\"user_id\":\"100234\"}").arg(kPhoneA)
+        << Expect::AppDetail;
+    QTest::newRow("9 app detail, id as number")
+        << int(ActionAppDetail)
+        << QStringLiteral("{\"cid\":\"%1\",\"title\":\"云机-0001\",\"user_id\":100234}").arg(kPhoneA)
+        << Expect::AppDetail;
+    QTest::newRow("10 play")
+        << int(ActionPlay)
+        << QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"title\":\"云机-0001\",\"playing\":false,\"isHortail\":false}")
+               .arg(kPhoneA)
+        << Expect::Player;
+    QTest::newRow("10 play, id as text")
+        << int(ActionPlay)
+        << QStringLiteral("{\"id\":\"880003\",\"cid\":\"%1\",\"title\":\"云机-0003\",\"playing\":false}").arg(kPhoneBaidu)
+        << Expect::Player;
+    QTest::newRow("22 refresh") << int(ActionRefreshList) << QStringLiteral("{\"bNeedTip\":false}") << Expect::Lists;
+    QTest::newRow("31 new phone") << int(ActionOneKeyNewPhone) << cidA << Expect::WebPopup;
+    QTest::newRow("32 rename") << int(ActionBatchRename) << cidA << Expect::Rename;
+    QTest::newRow("33 transfer") << int(ActionBatchTransfer) << cidA << Expect::WebPopup;
+    for (int code : {4, 7, 11, 12, 13, 27, 28, 29, 30, 34, 99, -1})
+        QTest::newRow(qPrintable(QStringLiteral("%1 nothing").arg(code))) << code << cidA << Expect::Nothing;
+    QTest::newRow("payload not an object") << int(ActionDeviceInfo) << QStringLiteral("[1,2]") << Expect::DeviceInfo;
+}
+
+void TstMainWindow::actionTable()
+{
+    QFETCH(int, action);
+    QFETCH(QString, data);
+    QFETCH(Expect, expect);
+    ZELMainWid *w = mainWindow();
+    w->maximizeWindow();
+    const int topLevels = QApplication::topLevelWidgets().size();
+
+    ZELObject::instance()->sltFunction(action, data);
+
+    switch (expect) {
+    case Expect::Nothing:
+        QTest::qWait(200);
+        QVERIFY(testkit::findPopups(w).isEmpty());
+        QVERIFY(testkit::findPlayers().isEmpty());
+        QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
+        QVERIFY(m_env->service().requests().isEmpty());
+        QVERIFY(w->isVisible() && !w->isMinimized());
+        break;
+    case Expect::Minimised:
+        QTRY_VERIFY(w->windowState() & Qt::WindowMinimized);
+        w->showMaximized();
+        break;
+    case Expect::Maximised:
+        QCOMPARE(w->getShadowMargins(), QMargins());
+        break;
+    case Expect::Restored:
+        QCOMPARE(w->getShadowMargins(), QMargins(5, 5, 5, 5));
+        break;
+    case Expect::DeviceInfo: {
+        const auto popups = popupsWith<ZELDeviceInfoWid>();
+        QCOMPARE(popups.size(), 1);
+        const bool known = data.contains(kPhoneA);
+        QCOMPARE(popups.first()->content()->property("cid").toString(), known ? kPhoneA : QString());
+        if (known)
+            testkit::saveScreen(w, QStringLiteral("main_window_device_info"));
+        break;
+    }
+    case Expect::AppDetail:
+        QCOMPARE(popupsWith<ZELDeviceAppDetailWid>().size(), 1);
+        QTRY_VERIFY(!m_env->service().requestsTo("/proxy/monitor/client/app/details").isEmpty());
+        QVERIFY(m_env->service().requestsTo("/proxy/monitor/client/app/details").first().rawQuery.contains("openId=100234"));
+        break;
+    case Expect::Player: {
+        const auto players = testkit::findPlayers();
+        QCOMPARE(players.size(), 1);
+        const QString cid = players.first()->property("cid").toString();
+        QVERIFY(data.contains(cid));
+        QVERIFY(players.first()->property("id").toLongLong() > 880000);
+        QTRY_VERIFY(ZELDeviceModel::instance()->isDevicePlaying(cid));
+        break;
+    }
+    case Expect::Lists:
+        QTRY_COMPARE(m_env->service().requestsTo(kGroupListPath).size(), 1);
+        QTRY_COMPARE(m_env->service().requestsTo(kAppListPath).size(), 1);
+        QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
+        QTest::qWait(100);
+        QVERIFY(testkit::toastTexts().isEmpty());
+        break;
+    case Expect::WebPopup: {
+        const auto popups = testkit::findPopups(w);
+        QCOMPARE(popups.size(), 1);
+        QVERIFY(popups.first()->findChild<ZELWebViewBase *>());
+        break;
+    }
+    case Expect::Rename:
+        QCOMPARE(popupsWith<ZELBatchRenameWid>().size(), 1);
+        break;
+    }
+}
+
+void TstMainWindow::selectReadsIdsAndSkipsEmptyOnes()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDeviceByGroup(1);
+    model->deleteAllSelectDeviceToOperate();
+    ZELObject::instance()->sltFunction(ActionSelectDevice,
+                                       QStringLiteral("{\"cid\":\"%1,,%2,%3,\",\"checked\":true}")
+                                           .arg(kPhoneA, kPhoneB, kPhoneBaidu));
+    QCOMPARE(model->getOperateDeviceNum(), 3);
+    QVERIFY(!model->isDeviceOperate(QString()));
+
+    ZELObject::instance()->sltFunction(ActionSelectDevice,
+                                       QStringLiteral("{\"cid\":\"%1,%2,%3\",\"checked\":false}")
+                                           .arg(kPhoneA, kPhoneB, kPhoneBaidu));
+    QCOMPARE(model->getOperateDeviceNum(), 0);
+
+    ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"cid\":\",,\",\"checked\":true}"));
+    ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"checked\":true}"));
+    QCOMPARE(model->getOperateDeviceNum(), 0);
+    model->cancelSelect();
+}
+
+void TstMainWindow::playRaisesAnOpenPlayerInsteadOfASecondOne()
+{
+    const QString play = QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"title\":\"云机-0001\",\"playing\":%2}");
+    ZELObject::instance()->sltFunction(ActionPlay, play.arg(kPhoneA, QStringLiteral("false")));
+    QCOMPARE(testkit::findPlayers().size(), 1);
+    ZELPhonePlayer *player = testkit::findPlayers().first();
+    player->showMinimized();
+
+    ZELObject::instance()->sltFunction(ActionPlay, play.arg(kPhoneA, QStringLiteral("true")));
+    QCOMPARE(testkit::findPlayers().size(), 1);
+    QVERIFY(!player->isMinimized());
+
+    // Closing a player stops the phone's stream, which closes any other player of it.
+    ZELObject::instance()->sltFunction(ActionPlay, play.arg(kPhoneA, QStringLiteral("false")));
+    QCOMPARE(testkit::findPlayers().size(), 2);
+    player->close();
+    QTRY_VERIFY(testkit::findPlayers().isEmpty());
+}
+
+void TstMainWindow::startSyncClosesPlayersAndShowsTheDevicePage()
+{
+    ZELObject::instance()->sltFunction(
+        ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
+    QCOMPARE(testkit::findPlayers().size(), 1);
+    ZELObject::instance()->sltFunction(ActionStartSync, QString());
+    QTRY_VERIFY(testkit::findPlayers().isEmpty());
+    QVERIFY(mainWindow()->devicePage()->isVisible());
+    ZELDeviceModel::instance()->stopSync();
+}
+
+void TstMainWindow::upgradeAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("title");  // of the box; empty: no box
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("toast");
+    const QStringList now{QStringLiteral("立即更新")};
+    const QStringList both{QStringLiteral("立即更新"), QStringLiteral("下次再说")};
+    for (bool asked : {false, true}) {
+        const char *how = asked ? "asked" : "silent";
+        QTest::newRow(qPrintable(QStringLiteral("1 forced, %1").arg(how))) << 1 << asked << "发现新版本" << now << "";
+        QTest::newRow(qPrintable(QStringLiteral("2 optional, %1").arg(how))) << 2 << asked << "发现新版本" << both << "";
+    }
+    QTest::newRow("0 silent") << 0 << false << "" << QStringList() << "";
+    QTest::newRow("0 asked") << 0 << true << "已经是最新版本" << QStringList{QStringLiteral("确定")} << "";
+    QTest::newRow("-1 silent") << -1 << false << "" << QStringList() << "";
+    QTest::newRow("-1 asked") << -1 << true << "" << QStringList() << "检查更新失败，请检查网络后重试";
+}
+
+void TstMainWindow::upgradeAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(bool, asked);
+    QFETCH(QString, title);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, toast);
+    if (status < 0)
+        m_env->service().failPath(kUpgradePath, FakeService::Failure::ServerError);
+    else
+        m_env->service().setUpgradeInfo(status, QStringLiteral("https://download.example.com/zelInstall.exe"),
+                                        QStringLiteral("2.0.0"));
+
+    // A window of its own: its first answer is the silent start check.
+    ZELMainWid window;
+    window.show();
+    window.on_pushButton_upgrade_clicked();
+    if (asked) {
+        QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 1);
+        QTest::qWait(300); // the silent answer
+        testkit::discardPopups();
+        window.findChild<QPushButton *>(QStringLiteral("pushButton_upgrade"))->click();
+        QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 2);
+    }
+    QTest::qWait(400);
+    const auto boxes = testkit::findConfirmBoxes();
+    if (title.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(testkit::confirmTitle(boxes.first()), title);
+        QCOMPARE(testkit::confirmText(boxes.first()), status > 0 ? QStringLiteral("2.0.0") : QStringLiteral("1.9.5"));
+        QStringList shown;
+        for (QPushButton *b : boxes.first()->findChildren<QPushButton *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                shown.append(b->text());
+        std::sort(shown.begin(), shown.end());
+        std::sort(buttons.begin(), buttons.end());
+        QCOMPARE(shown, buttons);
+        if (status == 2 && asked)
+            testkit::saveScreen(mainWindow(), QStringLiteral("main_window_upgrade_optional"));
+    }
+    QCOMPARE(testkit::toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    testkit::discardPopups();
+}
+
+void TstMainWindow::customerService_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("web address") << "https://help.example.com/chat?id=1" << false << true << "";
+    QTest::newRow("request fails") << "https://help.example.com/" << true << false << "网络异常，请检查网络后重试";
+    QTest::newRow("empty address") << "" << false << false << "网络异常，请检查网络后重试";
+    QTest::newRow("local file") << "file:///etc/passwd" << false << false << "客服地址无效，请稍后重试";
+    QTest::newRow("other scheme") << "javascript:alert(1)" << false << false << "客服地址无效，请稍后重试";
+}
+
+void TstMainWindow::customerService()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fails);
+    QFETCH(bool, opened);
+    QFETCH(QString, toast);
+    m_env->service().setCustomerServiceUrl(address);
+    if (fails)
+        m_env->service().failPath(kServicePath, FakeService::Failure::ServerError);
+    QTest::mouseClick(child<QPushButton>("pushButton_service"), Qt::LeftButton);
+    if (toast.isEmpty())
+        QTRY_COMPARE(m_urls->opened.size(), 1);
+    else
+        QTRY_COMPARE(testkit::toastTexts(), QStringList{toast});
+    QCOMPARE(m_urls->opened.size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(m_urls->opened.first(), QUrl(address));
+}
+
+void TstMainWindow::shopPageLiesOverTheContentArea()
+{
+    ZELMainWid *w = mainWindow();
+    QSignalSpy actions(w, &ZELMainWid::sigFunction);
+    auto *shopButton = child<QToolButton>("toolButton_shop");
+    auto *deviceButton = child<QToolButton>("toolButton_device");
+    QWidget *area = child<QWidget>("widget_right");
+
+    QTest::mouseClick(shopButton, Qt::LeftButton);
+    QPointer<QWidget> shop = w->shopPage();
+    QVERIFY(shop);
+    QVERIFY(shop->isVisible() && !w->devicePage()->isVisible());
+    QCOMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+    QVERIFY(shopButton->isChecked() && !deviceButton->isChecked());
+
+    // Placed again when the content area changes size.
+    w->restoreWindow();
+    QTRY_COMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+    w->maximizeWindow();
+    QTRY_COMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+
+    QTest::mouseClick(shopButton, Qt::LeftButton);
+    QCOMPARE(w->shopPage(), shop.data());
+
+    // The page's own way back: other actions are ignored.
+    auto *view = qobject_cast<ZELWebViewBase *>(shop.data());
+    emit view->sigFunctionClicked(33, QString());
+    QVERIFY(shop->isVisible());
+    QVERIFY(actions.isEmpty());
+    emit view->sigFunctionClicked(ActionGoDevicePage, QString());
+    QVERIFY(w->devicePage()->isVisible());
+    QVERIFY(deviceButton->isChecked());
+    QTRY_VERIFY(!shop);
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first().at(0).toInt(), int(ActionRefreshList));
+    QCOMPARE(actions.first().at(1).toString(), QStringLiteral("{\"bNeedTip\":false}"));
+
+    // A click on the device page while it shows asks for nothing.
+    QTest::mouseClick(deviceButton, Qt::LeftButton);
+    QCOMPARE(actions.size(), 1);
+
+    // Each visit builds a new shop page.
+    QTest::mouseClick(shopButton, Qt::LeftButton);
+    QVERIFY(w->shopPage());
+    QTest::mouseClick(deviceButton, Qt::LeftButton);
+    QTRY_VERIFY(!w->shopPage());
+    QCOMPARE(actions.size(), 2);
+}
+
+void TstMainWindow::refreshToastShowsOncePerRequest()
+{
+    ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":true}"));
+    QTRY_COMPARE(testkit::toastTexts(), QStringList{QStringLiteral("刷新成功")});
+    testkit::discardPopups();
+
+    // An outcome nobody asked a toast for shows nothing.
+    QTest::qWait(200);
+    m_env->service().clearRequests();
+    ZELGroupDeviceModel::instance()->sigNeedRefreshRequest();
+    QTRY_VERIFY(!m_env->service().requestsTo(kGroupDevicesPath).isEmpty());
+    QTest::qWait(200);
+    QVERIFY(testkit::toastTexts().isEmpty());
+
+    m_env->service().failPath(kGroupListPath, FakeService::Failure::ServerError);
+    ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":true}"));
+    QTRY_COMPARE(testkit::toastTexts(), QStringList{QStringLiteral("刷新失败，请检查网络后重试")});
+}
+
+void TstMainWindow::failedLoadOffersOneRetryBox()
+{
+    m_env->service().failPath(kGroupDevicesPath, FakeService::Failure::ServerError);
+    ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":false}"));
+    QTRY_COMPARE(testkit::findConfirmBoxes(mainWindow()).size(), 1);
+    ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":false}"));
+    QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 2);
+    QTest::qWait(200);
+    const auto boxes = testkit::findConfirmBoxes(mainWindow());
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(testkit::confirmTitle(boxes.first()), QStringLiteral("云机信息获取失败"));
+    QCOMPARE(testkit::confirmText(boxes.first()), QStringLiteral("请检查网络后重试"));
+    testkit::saveScreen(mainWindow(), QStringLiteral("main_window_load_failed"));
+
+    m_env->service().clearFailures();
+    m_env->service().clearRequests();
+    QVERIFY(testkit::clickConfirm(boxes.first(), true));
+    QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
+    QTRY_VERIFY(testkit::findConfirmBoxes(mainWindow()).isEmpty());
+}
+
+void TstMainWindow::closeClosesPlayersFirst()
+{
+    ZELObject::instance()->sltFunction(
+        ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
+    QPointer<ZELPhonePlayer> player = testkit::findPlayers().value(0);
+    QVERIFY(player);
+    QPointer<ZELMainWid> w = mainWindow();
+    QTest::mouseClick(child<QPushButton>("pushButton_close"), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QTRY_VERIFY(!player);
+    QVERIFY(w); // closing does not delete the window; shut-down does
+}
+
+int main(int argc, char **argv)
+{
+    TstMainWindow test;
+    return testkit::runProgramTest(test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
