@@ -19,6 +19,7 @@
 #include "zelmainwid.h"
 #include "zelobject.h"
 #include "zelphoneplayer.h"
+#include "zelphonesyncwid.h"
 #include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
@@ -59,7 +60,7 @@ private slots:
     void actionTable();
     void selectReadsIdsAndSkipsEmptyOnes();
     void playRaisesAnOpenPlayerInsteadOfASecondOne();
-    void startSyncClosesPlayersAndShowsTheDevicePage();
+    void startSyncClosesPlayersAndShowsTheSyncPage();
     void upgradeAnswers_data();
     void upgradeAnswers();
     void customerService_data();
@@ -319,15 +320,18 @@ void TstMainWindow::playRaisesAnOpenPlayerInsteadOfASecondOne()
     QTRY_VERIFY(testkit::findPlayers().isEmpty());
 }
 
-void TstMainWindow::startSyncClosesPlayersAndShowsTheDevicePage()
+void TstMainWindow::startSyncClosesPlayersAndShowsTheSyncPage()
 {
     ZELObject::instance()->sltFunction(
         ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
     QCOMPARE(testkit::findPlayers().size(), 1);
     ZELObject::instance()->sltFunction(ActionStartSync, QString());
     QTRY_VERIFY(testkit::findPlayers().isEmpty());
+    QVERIFY(mainWindow()->syncPage());
+    QVERIFY(mainWindow()->syncPage()->isVisible());
+    QVERIFY(!mainWindow()->devicePage()->isVisible());
+    QTest::mouseClick(mainWindow()->syncPage()->findChild<QPushButton *>("pushButton_exit"), Qt::LeftButton);
     QVERIFY(mainWindow()->devicePage()->isVisible());
-    ZELDeviceModel::instance()->stopSync();
 }
 
 void TstMainWindow::upgradeAnswers_data()
