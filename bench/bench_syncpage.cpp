@@ -38,6 +38,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -93,11 +95,13 @@ double threadCpuSeconds()
 // Runs the GUI thread's event loop for the time given; its CPU share.
 double runLoop(int msecs)
 {
+    // A real event loop: the thread sleeps while nothing is queued for it.
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     const double cpu = threadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < msecs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    loop.exec();
     return (threadCpuSeconds() - cpu) / (double(wall.elapsed()) / 1000.0);
 }
 
