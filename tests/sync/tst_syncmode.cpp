@@ -5,6 +5,7 @@
 // device model agreeing, and entering again builds a new page.
 #include "programtestkit.h"
 
+#include "screens.h"
 #include "widgetfinders.h"
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
@@ -118,6 +119,8 @@ void TstSyncMode::enterLeaveAndEnterAgain()
         QVERIFY2(child<QWidget>(hidden)->isHidden(), hidden);
     for (const char *shown : {"label_title", "label_ver", "pushButton_about", "pushButton_service", "pushButton_close"})
         QVERIFY2(child<QWidget>(shown)->isVisible(), shown);
+
+    QVERIFY(testkit::saveScreen(mainWindow(), QStringLiteral("main_window_sync_mode")));
 
     // Maximised and restored, the page still fills the panel.
     mainWindow()->maximizeWindow();
