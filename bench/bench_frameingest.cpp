@@ -2,17 +2,19 @@
 // the copy, the turn in landscape, the store and the announcement to a view
 // that listens queued on its own thread and reads the image on each
 // announcement, as the player does. Each frame is timed on the delivering
-// thread next to one plain memcpy of the same frame, alternately in the same
-// loop; "x_memcpy" is the ratio of the two medians. Goal: at most 1.3.
+// thread next to one plain memcpy of the same frame into one of two buffers
+// in turn, alternately in the same loop; "x_memcpy" is the ratio of the two
+// medians. Goal: at most 1.3.
 //
 // Every timed frame is announced: the next frame comes only once the view has
 // read the last one and had time to fall asleep again, as between the frames
-// of a real stream. The view's own work (waking up, reading) runs on its
-// thread and is not timed; waking it is, on the delivering thread. "wake_us"
-// is what waking that view costs alone (a bare queued signal timed the same
-// way), the part of the figure that depends on the machine's scheduler. The one-pending-announcement rule is checked
-// throughout: the run fails if a second announcement was sent before the view
-// read the first.
+// of a real stream. Waking the view is timed, on the delivering thread; the
+// scheduler often runs the woken view on that thread's core at once, so the
+// view's read can land in the figure too. "wake_us" is a bare queued signal to
+// the same view timed the same way. Rows with view 0 have nothing connected
+// (as the device grid, which polls the pictures): the announcement reaches
+// nobody. The one-pending-announcement rule is checked throughout: the run
+// fails if a second announcement was sent before the view read the first.
 //
 // Leaves out: the SDK's decoding and its frame lock, the view's painting.
 #include "quietcontrol.h"
@@ -113,12 +115,16 @@ void BM_FrameIngest(benchmark::State &state)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const bool landscape = state.range(2) != 0;
+    const bool viewConnected = state.range(3) != 0;
     const std::vector<quint32> decoded = sdkFrame(width, height);
     std::vector<quint32> sdkBuffer = decoded;
     const size_t bytes = decoded.size() * sizeof(quint32);
     const QImage wrapped(reinterpret_cast<const uchar *>(sdkBuffer.data()), width, height, width * 4,
                          QImage::Format_ARGB32);
-    std::vector<quint32> copyTarget(decoded.size(), 1u);
+    // Two targets in turn: a copy that readers may still hold while the next
+    // frame comes needs at least two buffers, as the control object does.
+    std::vector<quint32> copyTargets[2] = {std::vector<quint32>(decoded.size(), 1u),
+                                           std::vector<quint32>(decoded.size(), 1u)};
 
     QuietControl control{phone()};
     control.setHortial(landscape);
@@ -129,12 +135,18 @@ void BM_FrameIngest(benchmark::State &state)
     // Counted where it is sent, before the queued delivery to the view.
     QObject::connect(&control, &ZELPhoneControlBase::updateImg, &control,
                      [&view] { view.announced.fetch_add(1); }, Qt::DirectConnection);
-    QObject::connect(&control, &ZELPhoneControlBase::updateImg, &view, &View::onUpdate, Qt::QueuedConnection);
+    if (viewConnected)
+        QObject::connect(&control, &ZELPhoneControlBase::updateImg, &view, &View::onUpdate, Qt::QueuedConnection);
 
     std::vector<double> ingestNs, memcpyNs;
     bool stalled = false;
     for (auto _ : state) {
         // The view has read the last frame, so this one is announced.
+        if (!viewConnected) {
+            // Nobody listens: the picture is read here, untimed, so the next frame is announced.
+            benchmark::DoNotOptimize(control.getImage());
+            view.read.store(view.announced.load());
+        }
         if (!settle([&view] { return view.read.load() == view.announced.load(); })) {
             stalled = true;
             break;
@@ -152,8 +164,9 @@ void BM_FrameIngest(benchmark::State &state)
         const auto copy = [&] {
             std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
             const auto start = Clock::now();
-            std::memcpy(copyTarget.data(), sdkBuffer.data(), bytes);
-            benchmark::DoNotOptimize(copyTarget.data());
+            quint32 *target = copyTargets[memcpyNs.size() % 2].data();
+            std::memcpy(target, sdkBuffer.data(), bytes);
+            benchmark::DoNotOptimize(target);
             benchmark::ClobberMemory();
             memcpyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
         };
@@ -205,11 +218,12 @@ void BM_FrameIngest(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FrameIngest)
-    ->ArgNames({"w", "h", "landscape"})
-    ->Args({720, 1280, 0})
-    ->Args({720, 1280, 1})
-    ->Args({216, 384, 0})
-    ->Args({216, 384, 1})
+    ->ArgNames({"w", "h", "landscape", "view"})
+    ->Args({720, 1280, 0, 1})
+    ->Args({720, 1280, 1, 1})
+    ->Args({216, 384, 0, 1})
+    ->Args({216, 384, 1, 1})
+    ->Args({216, 384, 0, 0})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

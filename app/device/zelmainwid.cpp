@@ -15,7 +15,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -191,11 +191,10 @@ void ZELMainWid::initUi()
     m_navGroup->addButton(toolButton_device);
     m_navGroup->addButton(toolButton_shop);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(kShadowMargin);
-    widget_shadow->setGraphicsEffect(shadow);
+    // The window paints the drop shadow in the panel's margin itself
+    // (paintEvent): a graphics effect on the panel would render the whole
+    // window through a pixmap on every thumbnail frame, and under X it paints
+    // over the scroll areas of the popups laid over it.
     verticalLayout_4->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
 
     sizeWindow = ZELDpiTool::getWindowSize();
@@ -432,6 +431,25 @@ void ZELMainWid::sltUpgradeInfo(int upgradeStatus, QString downloadUrl, QString 
         // upgrade, the popup ends the whole program itself.
         connect(box, &ZELConfirmWid::sigAccept, this,
                 [downloadUrl, upgradeStatus] { CUpgradeWid::showUpgrade(downloadUrl, upgradeStatus); });
+    }
+}
+
+void ZELMainWid::paintEvent(QPaintEvent *event)
+{
+    ZELBaseWid::paintEvent(event);
+    const int margin = getShadowMargins().left();
+    if (margin <= 0)
+        return;
+    // Gray rings that fade outward, as a blur of the panel's edge would.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF panel = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    for (int ring = 1; ring <= margin; ++ring) {
+        QColor colour(Qt::gray);
+        colour.setAlpha(90 * (margin - ring + 1) / (margin * 2));
+        painter.setPen(QPen(colour, 1));
+        painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 5 + ring, 5 + ring);
     }
 }
 

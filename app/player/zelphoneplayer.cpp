@@ -223,6 +223,8 @@ void ZELPhonePlayer::initUi()
     verticalLayout_bar->insertWidget(0, pToolBar, 1);
 
     label_tipIcon->setText(QString());
+    // It only shows the notice's kind: a click must not flip it.
+    label_tipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_progress->setText(tr("正在启动，请稍等......"));
     pushButton_retry->setText(tr("重试"));
     pushButton_retry->hide();

@@ -6,6 +6,9 @@
 #include <vector>
 
 #if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max below
+#endif
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -129,10 +132,11 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
 }
 
 // Frame buffers come straight from the system's pages and go straight back to
-// it. A thumbnail frame (about 330 KB) is too small for the C heap to map it on
-// its own, so from the heap the buffers of many streams, freed on many threads,
-// would leave the heap fragmented: memory would not be returned when streams
-// stop. Page-aligned also suits the vector kernels.
+// it. From the C heap, blocks of a thumbnail frame's size (about 330 KB) stop
+// being mapped on their own once one was freed, and the buffers of many
+// streams, freed on many threads, would leave the heap fragmented: memory
+// would not be returned when streams stop. Page-aligned also suits the vector
+// kernels.
 uchar *mapPages(size_t bytes)
 {
 #if defined(Q_OS_WIN)

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -65,10 +67,6 @@ bool PageFixture::start()
         return false;
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + QStringLiteral("/baiduyun")).toLocal8Bit().constData());
-    standin::PhoneScript calm;
-    calm.connectDelayMs = 20;
-    calm.fps = 5;
-    standin::setDefaultScript(calm);
     return true;
 }
 
@@ -81,6 +79,11 @@ void PageFixture::stop()
 
 bool PageFixture::newPage()
 {
+    standin::reset();
+    standin::PhoneScript calm;
+    calm.connectDelayMs = 20;
+    calm.fps = 5;
+    standin::setDefaultScript(calm);
     env.fake.clearFailures();
     env.fake.setDelayRule(nullptr);
     env.fake.loadSampleAccount();
@@ -145,6 +148,24 @@ testkit::RecordedRequest PageFixture::waitForRequest(const QByteArray &path) con
 {
     apitest::waitUntil([&] { return !env.fake.requestsTo(path).isEmpty(); });
     return env.fake.requestsTo(path).value(0);
+}
+
+void PageFixture::chooseInOpenMenu(const QString &id)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "no menu is open");
+    for (QAction *action : menu->actions())
+        if (action->property("id").toString() == id) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + id));
+}
+
+void PageFixture::chooseInNextMenu(const QString &id)
+{
+    QTimer::singleShot(0, [id] { chooseInOpenMenu(id); });
 }
 
 QStringList PageFixture::takeActions()

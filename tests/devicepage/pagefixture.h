@@ -48,6 +48,11 @@ public:
     // Waits for the first request to path and returns it (empty when none came).
     testkit::RecordedRequest waitForRequest(const QByteArray &path) const;
 
+    // Picks the entry whose property "id" reads as id in the menu that is open
+    // now, or in the one that opens next (a menu run with exec), as a user would.
+    static void chooseInOpenMenu(const QString &id);
+    static void chooseInNextMenu(const QString &id);
+
     // "code data" for every sigFunction of the page since the last take.
     QStringList takeActions();
 

@@ -20,10 +20,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QtTest>
 
 using pagetest::kSelectable;
@@ -31,22 +29,6 @@ using pagetest::kSelectable;
 namespace {
 
 const QByteArray kSerchPath = "/deviceGroup/listDevicesByCidOrTitle";
-
-// Picks an entry of the menu that pops up next, as a user would.
-void chooseInNextMenu(const QString &id)
-{
-    QTimer::singleShot(0, [id] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *action : menu->actions())
-            if (action->property("id").toString() == id) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        QFAIL("no such menu entry");
-    });
-}
 
 // Waits until the API thread has handled every result it was given so far and
 // the signals it sent have reached this thread.
@@ -115,11 +97,6 @@ void TstDevicePage::cleanupTestCase()
 
 void TstDevicePage::init()
 {
-    standin::reset();
-    standin::PhoneScript calm;
-    calm.connectDelayMs = 20;
-    calm.fps = 5;
-    standin::setDefaultScript(calm);
     QVERIFY(m_fx.newPage());
 }
 
@@ -244,7 +221,7 @@ void TstDevicePage::selectAllAndTheSelectMenuDriveTheCounters()
         const char *counter;
     } steps[] = {{"reverse", "已选 0/8"}, {"all", "已选 8/8"}, {"cancel", "已选 0/8"}, {"reverse", "已选 8/8"}};
     for (const auto &step : steps) {
-        chooseInNextMenu(QString::fromLatin1(step.id));
+        pagetest::PageFixture::chooseInNextMenu(QString::fromLatin1(step.id));
         m_fx.click("pushButton_selectPhone");
         QCOMPARE(operated->text(), QString::fromUtf8(step.counter));
     }

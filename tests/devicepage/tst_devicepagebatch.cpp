@@ -15,9 +15,7 @@
 #include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #if __has_include("cgroupmenuwid.h")
@@ -47,20 +45,6 @@ void operate(const QStringList &cids)
     ZELDeviceModel *model = ZELDeviceModel::instance();
     for (const QString &cid : cids)
         model->selectDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(cid).userDeviceGroupId, cid, true);
-}
-
-// Picks an entry of the menu that is open, as a user would.
-void chooseInOpenMenu(int id)
-{
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QVERIFY(menu);
-    for (QAction *action : menu->actions())
-        if (action->property("id").toInt() == id) {
-            menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return;
-        }
-    QFAIL("no such menu entry");
 }
 
 QJsonObject jsonBody(const testkit::RecordedRequest &req)
@@ -335,14 +319,14 @@ void TstDevicePageBatch::batchMenuEntries()
     QGuiApplication::clipboard()->clear();
 
     m_fx.click("pushButton_batch");
-    chooseInOpenMenu(30);
+    PageFixture::chooseInOpenMenu(QStringLiteral("30"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("QRA0000001,QRA0000002"));
     QCOMPARE(PageFixture::toasts(), QStringList{"操作成功"});
     QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{0, 2}}));
 
     for (int id : {31, 32, 33, 27}) {
         m_fx.click("pushButton_batch");
-        chooseInOpenMenu(id);
+        PageFixture::chooseInOpenMenu(QString::number(id));
     }
     PageFixture::closeConfirms();
     QCOMPARE(m_fx.takeActions(), (QStringList{

@@ -287,7 +287,12 @@ void TstPhonePlayer::statesAndNotice()
     if (notice.isEmpty())
         return;
     QCOMPARE(child<QLabel>(player, "label_progress")->text(), notice);
-    QCOMPARE(child<QPushButton>(player, "label_tipIcon")->isChecked(), errorIcon);
+    QPushButton *icon = child<QPushButton>(player, "label_tipIcon");
+    QCOMPARE(icon->isChecked(), errorIcon);
+    // The icon only shows the kind of notice: a click on it changes nothing.
+    QTest::mouseClick(player->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      icon->mapTo(player, icon->rect().center()));
+    QCOMPARE(icon->isChecked(), errorIcon);
     QPushButton *retry = child<QPushButton>(player, "pushButton_retry");
     QCOMPARE(retry->isVisible(), !button.isEmpty());
     if (!button.isEmpty())

@@ -101,6 +101,21 @@ void soon(std::function<bool()> steps)
     });
 }
 
+void once(std::function<bool()> ready, std::function<bool()> steps)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, ready = std::move(ready), steps = std::move(steps)] {
+        if (!ready())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!steps())
+            QCoreApplication::exit(99);
+    });
+    poll->start();
+}
+
 void whenLoopRuns(std::function<bool()> steps, int limitMs)
 {
     soon(std::move(steps));

@@ -73,5 +73,8 @@ void whenLoopRuns(std::function<bool()> steps, int limitMs = 120000);
 // Runs `steps` the next time the event loop turns (inside a modal dialog's
 // loop, for instance); a failure ends the program's loop as above.
 void soon(std::function<bool()> steps);
+// Runs `steps` once `ready` holds, polling from the event loop: for what comes
+// after a modal dialog's loop has returned.
+void once(std::function<bool()> ready, std::function<bool()> steps);
 
 } // namespace testkit

@@ -5,6 +5,7 @@
 
 #include "screens.h"
 #include "widgetfinders.h"
+#include "caboutwid.h"
 #include "zelactioncode.h"
 #include "zelbasepopupwid.h"
 #include "zelbatchrenamewid.h"
@@ -20,6 +21,7 @@
 #include "zelobject.h"
 #include "zelphoneplayer.h"
 #include "zelphonesyncwid.h"
+#include "zelprogramexit.h"
 #include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
@@ -66,9 +68,11 @@ private slots:
     void customerService_data();
     void customerService();
     void shopPageLiesOverTheContentArea();
+    void aboutOpensOverTheWindow();
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
-    void closeClosesPlayersFirst(); // last: the window goes
+    void closingEndsPlayersFirst_data();
+    void closingEndsPlayersFirst();
 
 private:
     ZELMainWid *mainWindow() const { return qobject_cast<ZELMainWid *>(ZELObject::instance()->getMainWid()); }
@@ -224,7 +228,8 @@ void TstMainWindow::actionTable()
         QVERIFY(testkit::findPopups(w).isEmpty());
         QVERIFY(testkit::findPlayers().isEmpty());
         QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
-        QVERIFY(m_env->service().requests().isEmpty());
+        for (const testkit::RecordedRequest &r : m_env->service().requests())
+            QVERIFY2(r.path.startsWith("/screenshot/") || r.path.startsWith("/icon/"), r.path.constData());
         QVERIFY(w->isVisible() && !w->isMinimized());
         break;
     case Expect::Minimised:
@@ -373,17 +378,24 @@ void TstMainWindow::upgradeAnswers()
     window.on_pushButton_upgrade_clicked();
     if (asked) {
         QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 1);
-        QTest::qWait(300); // the silent answer
+        // The silent answer: a newer version shows its box at once; either
+        // way the next answer is the one the user asked for.
+        if (status > 0)
+            QTRY_COMPARE(testkit::findConfirmBoxes().size(), 1);
+        else
+            QTest::qWait(300);
         testkit::discardPopups();
         window.findChild<QPushButton *>(QStringLiteral("pushButton_upgrade"))->click();
         QTRY_COMPARE(m_env->service().requestsTo(kUpgradePath).size(), 2);
     }
-    QTest::qWait(400);
-    const auto boxes = testkit::findConfirmBoxes();
     if (title.isEmpty()) {
-        QVERIFY(boxes.isEmpty());
+        if (!toast.isEmpty())
+            QTRY_COMPARE(testkit::toastTexts(), QStringList{toast});
+        QTest::qWait(400);
+        QVERIFY(testkit::findConfirmBoxes().isEmpty());
     } else {
-        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(testkit::findConfirmBoxes().size(), 1);
+        const auto boxes = testkit::findConfirmBoxes();
         QCOMPARE(testkit::confirmTitle(boxes.first()), title);
         QCOMPARE(testkit::confirmText(boxes.first()), status > 0 ? QStringLiteral("2.0.0") : QStringLiteral("1.9.5"));
         QStringList shown;
@@ -481,6 +493,15 @@ void TstMainWindow::shopPageLiesOverTheContentArea()
     QCOMPARE(actions.size(), 2);
 }
 
+void TstMainWindow::aboutOpensOverTheWindow()
+{
+    QTest::mouseClick(child<QPushButton>("pushButton_about"), Qt::LeftButton);
+    const auto popups = popupsWith<CAboutWid>();
+    QCOMPARE(popups.size(), 1);
+    QTest::qWait(300);
+    testkit::saveScreen(mainWindow(), QStringLiteral("main_window_about"));
+}
+
 void TstMainWindow::refreshToastShowsOncePerRequest()
 {
     ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":true}"));
@@ -521,17 +542,30 @@ void TstMainWindow::failedLoadOffersOneRetryBox()
     QTRY_VERIFY(testkit::findConfirmBoxes(mainWindow()).isEmpty());
 }
 
-void TstMainWindow::closeClosesPlayersFirst()
+void TstMainWindow::closingEndsPlayersFirst_data()
 {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("close button") << true;
+    // What the upgrade asks for once the installer runs or the user quits.
+    QTest::newRow("program exit hook") << false;
+}
+
+void TstMainWindow::closingEndsPlayersFirst()
+{
+    QFETCH(bool, byButton);
     ZELObject::instance()->sltFunction(
         ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
     QPointer<ZELPhonePlayer> player = testkit::findPlayers().value(0);
     QVERIFY(player);
     QPointer<ZELMainWid> w = mainWindow();
-    QTest::mouseClick(child<QPushButton>("pushButton_close"), Qt::LeftButton);
+    if (byButton)
+        QTest::mouseClick(child<QPushButton>("pushButton_close"), Qt::LeftButton);
+    else
+        zelshell::requestProgramExit();
     QVERIFY(!w->isVisible());
     QTRY_VERIFY(!player);
     QVERIFY(w); // closing does not delete the window; shut-down does
+    w->show();
 }
 
 int main(int argc, char **argv)
