@@ -120,6 +120,8 @@ void TstSyncMode::enterLeaveAndEnterAgain()
     for (const char *shown : {"label_title", "label_ver", "pushButton_about", "pushButton_service", "pushButton_close"})
         QVERIFY2(child<QWidget>(shown)->isVisible(), shown);
 
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the confirm box
+    QTRY_COMPARE(first->mainTile()->state(), int(ZELSyncPhoneItem::ItemPlaying));
     QVERIFY(testkit::saveScreen(mainWindow(), QStringLiteral("main_window_sync_mode")));
 
     // Maximised and restored, the page still fills the panel.
