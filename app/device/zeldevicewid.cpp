@@ -4,8 +4,10 @@
 // zeldevicewid_batch.cpp (the batch tool bar).
 #include "zeldevicewid.h"
 
+#include "zeldevicelistwid.h"
 #include "zeldevicewidform.h"
 #include "zeldpitool.h"
+#include "zelflowlayout.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
 #include "zelstylesheet.h"
@@ -76,14 +78,8 @@ ZELDeviceWid::~ZELDeviceWid()
 void ZELDeviceWid::initUi()
 {
     ui->stackedWidget_left->setCurrentWidget(ui->page_group);
-    ui->lineEdit_serch->setPlaceholderText(tr("搜索云手机"));
-    ui->pushButton_newGroup->setText(tr("新增分组"));
-    ui->pushButton_refreshList->setText(tr("刷新列表"));
-    ui->label_normal->setText(tr("正常"));
-    ui->label_wh->setText(tr("维护中"));
-    ui->label_sq->setText(tr("已授权"));
-    ui->label_bsq->setText(tr("被授权"));
-    ui->label_cal->setText(tr("已选中 %1 台设备").arg(0));
+    // The texts are the form's own; one place sets them.
+    ui->retranslateUi(this);
 
     ui->pushButton_expand->hide();
     ui->pushButton_retract->show();
@@ -102,26 +98,10 @@ void ZELDeviceWid::initUi()
     ui->comboBox_ratio->addItems({QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("60"),
                                   QStringLiteral("50"), QStringLiteral("40"), QStringLiteral("30")});
 
-    const QList<QPushButton *> tools = toolBarButtons(*ui);
-#if ZEL_PAGE_HAS_FLOW_LAYOUT
+    // The flow layout becomes the tool bar's layout; it wraps the buttons onto
+    // further rows when the column is narrow.
     QLayout *flow = new ZELFlowLayout(ui->widget_operBatch, -1, -1, -1);
-#else
-    QLayout *flow = new QHBoxLayout(ui->widget_operBatch);
-#endif
-    ui->widget_operBatch->setLayout(flow);
-
-    ui->pushButton_selectPhone->setText(tr("选择设备"));
-    ui->pushButton_syncPhone->setText(tr("云机同步"));
-    ui->pushButton_source->setText(tr("资源云盘"));
-    ui->pushButton_batch->setText(tr("批量操作"));
-    ui->pushButton_restart->setText(tr("重启"));
-    ui->pushButton_recover->setText(tr("恢复出厂"));
-    ui->pushButton_move->setText(tr("移动到"));
-    ui->pushButton_openDev->setText(tr("开启开发者模式"));
-    ui->pushButton_closeDev->setText(tr("关闭开发者模式"));
-    ui->pushButton_devDetail->setText(tr("开发者模式操作明细"));
-    ui->pushButton_retry->setText(tr("重试"));
-    for (QPushButton *button : tools)
+    for (QPushButton *button : toolBarButtons(*ui))
         flow->addWidget(button);
 
     ui->verticalLayout_11->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));

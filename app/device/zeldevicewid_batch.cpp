@@ -5,6 +5,8 @@
 // a box is open (a refresh drops vanished phones).
 #include "zeldevicewid.h"
 
+#include "cgroupmenuwid.h"
+#include "zelactiondata.h"
 #include "zelbasepopupwid.h"
 #include "zelconfig.h"
 #include "zelconfirmwid.h"
@@ -14,15 +16,18 @@
 #include "zelgroupdevicemodel.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zeltipswid.h"
 #include "zeltoastwid.h"
+
+#if __has_include("zelapplistwid.h")
+#include "zelapplistwid.h"
+#endif
 
 #include <QAction>
 #include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -263,8 +268,7 @@ void ZELDeviceWid::onBatchAction(QAction *action)
     case kActionOneKeyNewPhone:
     case kActionBatchRename:
     case kActionBatchTransfer:
-        data = QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("cid"), operatedCidsJoined()}}).toJson(QJsonDocument::Compact));
+        data = ZELActionData::compact({{QStringLiteral("cid"), operatedCidsJoined()}});
         break;
     case kActionBatchStartApp:
     case kActionBatchStopApp:
@@ -279,7 +283,9 @@ void ZELDeviceWid::onBatchAction(QAction *action)
 
 void ZELDeviceWid::showAppChooser(int action)
 {
-#if ZEL_PAGE_HAS_APP_CHOOSER
+// The app chooser is built beside this page; until it is in the tree the
+// entries only send their action code up.
+#if __has_include("zelapplistwid.h")
     QString title;
     if (action == kActionBatchStartApp)
         title = tr("选择要启动的应用");
@@ -310,7 +316,6 @@ void ZELDeviceWid::onAppChosen(int action, const QString &packageName)
 
 void ZELDeviceWid::showMoveMenu()
 {
-#if ZEL_PAGE_HAS_GROUP_MENU
     auto *menu = new CGroupMenuWid(nullptr);
     m_pMoveMenu = menu;
     connect(menu, &CGroupMenuWid::sigSel, this, &ZELDeviceWid::onMoveChosen);
@@ -329,7 +334,6 @@ void ZELDeviceWid::showMoveMenu()
         at = button->mapToGlobal(QPoint(button->width(), button->height())) - QPoint(menu->width(), 0);
     menu->move(at);
     menu->show();
-#endif
 }
 
 void ZELDeviceWid::onMoveChosen(const QString &name, const QString &key)
@@ -409,14 +413,10 @@ void ZELDeviceWid::onDevModeResult(bool ok, const QString &msg, int tipsKind)
         toast(kToastWarning, msg);
         return;
     }
-#if ZEL_PAGE_HAS_TIPS
     if (ZELConfig::instance()->isNeedTipsForRootChange()) {
         ZELTipsWid::showTips(tipsKind);
         return;
     }
-#else
-    Q_UNUSED(tipsKind)
-#endif
     toast(kToastSuccess, tr("操作成功"));
 }
 

@@ -4,17 +4,20 @@
 // left column, and the card actions it forwards with the orientation added.
 #include "zeldevicewid.h"
 
-#include "zelbasepopupwid.h"
+#include "zelactiondata.h"
 #include "zeldevicemodel.h"
+#include "zeldevicelistwid.h"
 #include "zeldevicewidform.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zelnewgroupwid.h"
+#include "zelphonegroupwid.h"
 #include "zeltoastwid.h"
+#include "zelwebpopup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +33,6 @@ constexpr int kActionLandscape = 12;
 constexpr int kActionSelectDevice = 8;
 
 enum SdkOrientation { kPortrait = 0, kLandscape = 1 };
-
-QString compact(const QJsonObject &obj)
-{
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-}
 
 // Whether the device model would take this hit into the selection; a hit it
 // would refuse is shown disabled, so a ticked box always means a card.
@@ -53,17 +51,13 @@ bool canSelectHit(const LogicStruct::device_node &hit)
 void ZELDeviceWid::initConnect()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
-#if ZEL_PAGE_HAS_CARD_GRID
     connect(ui->widget_devices, &ZELPhoneGroupWid::sigFunction, this, &ZELDeviceWid::sltFunction);
-#endif
     connect(ui->comboBox_ratio, &QComboBox::currentTextChanged, this, &ZELDeviceWid::onShowViewRatioChanged);
     connect(ui->pushButton_batch, &QPushButton::clicked, this, &ZELDeviceWid::showBatchMenu);
     connect(ui->pushButton_move, &QPushButton::clicked, this, &ZELDeviceWid::showMoveMenu);
     connect(ui->pushButton_selectPhone, &QPushButton::clicked, this, &ZELDeviceWid::showSelectMenu);
-#if ZEL_PAGE_HAS_GROUP_LIST
     connect(ui->widget_list, &ZELDeviceListWid::sigCheckedStateChanged, this, &ZELDeviceWid::updateSelectAll);
     connect(ui->widget_list, &ZELDeviceListWid::sigFunction, this, &ZELDeviceWid::sigFunction);
-#endif
     connect(model, &ZELDeviceModel::sigSelectionChanged, this, &ZELDeviceWid::updateSelectCount);
     connect(model, &ZELDeviceModel::sigOperateChanged, this, &ZELDeviceWid::updateOperateCount);
     connect(model, &ZELDeviceModel::sigConnectedChanged, this, &ZELDeviceWid::updateConnectInfo);
@@ -79,7 +73,7 @@ void ZELDeviceWid::initConnect()
 
 void ZELDeviceWid::refreshList()
 {
-    emit sigFunction(kActionRefreshList, compact({{QStringLiteral("bNeedTip"), false}}));
+    emit sigFunction(kActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), false}}));
 }
 
 void ZELDeviceWid::toast(int type, const QString &text, int seconds)
@@ -93,9 +87,9 @@ void ZELDeviceWid::sltFunction(int nAction, QString strData)
 {
     if (nAction == kActionSelectDevice)
         updateSelectCount();
-    QJsonObject data = QJsonDocument::fromJson(strData.toUtf8()).object();
+    QJsonObject data = ZELActionData::parse(strData);
     data.insert(QStringLiteral("isHortail"), ui->pushButton_h->isChecked());
-    emit sigFunction(nAction, compact(data));
+    emit sigFunction(nAction, ZELActionData::compact(data));
 }
 
 // --- select-all box and counters ----------------------------------------------------------
@@ -257,7 +251,8 @@ void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &f
         box->setProperty("groupid", hit.userDeviceGroupId);
         box->setProperty("cid", hit.cid);
         connect(box, &QCheckBox::clicked, this, &ZELDeviceWid::onSearchHitClicked);
-        box->setText(hit.title);
+        // A name is shown as typed: "&" would otherwise mark a shortcut letter.
+        box->setText(QString(hit.title).replace(QLatin1Char('&'), QLatin1String("&&")));
         box->setChecked(model->isDeviceSelected(hit.cid));
         box->setEnabled(canSelectHit(hit));
         ui->verticalLayout_11->insertWidget(m_listSerchBox.size(), box);
@@ -290,26 +285,20 @@ void ZELDeviceWid::onShowViewRatioChanged(const QString &text)
     const int percent = text.toInt(&isNumber, 10);
     if (!isNumber || percent < kMinZoom || percent > kMaxZoom)
         return;
-#if ZEL_PAGE_HAS_CARD_GRID
     ui->widget_devices->setZoom(percent);
-#endif
     ZELDeviceModel::instance()->setShowRatio(percent / 100.0);
 }
 
 void ZELDeviceWid::on_pushButton_v_clicked()
 {
-#if ZEL_PAGE_HAS_CARD_GRID
     ui->widget_devices->setOrientation(kPortrait);
-#endif
     emit sigFunction(kActionPortrait, QString());
     ZELDeviceModel::instance()->setHortial(false, QString());
 }
 
 void ZELDeviceWid::on_pushButton_h_clicked()
 {
-#if ZEL_PAGE_HAS_CARD_GRID
     ui->widget_devices->setOrientation(kLandscape);
-#endif
     emit sigFunction(kActionLandscape, QString());
     ZELDeviceModel::instance()->setHortial(true, QString());
 }
@@ -332,30 +321,24 @@ void ZELDeviceWid::on_pushButton_retract_clicked()
 
 void ZELDeviceWid::on_pushButton_refreshList_clicked()
 {
-    emit sigFunction(kActionRefreshList, compact({{QStringLiteral("bNeedTip"), true}}));
+    emit sigFunction(kActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), true}}));
 }
 
 void ZELDeviceWid::on_pushButton_newGroup_clicked()
 {
-#if ZEL_PAGE_HAS_NEW_GROUP
     auto *popup = new ZELNewGroupWid(0, nullptr);
     QPushButton *button = ui->pushButton_newGroup;
     popup->move(button->mapToGlobal(QPoint(button->width() + 10, button->height() + 10)));
     popup->show();
     popup->activateWindow();
-#endif
 }
 
 void ZELDeviceWid::on_pushButton_source_clicked()
 {
-#if ZEL_PAGE_HAS_WEB_POPUP
     openWebPopup(0, QString());
-#endif
 }
 
 void ZELDeviceWid::on_pushButton_devDetail_clicked()
 {
-#if ZEL_PAGE_HAS_WEB_POPUP
     openWebPopup(3, QString());
-#endif
 }

@@ -1,5 +1,9 @@
 #include "zeldevicewidform.h"
 
+#include "zeldevicelistwid.h"
+#include "zelformparts.h"
+#include "zelphonegroupwid.h"
+
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,39 +20,12 @@
 
 namespace {
 
-template <typename T>
-T *named(QWidget *parent, const char *name)
-{
-    T *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-template <typename Layout>
-Layout *layoutOf(QWidget *owner, const char *name)
-{
-    Layout *l = new Layout(owner);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-template <typename Layout>
-Layout *innerLayout(const char *name)
-{
-    Layout *l = new Layout();
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
+using ZELForm::box;
+using ZELForm::child;
 
 QSpacerItem *hSpacer(int w)
 {
     return new QSpacerItem(w, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-}
-
-void zeroLayout(QLayout *l)
-{
-    l->setSpacing(0);
-    l->setContentsMargins(0, 0, 0, 0);
 }
 
 // A scroll area as the form has them: no frame, the widget resizable, a
@@ -56,15 +33,13 @@ void zeroLayout(QLayout *l)
 QScrollArea *scrollBox(QWidget *parent, const char *name, Qt::ScrollBarPolicy vertical, QWidget *&contents,
                        const char *contentsName, QVBoxLayout *&contentsLayout, const char *layoutName)
 {
-    QScrollArea *area = named<QScrollArea>(parent, name);
+    QScrollArea *area = child<QScrollArea>(parent, name);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(vertical);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(true);
-    contents = new QWidget();
-    contents->setObjectName(QLatin1String(contentsName));
-    contentsLayout = layoutOf<QVBoxLayout>(contents, layoutName);
-    zeroLayout(contentsLayout);
+    contents = child<QWidget>(nullptr, contentsName);
+    contentsLayout = box<QVBoxLayout>(contents, layoutName);
     area->setWidget(contents);
     return area;
 }
@@ -78,91 +53,84 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     page->resize(715, 223);
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
-    verticalLayout = layoutOf<QVBoxLayout>(page, "verticalLayout");
-    zeroLayout(verticalLayout);
-    widget_bg = named<QWidget>(page, "widget_bg");
-    horizontalLayout = layoutOf<QHBoxLayout>(widget_bg, "horizontalLayout");
-    zeroLayout(horizontalLayout);
+    verticalLayout = box<QVBoxLayout>(page, "verticalLayout");
+    widget_bg = child<QWidget>(page, "widget_bg");
+    horizontalLayout = box<QHBoxLayout>(widget_bg, "horizontalLayout");
     verticalLayout->addWidget(widget_bg);
 
     // --- left column -----------------------------------------------------------------
-    widget_left = named<QWidget>(widget_bg, "widget_left");
+    widget_left = child<QWidget>(widget_bg, "widget_left");
     widget_left->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     widget_left->setMaximumWidth(250);
-    verticalLayout_left = layoutOf<QVBoxLayout>(widget_left, "verticalLayout_left");
+    verticalLayout_left = box<QVBoxLayout>(widget_left, "verticalLayout_left");
 
-    widget_serchTop = named<QWidget>(widget_left, "widget_serchTop");
-    verticalLayout_4 = layoutOf<QVBoxLayout>(widget_serchTop, "verticalLayout_4");
-    widget_serch = named<QWidget>(widget_serchTop, "widget_serch");
-    horizontalLayout_6 = layoutOf<QHBoxLayout>(widget_serch, "horizontalLayout_6");
-    zeroLayout(horizontalLayout_6);
-    lineEdit_serch = named<QLineEdit>(widget_serch, "lineEdit_serch");
+    widget_serchTop = child<QWidget>(widget_left, "widget_serchTop");
+    verticalLayout_4 = box<QVBoxLayout>(widget_serchTop, "verticalLayout_4");
+    widget_serch = child<QWidget>(widget_serchTop, "widget_serch");
+    horizontalLayout_6 = box<QHBoxLayout>(widget_serch, "horizontalLayout_6");
+    lineEdit_serch = child<QLineEdit>(widget_serch, "lineEdit_serch");
     lineEdit_serch->setFrame(false);
     lineEdit_serch->setClearButtonEnabled(true);
-    pushButton_serch = named<QPushButton>(widget_serch, "pushButton_serch");
+    pushButton_serch = child<QPushButton>(widget_serch, "pushButton_serch");
     horizontalLayout_6->addWidget(lineEdit_serch);
     horizontalLayout_6->addWidget(pushButton_serch);
     verticalLayout_4->addWidget(widget_serch);
     verticalLayout_left->addWidget(widget_serchTop);
 
-    stackedWidget_left = named<QStackedWidget>(widget_left, "stackedWidget_left");
+    stackedWidget_left = child<QStackedWidget>(widget_left, "stackedWidget_left");
 
-    page_group = named<QWidget>(nullptr, "page_group");
-    verticalLayout_5 = layoutOf<QVBoxLayout>(page_group, "verticalLayout_5");
-    zeroLayout(verticalLayout_5);
+    page_group = child<QWidget>(nullptr, "page_group");
+    verticalLayout_5 = box<QVBoxLayout>(page_group, "verticalLayout_5");
 
-    widget_operList = named<QWidget>(page_group, "widget_operList");
-    horizontalLayout_listOper = layoutOf<QHBoxLayout>(widget_operList, "horizontalLayout_listOper");
-    zeroLayout(horizontalLayout_listOper);
-    pushButton_newGroup = named<QPushButton>(widget_operList, "pushButton_newGroup");
-    pushButton_refreshList = named<QPushButton>(widget_operList, "pushButton_refreshList");
+    widget_operList = child<QWidget>(page_group, "widget_operList");
+    horizontalLayout_listOper = box<QHBoxLayout>(widget_operList, "horizontalLayout_listOper");
+    pushButton_newGroup = child<QPushButton>(widget_operList, "pushButton_newGroup");
+    pushButton_refreshList = child<QPushButton>(widget_operList, "pushButton_refreshList");
     horizontalLayout_listOper->addWidget(pushButton_newGroup);
     horizontalLayout_listOper->addItem(hSpacer(40));
     horizontalLayout_listOper->addWidget(pushButton_refreshList);
     verticalLayout_5->addWidget(widget_operList);
 
-    widget_checkall = named<QWidget>(page_group, "widget_checkall");
-    horizontalLayout_9 = layoutOf<QHBoxLayout>(widget_checkall, "horizontalLayout_9");
-    zeroLayout(horizontalLayout_9);
-    checkBox_checkall = named<QCheckBox>(widget_checkall, "checkBox_checkall");
+    widget_checkall = child<QWidget>(page_group, "widget_checkall");
+    horizontalLayout_9 = box<QHBoxLayout>(widget_checkall, "horizontalLayout_9");
+    checkBox_checkall = child<QCheckBox>(widget_checkall, "checkBox_checkall");
     checkBox_checkall->setTristate(true);
     horizontalLayout_9->addWidget(checkBox_checkall);
     horizontalLayout_9->addItem(hSpacer(140));
     verticalLayout_5->addWidget(widget_checkall);
 
-    widget_2 = named<QWidget>(page_group, "widget_2");
+    widget_2 = child<QWidget>(page_group, "widget_2");
     widget_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    verticalLayout_6 = layoutOf<QVBoxLayout>(widget_2, "verticalLayout_6");
-    zeroLayout(verticalLayout_6);
+    verticalLayout_6 = box<QVBoxLayout>(widget_2, "verticalLayout_6");
     scrollArea = scrollBox(widget_2, "scrollArea", Qt::ScrollBarAlwaysOff, scrollAreaWidgetContents,
                            "scrollAreaWidgetContents", verticalLayout_2, "verticalLayout_2");
     scrollArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    widget_list = named<DevicePageGroupList>(scrollAreaWidgetContents, "widget_list");
+    widget_list = child<ZELDeviceListWid>(scrollAreaWidgetContents, "widget_list");
     verticalLayout_2->addWidget(widget_list);
     verticalLayout_6->addWidget(scrollArea);
     verticalLayout_5->addWidget(widget_2, 1);
 
-    widget_desc = named<QWidget>(page_group, "widget_desc");
-    horizontalLayout_8 = layoutOf<QHBoxLayout>(widget_desc, "horizontalLayout_8");
+    widget_desc = child<QWidget>(page_group, "widget_desc");
+    horizontalLayout_8 = box<QHBoxLayout>(widget_desc, "horizontalLayout_8");
     horizontalLayout_8->setSpacing(6);
     horizontalLayout_8->setContentsMargins(11, 11, 11, 11);
     auto legendRow = [this](QHBoxLayout *&row, const char *rowName, QLabel *&dot, const char *dotName,
                             QLabel *&text, const char *textName) {
-        row = innerLayout<QHBoxLayout>(rowName);
+        row = box<QHBoxLayout>(nullptr, rowName);
         row->setSpacing(6);
-        dot = named<QLabel>(widget_desc, dotName);
-        text = named<QLabel>(widget_desc, textName);
+        dot = child<QLabel>(widget_desc, dotName);
+        text = child<QLabel>(widget_desc, textName);
         row->addWidget(dot);
         row->addWidget(text);
     };
-    verticalLayout_8 = innerLayout<QVBoxLayout>("verticalLayout_8");
+    verticalLayout_8 = box<QVBoxLayout>(nullptr, "verticalLayout_8");
     verticalLayout_8->setSpacing(6);
     legendRow(horizontalLayout_2, "horizontalLayout_2", label_normalPic, "label_normalPic", label_normal,
               "label_normal");
     legendRow(horizontalLayout_4, "horizontalLayout_4", label_bsqPic, "label_bsqPic", label_bsq, "label_bsq");
     verticalLayout_8->addLayout(horizontalLayout_2);
     verticalLayout_8->addLayout(horizontalLayout_4);
-    verticalLayout_9 = innerLayout<QVBoxLayout>("verticalLayout_9");
+    verticalLayout_9 = box<QVBoxLayout>(nullptr, "verticalLayout_9");
     verticalLayout_9->setSpacing(6);
     legendRow(horizontalLayout_3, "horizontalLayout_3", label_whPic, "label_whPic", label_wh, "label_wh");
     legendRow(horizontalLayout_5, "horizontalLayout_5", label_sqPic, "label_sqPic", label_sq, "label_sq");
@@ -172,24 +140,22 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     horizontalLayout_8->addLayout(verticalLayout_9);
     verticalLayout_5->addWidget(widget_desc);
 
-    widget_6 = named<QWidget>(page_group, "widget_6");
-    verticalLayout_7 = layoutOf<QVBoxLayout>(widget_6, "verticalLayout_7");
+    widget_6 = child<QWidget>(page_group, "widget_6");
+    verticalLayout_7 = box<QVBoxLayout>(widget_6, "verticalLayout_7");
     verticalLayout_7->setSpacing(6);
     verticalLayout_7->setContentsMargins(11, 11, 11, 11);
-    label_cal = named<QLabel>(widget_6, "label_cal");
+    label_cal = child<QLabel>(widget_6, "label_cal");
     label_cal->setAlignment(Qt::AlignCenter);
     verticalLayout_7->addWidget(label_cal);
     verticalLayout_5->addWidget(widget_6);
     stackedWidget_left->addWidget(page_group);
 
-    page_device = named<QWidget>(nullptr, "page_device");
-    verticalLayout_page_device = layoutOf<QVBoxLayout>(page_device, "verticalLayout_page_device");
-    zeroLayout(verticalLayout_page_device);
+    page_device = child<QWidget>(nullptr, "page_device");
+    verticalLayout_page_device = box<QVBoxLayout>(page_device, "verticalLayout_page_device");
     scrollArea_3 = scrollBox(page_device, "scrollArea_3", Qt::ScrollBarAlwaysOff, scrollAreaWidgetContents_3,
                              "scrollAreaWidgetContents_3", verticalLayout_10, "verticalLayout_10");
-    widget_device_serch = named<QWidget>(scrollAreaWidgetContents_3, "widget_device_serch");
-    verticalLayout_11 = layoutOf<QVBoxLayout>(widget_device_serch, "verticalLayout_11");
-    zeroLayout(verticalLayout_11);
+    widget_device_serch = child<QWidget>(scrollAreaWidgetContents_3, "widget_device_serch");
+    verticalLayout_11 = box<QVBoxLayout>(widget_device_serch, "verticalLayout_11");
     verticalLayout_10->addWidget(widget_device_serch);
     verticalLayout_page_device->addWidget(scrollArea_3);
     stackedWidget_left->addWidget(page_device);
@@ -198,14 +164,12 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     horizontalLayout->addWidget(widget_left, 0, Qt::AlignLeft);
 
     // --- middle strip ----------------------------------------------------------------
-    widget_mid = named<QWidget>(widget_bg, "widget_mid");
-    verticalLayout_mid = layoutOf<QVBoxLayout>(widget_mid, "verticalLayout_mid");
-    zeroLayout(verticalLayout_mid);
-    widget_expand = named<QWidget>(widget_mid, "widget_expand");
-    horizontalLayout_7 = layoutOf<QHBoxLayout>(widget_expand, "horizontalLayout_7");
-    zeroLayout(horizontalLayout_7);
-    pushButton_expand = named<QPushButton>(widget_expand, "pushButton_expand");
-    pushButton_retract = named<QPushButton>(widget_expand, "pushButton_retract");
+    widget_mid = child<QWidget>(widget_bg, "widget_mid");
+    verticalLayout_mid = box<QVBoxLayout>(widget_mid, "verticalLayout_mid");
+    widget_expand = child<QWidget>(widget_mid, "widget_expand");
+    horizontalLayout_7 = box<QHBoxLayout>(widget_expand, "horizontalLayout_7");
+    pushButton_expand = child<QPushButton>(widget_expand, "pushButton_expand");
+    pushButton_retract = child<QPushButton>(widget_expand, "pushButton_retract");
     horizontalLayout_7->addWidget(pushButton_expand, 0, Qt::AlignTop);
     horizontalLayout_7->addWidget(pushButton_retract, 0, Qt::AlignTop);
     verticalLayout_mid->addWidget(widget_expand);
@@ -213,31 +177,30 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     horizontalLayout->addWidget(widget_mid);
 
     // --- right column ----------------------------------------------------------------
-    widget_right = named<QWidget>(widget_bg, "widget_right");
-    verticalLayout_right = layoutOf<QVBoxLayout>(widget_right, "verticalLayout_right");
-    zeroLayout(verticalLayout_right);
+    widget_right = child<QWidget>(widget_bg, "widget_right");
+    verticalLayout_right = box<QVBoxLayout>(widget_right, "verticalLayout_right");
 
-    widget_operBatch = named<QWidget>(widget_right, "widget_operBatch");
+    widget_operBatch = child<QWidget>(widget_right, "widget_operBatch");
     widget_operBatch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    pushButton_selectPhone = named<QPushButton>(widget_operBatch, "pushButton_selectPhone");
-    pushButton_syncPhone = named<QPushButton>(widget_operBatch, "pushButton_syncPhone");
-    pushButton_source = named<QPushButton>(widget_operBatch, "pushButton_source");
-    pushButton_batch = named<QPushButton>(widget_operBatch, "pushButton_batch");
-    pushButton_restart = named<QPushButton>(widget_operBatch, "pushButton_restart");
-    pushButton_recover = named<QPushButton>(widget_operBatch, "pushButton_recover");
-    pushButton_move = named<QPushButton>(widget_operBatch, "pushButton_move");
-    pushButton_openDev = named<QPushButton>(widget_operBatch, "pushButton_openDev");
-    pushButton_closeDev = named<QPushButton>(widget_operBatch, "pushButton_closeDev");
-    pushButton_devDetail = named<QPushButton>(widget_operBatch, "pushButton_devDetail");
+    pushButton_selectPhone = child<QPushButton>(widget_operBatch, "pushButton_selectPhone");
+    pushButton_syncPhone = child<QPushButton>(widget_operBatch, "pushButton_syncPhone");
+    pushButton_source = child<QPushButton>(widget_operBatch, "pushButton_source");
+    pushButton_batch = child<QPushButton>(widget_operBatch, "pushButton_batch");
+    pushButton_restart = child<QPushButton>(widget_operBatch, "pushButton_restart");
+    pushButton_recover = child<QPushButton>(widget_operBatch, "pushButton_recover");
+    pushButton_move = child<QPushButton>(widget_operBatch, "pushButton_move");
+    pushButton_openDev = child<QPushButton>(widget_operBatch, "pushButton_openDev");
+    pushButton_closeDev = child<QPushButton>(widget_operBatch, "pushButton_closeDev");
+    pushButton_devDetail = child<QPushButton>(widget_operBatch, "pushButton_devDetail");
     verticalLayout_right->addWidget(widget_operBatch);
 
-    widget_connectInfo = named<QWidget>(widget_right, "widget_connectInfo");
+    widget_connectInfo = child<QWidget>(widget_right, "widget_connectInfo");
     widget_connectInfo->setMinimumHeight(20);
-    horizontalLayout_10 = layoutOf<QHBoxLayout>(widget_connectInfo, "horizontalLayout_10");
-    label_connected = named<QLabel>(widget_connectInfo, "label_connected");
-    label_failed = named<QLabel>(widget_connectInfo, "label_failed");
-    label_connecting = named<QLabel>(widget_connectInfo, "label_connecting");
-    pushButton_retry = named<QPushButton>(widget_connectInfo, "pushButton_retry");
+    horizontalLayout_10 = box<QHBoxLayout>(widget_connectInfo, "horizontalLayout_10");
+    label_connected = child<QLabel>(widget_connectInfo, "label_connected");
+    label_failed = child<QLabel>(widget_connectInfo, "label_failed");
+    label_connecting = child<QLabel>(widget_connectInfo, "label_connecting");
+    pushButton_retry = child<QPushButton>(widget_connectInfo, "pushButton_retry");
     horizontalLayout_10->addWidget(label_connected);
     horizontalLayout_10->addWidget(label_failed);
     horizontalLayout_10->addWidget(label_connecting);
@@ -245,15 +208,15 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     horizontalLayout_10->addWidget(pushButton_retry);
     verticalLayout_right->addWidget(widget_connectInfo);
 
-    widget_operDevice = named<QWidget>(widget_right, "widget_operDevice");
-    horizontalLayout_operDevice = layoutOf<QHBoxLayout>(widget_operDevice, "horizontalLayout_operDevice");
-    label_calRight = named<QLabel>(widget_operDevice, "label_calRight");
+    widget_operDevice = child<QWidget>(widget_right, "widget_operDevice");
+    horizontalLayout_operDevice = box<QHBoxLayout>(widget_operDevice, "horizontalLayout_operDevice");
+    label_calRight = child<QLabel>(widget_operDevice, "label_calRight");
     horizontalLayout_operDevice->addWidget(label_calRight);
     auto toggle = [this](QHBoxLayout *&row, const char *rowName, QLabel *&text, const char *textName,
                          QPushButton *&button, const char *buttonName) {
-        row = innerLayout<QHBoxLayout>(rowName);
-        text = named<QLabel>(widget_operDevice, textName);
-        button = named<QPushButton>(widget_operDevice, buttonName);
+        row = box<QHBoxLayout>(nullptr, rowName);
+        text = child<QLabel>(widget_operDevice, textName);
+        button = child<QPushButton>(widget_operDevice, buttonName);
         button->setCheckable(true);
         button->setChecked(false);
         row->addWidget(text);
@@ -264,32 +227,31 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
     toggle(horizontalLayout_autoRefresh, "horizontalLayout_autoRefresh", label_12, "label_12",
            pushButton_autoRefresh, "pushButton_autoRefresh");
     horizontalLayout_operDevice->addItem(hSpacer(343));
-    label = named<QLabel>(widget_operDevice, "label");
+    label = child<QLabel>(widget_operDevice, "label");
     horizontalLayout_operDevice->addWidget(label);
-    widget = named<QWidget>(widget_operDevice, "widget");
-    horizontalLayout_12 = layoutOf<QHBoxLayout>(widget, "horizontalLayout_12");
+    widget = child<QWidget>(widget_operDevice, "widget");
+    horizontalLayout_12 = box<QHBoxLayout>(widget, "horizontalLayout_12");
     horizontalLayout_12->setSpacing(6);
     horizontalLayout_12->setContentsMargins(0, 0, 0, 0);
-    comboBox_ratio = named<QComboBox>(widget, "comboBox_ratio");
+    comboBox_ratio = child<QComboBox>(widget, "comboBox_ratio");
     comboBox_ratio->setEditable(true);
     comboBox_ratio->setFrame(false);
     comboBox_ratio->setStyleSheet(QStringLiteral(
         "QComboBox QAbstractItemView::item{background:white;color:#959595;height:62px;}"
         "QComboBox QAbstractItemView::item:selected,QComboBox QAbstractItemView::item:hover"
         "{background:#F5F5F5;height:50px;}"));
-    label_ratio = named<QLabel>(widget, "label_ratio");
+    label_ratio = child<QLabel>(widget, "label_ratio");
     horizontalLayout_12->addWidget(comboBox_ratio);
     horizontalLayout_12->addWidget(label_ratio);
     horizontalLayout_operDevice->addWidget(widget);
-    horizontalLayout_direct = innerLayout<QHBoxLayout>("horizontalLayout_direct");
-    label_13 = named<QLabel>(widget_operDevice, "label_13");
-    widget_direct = named<QWidget>(widget_operDevice, "widget_direct");
-    horizontalLayout_11 = layoutOf<QHBoxLayout>(widget_direct, "horizontalLayout_11");
-    zeroLayout(horizontalLayout_11);
-    pushButton_v = named<QPushButton>(widget_direct, "pushButton_v");
+    horizontalLayout_direct = box<QHBoxLayout>(nullptr, "horizontalLayout_direct");
+    label_13 = child<QLabel>(widget_operDevice, "label_13");
+    widget_direct = child<QWidget>(widget_operDevice, "widget_direct");
+    horizontalLayout_11 = box<QHBoxLayout>(widget_direct, "horizontalLayout_11");
+    pushButton_v = child<QPushButton>(widget_direct, "pushButton_v");
     pushButton_v->setCheckable(true);
     pushButton_v->setChecked(true);
-    pushButton_h = named<QPushButton>(widget_direct, "pushButton_h");
+    pushButton_h = child<QPushButton>(widget_direct, "pushButton_h");
     pushButton_h->setCheckable(true);
     horizontalLayout_11->addWidget(pushButton_v);
     horizontalLayout_11->addWidget(pushButton_h);
@@ -300,7 +262,7 @@ void ZELDeviceWidForm::setupUi(QWidget *page)
 
     scrollArea_2 = scrollBox(widget_right, "scrollArea_2", Qt::ScrollBarAsNeeded, scrollAreaWidgetContents_2,
                              "scrollAreaWidgetContents_2", verticalLayout_3, "verticalLayout_3");
-    widget_devices = named<DevicePageCardGrid>(scrollAreaWidgetContents_2, "widget_devices");
+    widget_devices = child<ZELPhoneGroupWid>(scrollAreaWidgetContents_2, "widget_devices");
     verticalLayout_3->addWidget(widget_devices);
     verticalLayout_right->addWidget(scrollArea_2, 1);
     horizontalLayout->addWidget(widget_right, 1);

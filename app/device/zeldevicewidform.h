@@ -4,8 +4,6 @@
 // once and then its own set-up steps.
 #pragma once
 
-#include "zeldevicepageseams.h"
-
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -16,6 +14,8 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
+class ZELDeviceListWid;
+class ZELPhoneGroupWid;
 
 class ZELDeviceWidForm
 {
@@ -55,7 +55,7 @@ public:
     QScrollArea *scrollArea = nullptr;
     QWidget *scrollAreaWidgetContents = nullptr;
     QVBoxLayout *verticalLayout_2 = nullptr;
-    DevicePageGroupList *widget_list = nullptr;
+    ZELDeviceListWid *widget_list = nullptr;
     QWidget *widget_desc = nullptr;
     QHBoxLayout *horizontalLayout_8 = nullptr;
     QVBoxLayout *verticalLayout_8 = nullptr;
@@ -138,5 +138,5 @@ public:
     QScrollArea *scrollArea_2 = nullptr;
     QWidget *scrollAreaWidgetContents_2 = nullptr;
     QVBoxLayout *verticalLayout_3 = nullptr;
-    DevicePageCardGrid *widget_devices = nullptr;
+    ZELPhoneGroupWid *widget_devices = nullptr;
 };

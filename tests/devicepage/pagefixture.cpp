@@ -1,5 +1,9 @@
 #include "pagefixture.h"
 
+#include "skinresources.h"
+#include "widgetfinders.h"
+
+#include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
@@ -7,14 +11,14 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
+#include "zelplayerdestory.h"
 #include "zeltoastwid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QMenu>
 #include <QTimer>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -23,47 +27,9 @@ namespace pagetest {
 const QStringList kSelectable{"QRA0000001", "QRA0000002", "QRA0000004", "QRA0000007",
                               "QRB0000003", "QRB0000005", "QRB0000008", "QRB0000010"};
 
-namespace {
-
-QStringList labelTexts(const QWidget *w)
-{
-    QStringList out;
-    QList<const QLabel *> labels;
-    if (auto *self = qobject_cast<const QLabel *>(w))
-        labels << self;
-    for (const QLabel *l : w->findChildren<QLabel *>())
-        labels << l;
-    for (const QLabel *l : labels)
-        if (!l->text().isEmpty())
-            out << l->text();
-    return out;
-}
-
-QList<ZELToastWid *> liveToasts()
-{
-    QList<ZELToastWid *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<ZELToastWid *>(w))
-            if (t->isVisible())
-                out << t;
-    return out;
-}
-
-QList<ZELConfirmWid *> liveConfirms()
-{
-    QList<ZELConfirmWid *> out;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *box = qobject_cast<ZELConfirmWid *>(w))
-            if (box->isVisible())
-                out << box;
-    return out;
-}
-
-} // namespace
-
 bool PageFixture::start()
 {
-    if (!env.start())
+    if (!env.start() || !testkit::linkResourcesInto(env.folder.workingDir()))
         return false;
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + QStringLiteral("/baiduyun")).toLocal8Bit().constData());
@@ -73,6 +39,8 @@ bool PageFixture::start()
 void PageFixture::stop()
 {
     ZELDeviceModel::instance()->destory();
+    // As the program shuts down: the destroyers hand back every SDK object first.
+    QVERIFY(QTest::qWaitFor([] { return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear(); }, 10000));
     KSCLOUD_ENV_Deinit();
     SWRuntime::getInstance()->deinit();
 }
@@ -88,9 +56,6 @@ bool PageFixture::newPage()
     env.fake.setDelayRule(nullptr);
     env.fake.loadSampleAccount();
     apitest::Environment::clearModels();
-    if (!env.refresh())
-        return false;
-    env.fake.clearRequests();
 
     m_main = new QWidget;
     m_main->setObjectName(QStringLiteral("mainWindowStandIn"));
@@ -104,18 +69,32 @@ bool PageFixture::newPage()
                      [this](int action, const QString &data) { m_actions << QStringLiteral("%1 %2").arg(action).arg(data); });
     setMainWidget(m_main);
     m_main->show();
-    return QTest::qWaitForWindowExposed(m_main);
+    // As in the program: the page exists before the lists arrive.
+    if (!QTest::qWaitForWindowExposed(m_main) || !env.refresh())
+        return false;
+    env.fake.clearRequests();
+    return true;
 }
 
 void PageFixture::dropPage()
 {
-    closeConfirms();
-    closeToasts();
+    discardPopups();
     delete m_main;
     ZELDeviceModel::instance()->destory();
     apitest::Environment::clearModels();
     m_actions.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget *PageFixture::ownChild(QWidget *page, const char *name)
+{
+    if (!page)
+        return nullptr;
+    const QWidget *list = page->findChild<QWidget *>(QStringLiteral("widget_list"));
+    for (QWidget *w : page->findChildren<QWidget *>(QLatin1String(name)))
+        if (!list || w == list || !list->isAncestorOf(w))
+            return w;
+    return nullptr;
 }
 
 ZELDeviceWid *PageFixture::page() const
@@ -177,55 +156,38 @@ QStringList PageFixture::takeActions()
 
 QStringList PageFixture::toasts()
 {
-    QStringList out;
-    for (ZELToastWid *t : liveToasts())
-        out << labelTexts(t).join(QLatin1Char(' '));
-    return out;
+    return testkit::toastTexts();
 }
 
-QList<QPair<int, int>> PageFixture::toastKindsAndSeconds()
+QList<int> PageFixture::toastKinds()
 {
-    QList<QPair<int, int>> out;
-    for (ZELToastWid *t : liveToasts())
-        out << qMakePair(t->property("type").toInt(), t->property("seconds").toInt());
-    return out;
-}
-
-void PageFixture::closeToasts()
-{
-    for (ZELToastWid *t : liveToasts()) {
-        t->hide();
-        t->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<int> kinds;
+    for (ZELToastWid *toast : testkit::findToasts())
+        kinds << toast->type();
+    return kinds;
 }
 
 QStringList PageFixture::confirmTexts()
 {
-    const QList<ZELConfirmWid *> boxes = liveConfirms();
-    return boxes.isEmpty() ? QStringList() : labelTexts(boxes.last());
+    const QList<ZELConfirmWid *> boxes = testkit::findConfirmBoxes();
+    if (boxes.isEmpty())
+        return {};
+    return {testkit::confirmTitle(boxes.last()), testkit::confirmText(boxes.last())};
 }
 
 bool PageFixture::answerConfirm(bool ok)
 {
-    const QList<ZELConfirmWid *> boxes = liveConfirms();
-    if (boxes.isEmpty())
+    const QList<ZELConfirmWid *> boxes = testkit::findConfirmBoxes();
+    if (boxes.isEmpty() || !testkit::clickConfirm(boxes.last(), ok))
         return false;
-    const QString wanted = ok ? QStringLiteral("确定") : QStringLiteral("取消");
-    for (QPushButton *button : boxes.last()->findChildren<QPushButton *>()) {
-        if (button->text() == wanted && button->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-    }
-    return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
-void PageFixture::closeConfirms()
+void PageFixture::discardPopups()
 {
-    while (answerConfirm(false)) {
-    }
+    testkit::discardPopups();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace pagetest

@@ -6,7 +6,6 @@
 
 #include "apifixture.h"
 
-#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -32,11 +31,14 @@ public:
     // Closes popups, deletes the page and its window, empties the models.
     void dropPage();
 
+    // The page's own child of that name: the group rows and phone rows inside
+    // it reuse some names (label_cal).
     template <typename T>
     T *child(const char *name) const
     {
-        return m_page ? m_page->findChild<T *>(QLatin1String(name)) : nullptr;
+        return qobject_cast<T *>(ownChild(m_page, name));
     }
+    static QWidget *ownChild(QWidget *page, const char *name);
     ZELDeviceWid *page() const;
     QWidget *mainWindow() const { return m_main; }
 
@@ -56,16 +58,16 @@ public:
     // "code data" for every sigFunction of the page since the last take.
     QStringList takeActions();
 
-    // Texts of the toasts on screen, oldest first, and their kinds and seconds.
+    // Texts and kinds of the toasts on screen, oldest first.
     static QStringList toasts();
-    static QList<QPair<int, int>> toastKindsAndSeconds();
-    static void closeToasts();
-    // The texts (title, content) of the confirm box on screen; empty when none.
+    static QList<int> toastKinds();
+    // The title and text of the confirm box on screen; empty when none.
     static QStringList confirmTexts();
     static bool hasConfirm() { return !confirmTexts().isEmpty(); }
     // Presses OK (or Cancel) of the confirm box on screen.
     static bool answerConfirm(bool ok);
-    static void closeConfirms();
+    // Toasts and popups gone.
+    static void discardPopups();
 
     apitest::Environment env;
 

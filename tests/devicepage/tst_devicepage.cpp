@@ -12,6 +12,8 @@
 #include "zeldevicewid.h"
 #include "zelgroupdevicemodel.h"
 #include "zelhttpmanage.h"
+#include "zelnewgroupwid.h"
+#include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 
 #include <QApplication>
@@ -79,6 +81,7 @@ private slots:
     void failedSearchShowsItsMessage();
     void emptiedSearchReturnsToTheGroups();
     void connectionSummaryAndRetry();
+    void refreshAndColumnButtons();
     void screenWithThirtyPhones();
 
 private:
@@ -167,8 +170,10 @@ void TstDevicePage::formAsBuilt()
     QFETCH(int, checked);
     QFETCH(QString, text);
 
-    QWidget *page = m_fx.page();
-    QWidget *w = page->findChild<QWidget *>(name);
+    // The page as its constructor leaves it, before any list arrives.
+    ZELDeviceWid fresh(nullptr);
+    QWidget *page = &fresh;
+    QWidget *w = pagetest::PageFixture::ownChild(page, name.toLatin1().constData());
     QVERIFY2(w, qPrintable(name));
     if (!className.isEmpty())
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
@@ -192,7 +197,7 @@ void TstDevicePage::formAsBuilt()
     } else if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
     }
-    QVERIFY(m_fx.child<QCheckBox>("checkBox_checkall")->isTristate());
+    QVERIFY(page->findChild<QCheckBox *>("checkBox_checkall")->isTristate());
     QVERIFY(!ZELDeviceModel::instance()->isAutoRefresh());
     QVERIFY(!ZELDeviceModel::instance()->isSyncOperate());
 }
@@ -287,13 +292,10 @@ void TstDevicePage::togglesAreCoupled()
 
 void TstDevicePage::cardActionsCarryTheOrientation()
 {
-    QWidget *grid = m_fx.child<QWidget>("widget_devices");
-    if (grid->metaObject()->indexOfSignal("sigFunction(int,QString)") < 0)
-        QSKIP("the card grid is not in the tree yet");
+    auto *grid = m_fx.child<ZELPhoneGroupWid>("widget_devices");
+    QVERIFY(grid);
     const QString card = QStringLiteral(R"({"cid":"QRA0000001","id":880001,"playing":false,"title":"t","user_id":7})");
-    auto cardAction = [&](int action, const QString &data) {
-        QMetaObject::invokeMethod(grid, "sigFunction", Q_ARG(int, action), Q_ARG(QString, data));
-    };
+    auto cardAction = [&](int action, const QString &data) { emit grid->sigFunction(action, data); };
 
     cardAction(10, card);
     m_fx.click("pushButton_h");
@@ -402,6 +404,7 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
     m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880011, QStringLiteral("QRA0000011"), 1,
                                                     testkit::FakeService::Sdk::Maker));
     ZELDeviceModel::instance()->selectDevice(1, QStringLiteral("QRA0000002"), true);
+    m_fx.env.fake.setPhoneValue(QStringLiteral("QRA0000007"), QStringLiteral("title"), QStringLiteral("办公&游戏"));
 
     QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QRA");
     m_fx.click("pushButton_serch");
@@ -419,6 +422,9 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
             first = box;
     }
     QVERIFY(second && second->isChecked());
+    for (QCheckBox *box : m_fx.page()->findChildren<QCheckBox *>())
+        if (box->property("cid") == QStringLiteral("QRA0000007"))
+            QCOMPARE(box->text(), QStringLiteral("办公&&游戏")); // shown as typed, no shortcut letter
     QVERIFY(first && !first->isChecked());
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(4, first->height() / 2)); // on the box itself
     QVERIFY(ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000001")));
@@ -434,7 +440,7 @@ void TstDevicePage::failedSearchShowsItsMessage()
     m_fx.click("pushButton_serch");
     QVERIFY(apitest::waitUntil([] { return !pagetest::PageFixture::toasts().isEmpty(); }));
     QCOMPARE(pagetest::PageFixture::toasts(), QStringList{"搜索服务繁忙"});
-    QCOMPARE(pagetest::PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{1, 3}}));
+    QCOMPARE(pagetest::PageFixture::toastKinds(), QList<int>{1});
     QVERIFY(hitTexts(m_fx.page()).isEmpty());
     QCOMPARE(m_fx.child<QStackedWidget>("stackedWidget_left")->currentWidget()->objectName(),
              QStringLiteral("page_device"));
@@ -495,6 +501,34 @@ void TstDevicePage::connectionSummaryAndRetry()
              qPrintable(connected->text() + failed->text() + connecting->text()));
     QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
     QVERIFY(!retry->isVisible());
+}
+
+// --- other buttons ---------------------------------------------------------------------------
+
+void TstDevicePage::refreshAndColumnButtons()
+{
+    m_fx.click("pushButton_refreshList");
+    m_fx.page()->refreshList(); // the main window shows the page again
+    QCOMPARE(m_fx.takeActions(), (QStringList{R"(22 {"bNeedTip":true})", R"(22 {"bNeedTip":false})"}));
+
+    auto *left = m_fx.child<QWidget>("widget_left");
+    m_fx.click("pushButton_retract");
+    QVERIFY(!left->isVisible());
+    QVERIFY(m_fx.child<QWidget>("pushButton_expand")->isVisible());
+    QVERIFY(!m_fx.child<QWidget>("pushButton_retract")->isVisible());
+    m_fx.click("pushButton_expand");
+    QVERIFY(left->isVisible());
+    QVERIFY(m_fx.child<QWidget>("pushButton_retract")->isVisible());
+
+    auto *button = m_fx.child<QPushButton>("pushButton_newGroup");
+    m_fx.click(button);
+    ZELNewGroupWid *popup = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ZELNewGroupWid *>(w); p && p->isVisible())
+            popup = p;
+    QVERIFY(popup);
+    QCOMPARE(popup->pos(), button->mapToGlobal(QPoint(button->width() + 10, button->height() + 10)));
+    popup->close();
 }
 
 // --- what the user sees -------------------------------------------------------------------------

@@ -5,31 +5,22 @@
 // follows; the batch menu, the select menu and the move menu.
 #include "pagefixture.h"
 
+#include "cgroupmenuwid.h"
 #include "logicstruct.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
 #include "zelgroupdevicemodel.h"
+#include "zeltipswid.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QtTest>
 
-#if __has_include("cgroupmenuwid.h")
-#include "cgroupmenuwid.h"
-#define HAVE_GROUP_MENU 1
-#else
-#define HAVE_GROUP_MENU 0
-#endif
-#if __has_include("zeltipswid.h")
-#include "zeltipswid.h"
-#define HAVE_TIPS 1
-#else
-#define HAVE_TIPS 0
-#endif
 
 using pagetest::PageFixture;
 
@@ -147,7 +138,7 @@ void TstDevicePageBatch::guards()
         ZELDeviceModel::instance()->startPlay(ticked.first());
     m_fx.click(button.toLatin1().constData());
     QCOMPARE(PageFixture::toasts(), QStringList{toast});
-    QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{1, 3}}));
+    QCOMPARE(PageFixture::toastKinds(), QList<int>{1});
     QVERIFY(!PageFixture::hasConfirm());
     QVERIFY(!QApplication::activePopupWidget()); // no batch menu either
     QTest::qWait(100);
@@ -173,7 +164,7 @@ void TstDevicePageBatch::rebootSendsTheTickedPhones()
              QStringLiteral("QRA0000001,QRA0000002,QRA0000004,QRB0000003,QRB0000005"));
     QVERIFY(apitest::waitUntil([] { return !PageFixture::toasts().isEmpty(); }));
     QCOMPARE(PageFixture::toasts(), QStringList{"操作成功"});
-    QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{0, 3}}));
+    QCOMPARE(PageFixture::toastKinds(), QList<int>{0});
 }
 
 void TstDevicePageBatch::resetLeavesOutPhonesAuthorisedByOthers()
@@ -190,7 +181,7 @@ void TstDevicePageBatch::resetLeavesOutPhonesAuthorisedByOthers()
     QVERIFY(apitest::waitUntil([] { return PageFixture::toasts() == QStringList{"操作成功"}; }));
 
     // Nothing left out: the usual text.
-    PageFixture::closeToasts();
+    PageFixture::discardPopups();
     ZELDeviceModel::instance()->unSelectDevice(QStringLiteral("QRB0000010"));
     m_fx.click("pushButton_recover");
     QCOMPARE(PageFixture::confirmTexts().value(1), QStringLiteral("当前选中2台设备，恢复出厂后，请等待2分钟后再尝试播流"));
@@ -207,7 +198,7 @@ void TstDevicePageBatch::resetListIsTakenWhenOkIsPressed()
 
     // Only a phone authorised by another account is ticked by the time OK is pressed.
     m_fx.env.fake.clearRequests();
-    PageFixture::closeToasts();
+    PageFixture::discardPopups();
     m_fx.click("pushButton_recover");
     ZELDeviceModel::instance()->unSelectDevice(QStringLiteral("QRA0000001"));
     QVERIFY(PageFixture::answerConfirm(true));
@@ -246,7 +237,6 @@ void TstDevicePageBatch::developerModeRequestAndResult()
     const auto form = testkit::FakeService::decodeQuery(m_fx.waitForRequest(kDevModePath).body);
     QCOMPARE(form.value("cids"), QStringLiteral("QRA0000001,QRB0000003"));
     QCOMPARE(form.value("optType"), optType);
-#if HAVE_TIPS
     if (needTips) {
         QVERIFY(apitest::waitUntil([] {
             for (QWidget *w : QApplication::allWidgets())
@@ -257,10 +247,6 @@ void TstDevicePageBatch::developerModeRequestAndResult()
         QVERIFY(PageFixture::toasts().isEmpty());
         return;
     }
-#else
-    if (needTips)
-        QSKIP("the developer-mode notice is not in the tree yet");
-#endif
     QVERIFY(apitest::waitUntil([] { return PageFixture::toasts() == QStringList{"操作成功"}; }));
 }
 
@@ -272,7 +258,7 @@ void TstDevicePageBatch::failedOperationShowsTheServersMessage()
     QVERIFY(PageFixture::answerConfirm(true));
     QVERIFY(apitest::waitUntil([] { return !PageFixture::toasts().isEmpty(); }));
     QCOMPARE(PageFixture::toasts(), QStringList{"设备繁忙"});
-    QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{1, 3}}));
+    QCOMPARE(PageFixture::toastKinds(), QList<int>{1});
 }
 
 void TstDevicePageBatch::syncAcceptsTwoToThreeHundredPhones_data()
@@ -322,13 +308,16 @@ void TstDevicePageBatch::batchMenuEntries()
     PageFixture::chooseInOpenMenu(QStringLiteral("30"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("QRA0000001,QRA0000002"));
     QCOMPARE(PageFixture::toasts(), QStringList{"操作成功"});
-    QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{0, 2}}));
+    QCOMPARE(PageFixture::toastKinds(), QList<int>{0});
+    QTest::qWait(1500);
+    QCOMPARE(PageFixture::toasts().size(), 1);
+    QVERIFY(QTest::qWaitFor([] { return PageFixture::toasts().isEmpty(); }, 1500)); // gone after 2 s
 
     for (int id : {31, 32, 33, 27}) {
         m_fx.click("pushButton_batch");
         PageFixture::chooseInOpenMenu(QString::number(id));
     }
-    PageFixture::closeConfirms();
+    PageFixture::discardPopups();
     QCOMPARE(m_fx.takeActions(), (QStringList{
                                      "30 ",
                                      R"(31 {"cid":"QRA0000001,QRA0000002"})",
@@ -340,7 +329,6 @@ void TstDevicePageBatch::batchMenuEntries()
 
 void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
 {
-#if HAVE_GROUP_MENU
     const qint64 big = 9007199254740993LL;
     std::list<LogicStruct::device_group> groups = ZELGroupDeviceModel::instance()->getGroupList();
     LogicStruct::device_group large;
@@ -349,6 +337,7 @@ void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
     large.sorting = 99;
     groups.push_back(large);
     ZELGroupDeviceModel::instance()->updateGroup(groups);
+    m_fx.env.fake.addGroup(big, large.name, large.sorting); // refuses a move to any other id
     operate({"QRA0000001"});
 
     m_fx.click("pushButton_move");
@@ -359,20 +348,25 @@ void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
                 return true;
         return false;
     }));
-    emit menu->sigSel(QStringLiteral("大号分组"), QString::number(big));
+    // The groups of phones authorised to or by others are never offered.
+    QStringList offered;
+    QLabel *target = nullptr;
+    for (QLabel *entry : menu->findChildren<QLabel *>()) {
+        offered << entry->text();
+        if (entry->text() == QStringLiteral("大号分组"))
+            target = entry;
+    }
+    QCOMPARE(offered, (QStringList{"默认分组", "办公", "游戏", "大号分组"}));
+    QTest::mouseClick(target, Qt::LeftButton);
     QCOMPARE(PageFixture::confirmTexts(), (QStringList{"移动设备分组", "确定要将勾选的1台设备移动到 大号分组 ？"}));
     QVERIFY(PageFixture::answerConfirm(true));
     const QByteArray body = m_fx.waitForRequest(kMovePath).body;
     QVERIFY2(body.contains("\"id\":9007199254740993"), body.constData());
     QVERIFY(apitest::waitUntil([] { return PageFixture::toasts() == QStringList{"移动成功"}; }));
-#else
-    QSKIP("the move menu is not in the tree yet");
-#endif
 }
 
 void TstDevicePageBatch::moveOfAPhoneAuthorisedByOthersIsRefused()
 {
-#if HAVE_GROUP_MENU
     const auto chooseGroup = [this] {
         m_fx.click("pushButton_move");
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -384,15 +378,12 @@ void TstDevicePageBatch::moveOfAPhoneAuthorisedByOthersIsRefused()
     };
     chooseGroup();
     QCOMPARE(PageFixture::toasts(), QStringList{"请选择设备"});
-    PageFixture::closeToasts();
+    PageFixture::discardPopups();
     operate({"QRA0000001", "QRB0000010"});
     chooseGroup();
     QCOMPARE(PageFixture::toasts(), QStringList{"被授权设备不能移动分组"});
-    QCOMPARE(PageFixture::toastKindsAndSeconds(), (QList<QPair<int, int>>{{2, 3}}));
+    QCOMPARE(PageFixture::toastKinds(), QList<int>{2});
     QVERIFY(!PageFixture::hasConfirm());
-#else
-    QSKIP("the move menu is not in the tree yet");
-#endif
 }
 
 QTEST_MAIN(TstDevicePageBatch)
