@@ -311,12 +311,6 @@ QMargins ZELMainWid::getShadowMargins() const
     return verticalLayout_4->contentsMargins();
 }
 
-void ZELMainWid::showSyncPage()
-{
-    toolButton_device->setChecked(true);
-    on_toolButton_device_clicked();
-}
-
 void ZELMainWid::showContentPage(QWidget *page)
 {
     if (page == pCurrentWid)

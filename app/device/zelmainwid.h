@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class ZELDeviceWid;
 class ZELLogicGroup;
+class ZELPhoneSyncWid;
 
 class ZELMainWid : public ZELBaseWid, public ZELShadowMarginsHost
 {
@@ -34,8 +35,10 @@ public:
 
     void maximizeWindow();
     void restoreWindow();
-    // Sync mode: until the sync page of its own exists, the device page shows.
+    // Sync mode (zelmainwid_sync.cpp): the sync page takes the place of the
+    // navigation and content area until it reports that sync mode ended.
     void showSyncPage();
+    ZELPhoneSyncWid *syncPage() const { return pSyncWid; }
     QMargins getShadowMargins() const override;
 
     ZELDeviceWid *devicePage() const { return pDeviceWid; }
@@ -71,6 +74,7 @@ private:
     void showContentPage(QWidget *page);
     void sltUpgradeInfo(int upgradeStatus, QString downloadUrl, QString versionName);
     void sltCustomerService(const QString &strUrl);
+    void sltSyncExit();
 
     // The form.
     QVBoxLayout *verticalLayout_3 = nullptr;
@@ -107,6 +111,7 @@ private:
     QHBoxLayout *horizontalLayout_content = nullptr;
 
     ZELDeviceWid *pDeviceWid = nullptr;
+    ZELPhoneSyncWid *pSyncWid = nullptr; // while sync mode is shown
     QWidget *pCurrentWid = nullptr;
     QWidget *pShopWid = nullptr;
     ZELLogicGroup *pLogicGroup = nullptr;

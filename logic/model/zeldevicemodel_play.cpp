@@ -131,8 +131,11 @@ int ZELDeviceModel::getDeviceConnectStatus(QString cid, QString &errCode)
     ZELPhoneControlBase *control = controlOf(cid);
     if (!control)
         return -1;
+    // The state first: a failure stores its code before the state, so a
+    // failed state read here always comes with its own code.
+    const int state = control->getConnectState();
     errCode = control->getErrCode();
-    return control->getConnectState();
+    return state;
 }
 
 void ZELDeviceModel::getConnectDetail(int &connected, int &failed, int &connecting)

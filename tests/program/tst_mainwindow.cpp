@@ -20,6 +20,7 @@
 #include "zelmainwid.h"
 #include "zelobject.h"
 #include "zelphoneplayer.h"
+#include "zelphonesyncwid.h"
 #include "zelprogramexit.h"
 #include "zelusermodel.h"
 #include "zelwebviewbase.h"
@@ -61,7 +62,7 @@ private slots:
     void actionTable();
     void selectReadsIdsAndSkipsEmptyOnes();
     void playRaisesAnOpenPlayerInsteadOfASecondOne();
-    void startSyncClosesPlayersAndShowsTheDevicePage();
+    void startSyncClosesPlayersAndShowsTheSyncPage();
     void upgradeAnswers_data();
     void upgradeAnswers();
     void customerService_data();
@@ -324,15 +325,18 @@ void TstMainWindow::playRaisesAnOpenPlayerInsteadOfASecondOne()
     QTRY_VERIFY(testkit::findPlayers().isEmpty());
 }
 
-void TstMainWindow::startSyncClosesPlayersAndShowsTheDevicePage()
+void TstMainWindow::startSyncClosesPlayersAndShowsTheSyncPage()
 {
     ZELObject::instance()->sltFunction(
         ActionPlay, QStringLiteral("{\"id\":880001,\"cid\":\"%1\",\"playing\":false}").arg(kPhoneA));
     QCOMPARE(testkit::findPlayers().size(), 1);
     ZELObject::instance()->sltFunction(ActionStartSync, QString());
     QTRY_VERIFY(testkit::findPlayers().isEmpty());
+    QVERIFY(mainWindow()->syncPage());
+    QVERIFY(mainWindow()->syncPage()->isVisible());
+    QVERIFY(!mainWindow()->devicePage()->isVisible());
+    QTest::mouseClick(mainWindow()->syncPage()->findChild<QPushButton *>("pushButton_exit"), Qt::LeftButton);
     QVERIFY(mainWindow()->devicePage()->isVisible());
-    ZELDeviceModel::instance()->stopSync();
 }
 
 void TstMainWindow::upgradeAnswers_data()

@@ -1,0 +1,700 @@
+// The sync page over recording control objects (the tests play the streams):
+// the main tile's input reaches every operated phone, a follower's label and
+// tile menu reach that follower alone, follower tiles follow their streams'
+// states and retry on a click, the grid's geometry, turning to landscape,
+// making a follower the main phone, and leaving sync mode.
+#include "modelfixture.h"
+#include "playertestkit.h"
+#include "screens.h"
+#include "skinresources.h"
+#include "synctestkit.h"
+#include "tempappfolder.h"
+#include "testcontrol.h"
+#include "zelconfig.h"
+#include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
+#include "zelimagelabel.h"
+#include "zellogicthreadpool.h"
+#include "zelphonecontrolbase.h"
+#include "zelphonesyncwid.h"
+#include "zelsyncphoneitem.h"
+#include "zelsyncphonewid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using modeltest::TestControl;
+using synctest::marked;
+
+namespace {
+
+const QSize kSyncFrame(150, 267);
+
+void drain(QObject *control)
+{
+    QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+class TstSyncPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void gridGeometry_data();
+    void gridGeometry();
+    void connectStatusMapping_data();
+    void connectStatusMapping();
+
+    void mainTileInputReachesEveryPhone_data();
+    void mainTileInputReachesEveryPhone();
+    void followerLabelTouchesThatPhoneAlone();
+    void tileMenuReachesOnePhone_data();
+    void tileMenuReachesOnePhone();
+    void followerTilesFollowTheirStreams();
+    void clickOnAFailedTileRetriesIt();
+
+    void mainTileShowsARunningStreamAtOnce();
+    void mainTileOverlayNeedsFrameAndConnection();
+    void mainTileFailureAndRetry();
+    void mainTileSwitchDropsThePreviousPhone();
+    void mainTileNameIsPlainText();
+    void pasteFromTheMainTile();
+
+    void turningTheOrientation();
+    void landscapePicturesAreTurnedWhenStored();
+    void followerBecomesMainPhone();
+    void exitStopsSyncBeforeReporting();
+    void closingDoesNotWaitForTheSleep();
+    void screens();
+
+private:
+    TestControl *control(const QString &cid) const { return m_factory->control(cid); }
+    // n phones operated and sync started; the first is the main phone.
+    QStringList startWith(int n);
+    ZELPhoneSyncWid *open(const QSize &size = QSize(1280, 800));
+    void connectPhone(const QString &cid, const QColor &colour = Qt::darkGreen);
+    void clearCalls();
+    const SyncTileInfo *tile(const QString &cid) const;
+    QStringList receivers(const QString &prefix) const;
+
+    testkit::TempAppFolder m_folder;
+    std::unique_ptr<modeltest::TestControlFactory> m_factory;
+    QStringList m_phones;
+    ZELPhoneSyncWid *m_page = nullptr;
+};
+
+void TstSyncPage::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(testkit::linkResourcesInto(m_folder.workingDir()));
+    LogicStruct::registerMetaTypes();
+    ZELLogicThreadPool::instance()->init();
+    ZELConfig::instance()->initConfig();
+    ZELConfig::instance()->initUserConfig(QStringLiteral("tester"));
+}
+
+void TstSyncPage::init()
+{
+    m_factory.reset(new modeltest::TestControlFactory);
+}
+
+void TstSyncPage::cleanup()
+{
+    delete m_page;
+    m_page = nullptr;
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->stopSync();
+    model->destory();
+    model->cancelSelect();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    m_factory.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+QStringList TstSyncPage::startWith(int n)
+{
+    m_phones = synctest::phoneIds(n);
+    ZELConfig::instance()->setMainSyncPhoneId(QString());
+    synctest::operatePhones(m_phones);
+    synctest::startSyncAsController();
+    for (const QString &cid : qAsConst(m_phones))
+        drain(control(cid));
+    clearCalls();
+    return m_phones;
+}
+
+ZELPhoneSyncWid *TstSyncPage::open(const QSize &size)
+{
+    m_page = synctest::openPage(size);
+    return m_page;
+}
+
+void TstSyncPage::connectPhone(const QString &cid, const QColor &colour)
+{
+    control(cid)->connectWithFrame();
+    control(cid)->showFrame(marked(kSyncFrame, colour));
+}
+
+void TstSyncPage::clearCalls()
+{
+    for (const QString &cid : qAsConst(m_phones))
+        if (TestControl *c = control(cid))
+            c->clearCalls();
+}
+
+const SyncTileInfo *TstSyncPage::tile(const QString &cid) const
+{
+    for (const SyncTileInfo &t : m_page->followerGrid()->tiles())
+        if (t.cid == cid)
+            return &t;
+    return nullptr;
+}
+
+QStringList TstSyncPage::receivers(const QString &prefix) const
+{
+    QStringList out;
+    for (const QString &cid : m_phones)
+        if (control(cid) && control(cid)->count(prefix) > 0)
+            out << cid;
+    return out;
+}
+
+void TstSyncPage::gridGeometry_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("followers");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("minimumHeight");
+    QTest::newRow("narrower than one cell: still one column") << 150 << false << 1 << 1 << 338;
+    QTest::newRow("190: one column") << 190 << false << 2 << 1 << 20 + 298 + 20 + 298 + 20;
+    QTest::newRow("191: one column") << 191 << false << 2 << 1 << 656;
+    QTest::newRow("741 portrait: four columns") << 741 << false << 5 << 4 << 20 + 2 * 298 + 20 + 20;
+    QTest::newRow("741 landscape: two columns") << 741 << true << 5 << 2 << 20 + 3 * 181 + 2 * 20 + 20;
+    QTest::newRow("no follower") << 741 << false << 0 << 4 << 20;
+}
+
+void TstSyncPage::gridGeometry()
+{
+    QFETCH(int, width);
+    QFETCH(bool, landscape);
+    QFETCH(int, followers);
+    QFETCH(int, columns);
+    QFETCH(int, minimumHeight);
+    startWith(followers + 1);
+    ZELSyncPhoneWid grid;
+    grid.setHortial(landscape);
+    grid.resize(width, 100);
+    grid.show();
+    QCOMPARE(grid.tiles().size(), followers);
+    QCOMPARE(grid.minimumHeight(), minimumHeight);
+    if (followers == 0)
+        return;
+
+    const QSize tileSize = landscape ? QSize(268, 151) : QSize(151, 268);
+    const SyncTileInfo &first = grid.tiles().first();
+    QCOMPARE(first.imageRect, QRect(QPoint(20, 20), tileSize));
+    QCOMPARE(first.cellRect, QRect(20, 20, tileSize.width(), tileSize.height() + 30));
+    // The strip starts on the picture's last row.
+    QCOMPARE(first.stripRect, QRect(20, 20 + tileSize.height() - 1, tileSize.width(), 30));
+    QCOMPARE(first.nameRect, QRect(20, first.stripRect.top(), tileSize.width() - 22, 30));
+    QCOMPARE(first.menuRect, QRect(first.nameRect.right() + 6, first.stripRect.top() + 7, 16, 16));
+    QCOMPARE(first.label->geometry(), first.imageRect);
+    for (int i = 0; i < followers; ++i) {
+        const QRect cell = grid.tiles().at(i).cellRect;
+        QCOMPARE(cell.x(), 20 + (i % columns) * (tileSize.width() + 20));
+        QCOMPARE(cell.y(), 20 + (i / columns) * (tileSize.height() + 30 + 20));
+    }
+}
+
+void TstSyncPage::connectStatusMapping_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no control object") << -1 << "" << int(ZELSyncPhoneWid::TileNoControl);
+    QTest::newRow("connecting") << 0 << "100108002" << int(ZELSyncPhoneWid::TileConnecting);
+    QTest::newRow("connected") << 1 << "" << int(ZELSyncPhoneWid::TileConnected);
+    QTest::newRow("listed network code") << 2 << "100108002" << int(ZELSyncPhoneWid::TileFailed);
+    QTest::newRow("network group 100099") << 2 << "100099001" << int(ZELSyncPhoneWid::TileFailed);
+    QTest::newRow("network group 100666") << 2 << "100666020" << int(ZELSyncPhoneWid::TileFailed);
+    QTest::newRow("other code") << 2 << "100000001" << int(ZELSyncPhoneWid::TileUnavailable);
+    QTest::newRow("unlisted member") << 2 << "100221004" << int(ZELSyncPhoneWid::TileUnavailable);
+    QTest::newRow("no code") << 2 << "" << int(ZELSyncPhoneWid::TileUnavailable);
+}
+
+void TstSyncPage::connectStatusMapping()
+{
+    QFETCH(int, state);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    QCOMPARE(ZELSyncPhoneWid::mapConnectStatus(state, code), status);
+}
+
+void TstSyncPage::mainTileInputReachesEveryPhone_data()
+{
+    QTest::addColumn<int>("phones");
+    QTest::newRow("2 phones") << 2;
+    QTest::newRow("10 phones") << 10;
+    QTest::newRow("300 phones") << 300;
+}
+
+void TstSyncPage::mainTileInputReachesEveryPhone()
+{
+    QFETCH(int, phones);
+    startWith(phones);
+    open();
+    QCOMPARE(m_page->followerGrid()->tiles().size(), phones - 1);
+    ZELImageLabel *label = m_page->mainTile()->videoLabel();
+    QCOMPARE(m_page->mainTile()->getCid(), m_phones.first());
+    QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板"));
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        QString call;
+    };
+    const QPoint centre = label->imageRect().center();
+    const QList<Step> steps{
+        {"touch", [&] { playertest::click(label, centre); }, "mouse 2"},
+        {"key", [&] { QTest::keyClick(label, Qt::Key_A); }, "key 2 65"},
+        {"text", [&] { playertest::commitText(label, QStringLiteral("你好")); }, "text 你好"},
+        {"paste", [&] { QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier); }, "paste 剪贴板"},
+        {"back", [&] { m_page->findChild<QToolButton *>("toolButton_back")->click(); }, "key 3 4082"},
+        {"home", [&] { m_page->findChild<QToolButton *>("toolButton_home")->click(); }, "key 3 4081"},
+        {"menu", [&] { m_page->findChild<QToolButton *>("toolButton_menu")->click(); }, "key 3 4083"},
+    };
+    label->setFocus();
+    for (const Step &step : steps) {
+        clearCalls();
+        step.act();
+        QCOMPARE(receivers(step.call), m_phones);
+    }
+}
+
+void TstSyncPage::followerLabelTouchesThatPhoneAlone()
+{
+    startWith(4);
+    open();
+    const QString follower = m_phones.at(2);
+    ZELImageLabel *label = tile(follower)->label;
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    playertest::drag(label, QPoint(20, 40), QPoint(60, 120));
+    QCOMPARE(receivers("mouse"), QStringList{follower});
+    QCOMPARE(playertest::touchesIn(control(follower)->calls()).count("1@"), 1);
+    QCOMPARE(control(follower)->count("mouse 2"), 1);
+}
+
+void TstSyncPage::tileMenuReachesOnePhone_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("返回") << int(ZELSyncPhoneWid::MenuBack) << "key 3 4082";
+    QTest::newRow("主页") << int(ZELSyncPhoneWid::MenuHome) << "key 3 4081";
+    QTest::newRow("菜单") << int(ZELSyncPhoneWid::MenuMenu) << "key 3 4083";
+}
+
+void TstSyncPage::tileMenuReachesOnePhone()
+{
+    QFETCH(int, action);
+    QFETCH(QString, call);
+    startWith(4);
+    open();
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QString follower = m_phones.at(1);
+    const QString failing = m_phones.at(2);
+    connectPhone(follower);
+    control(failing)->fail("100108002");
+    QVERIFY(synctest::waitForPasses(m_page));
+
+    // The icon of a tile that is not connected opens nothing.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(failing)->menuRect.center());
+    QVERIFY(!grid->tileMenu()->isVisible());
+
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(follower)->menuRect.center());
+    QVERIFY(grid->tileMenu()->isVisible());
+    QCOMPARE(grid->tileMenu()->property("cid").toString(), follower);
+    QCOMPARE(grid->tileMenu()->actions().size(), 4);
+    clearCalls();
+    for (QAction *a : grid->tileMenu()->actions())
+        if (a->property("action").toInt() == action)
+            a->trigger();
+    QCOMPARE(receivers("key"), QStringList{follower});
+    QCOMPARE(control(follower)->calls(), QStringList{call});
+}
+
+void TstSyncPage::followerTilesFollowTheirStreams()
+{
+    m_factory->refuse(QStringLiteral("s0005"));
+    startWith(5);
+    // Until the first pass has been handled every tile is connecting.
+    m_page = new ZELPhoneSyncWid(nullptr);
+    for (const SyncTileInfo &t : m_page->followerGrid()->tiles())
+        QCOMPARE(t.status, int(ZELSyncPhoneWid::TileConnecting));
+    m_page->followerGrid()->setRefreshIntervalMs(20);
+    m_page->resize(1280, 800);
+    m_page->show();
+
+    connectPhone(m_phones.at(1), Qt::darkGreen);
+    control(m_phones.at(2))->fail("100099001");
+    control(m_phones.at(3))->fail("100000001");
+    QVERIFY(synctest::waitForPasses(m_page));
+    QCOMPARE(tile(m_phones.at(1))->status, int(ZELSyncPhoneWid::TileConnected));
+    QCOMPARE(tile(m_phones.at(2))->status, int(ZELSyncPhoneWid::TileFailed));
+    QCOMPARE(tile(m_phones.at(3))->status, int(ZELSyncPhoneWid::TileUnavailable));
+    QCOMPARE(tile(m_phones.at(4))->status, int(ZELSyncPhoneWid::TileNoControl));
+
+    // A connected tile shows its picture; the others are veiled.
+    const QImage shot = m_page->followerGrid()->grab().toImage();
+    const QPoint inPicture = tile(m_phones.at(1))->imageRect.center();
+    QCOMPARE(shot.pixelColor(inPicture), QColor(Qt::darkGreen));
+    const QColor veiled = shot.pixelColor(tile(m_phones.at(3))->imageRect.topLeft() + QPoint(20, 20));
+    QVERIFY2(veiled.lightness() < 80, qPrintable(veiled.name()));
+    // Without a live frame a tile still has a picture: here the default phone image.
+    QVERIFY(!tile(m_phones.at(3))->image.isNull());
+}
+
+void TstSyncPage::clickOnAFailedTileRetriesIt()
+{
+    startWith(3);
+    open();
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QString failed = m_phones.at(1);
+    const QString other = m_phones.at(2);
+    control(failed)->fail("100108002");
+    QVERIFY(synctest::waitForPasses(m_page));
+    clearCalls();
+
+    // In the strip, beside the label.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(failed)->nameRect.center());
+    QCOMPARE(tile(failed)->status, int(ZELSyncPhoneWid::TileConnecting));
+    QVERIFY(QTest::qWaitFor([&] { return control(failed)->count("sync") == 1; }, 10000));
+    drain(control(other));
+    QCOMPARE(control(other)->calls(), QStringList());
+
+    // Over the picture: the label touches the phone, and the release retries.
+    control(failed)->fail("100108002");
+    QVERIFY(synctest::waitForPasses(m_page));
+    clearCalls();
+    playertest::click(tile(failed)->label, QPoint(50, 50));
+    QCOMPARE(tile(failed)->status, int(ZELSyncPhoneWid::TileConnecting));
+    QVERIFY(QTest::qWaitFor([&] { return control(failed)->count("sync") == 1; }, 10000));
+    QCOMPARE(control(failed)->count("mouse"), 2);
+}
+
+void TstSyncPage::mainTileShowsARunningStreamAtOnce()
+{
+    startWith(3);
+    // The main phone's play stream was running before the page (a player of
+    // it was open): it announces nothing new.
+    connectPhone(m_phones.first(), Qt::blue);
+    QCoreApplication::processEvents();
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    QVERIFY(main->findChild<QWidget *>("widget_progress")->isHidden());
+    QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
+}
+
+void TstSyncPage::mainTileOverlayNeedsFrameAndConnection()
+{
+    startWith(2);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    TestControl *c = control(m_phones.first());
+    auto *progress = main->findChild<QLabel *>("label_progress");
+    QCOMPARE(progress->text(), QStringLiteral("正在连接，请稍等..."));
+    QVERIFY(main->findChild<QPushButton *>("pushButton_retry")->isHidden());
+
+    emit c->sigConnected(); // the connection alone
+    QCoreApplication::processEvents();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
+    emit c->updateImg(QImage(), 0, c->cid()); // then a frame
+    QCoreApplication::processEvents();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+
+    // Frames alone, on a new phone.
+    main->setDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1)));
+    emit control(m_phones.at(1))->updateImg(QImage(), 0, m_phones.at(1));
+    emit control(m_phones.at(1))->updateImg(QImage(), 0, m_phones.at(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
+    // Every notification shows a picture: no frame yet, so the default image.
+    QVERIFY(!main->videoLabel()->image().isNull());
+}
+
+void TstSyncPage::mainTileFailureAndRetry()
+{
+    startWith(2);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    connectPhone(m_phones.first());
+    QTRY_COMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    control(m_phones.first())->fail("100108002");
+    QTRY_COMPARE(main->state(), int(ZELSyncPhoneItem::ItemFailed));
+    auto *retry = main->findChild<QPushButton *>("pushButton_retry");
+    QCOMPARE(main->findChild<QLabel *>("label_progress")->text(), QStringLiteral("连接失败"));
+    QVERIFY(retry->isVisible());
+    QCOMPARE(retry->text(), QStringLiteral("重试"));
+
+    clearCalls();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
+    QVERIFY(retry->isHidden());
+    QCOMPARE(control(m_phones.first())->calls(), QStringList{"play"});
+}
+
+void TstSyncPage::mainTileSwitchDropsThePreviousPhone()
+{
+    startWith(3);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    ZELImageLabel *oldLabel = main->videoLabel();
+    oldLabel->setAttribute(Qt::WA_InputMethodEnabled, true);
+    m_page->findChild<QToolButton *>("toolButton_hv")->click(); // landscape
+    QCOMPARE(oldLabel->size(), QSize(400, 225));
+
+    // The same phone again changes nothing.
+    main->setDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first()));
+    QCOMPARE(main->videoLabel(), oldLabel);
+
+    // A failure of the former main phone queued before the switch.
+    TestControl *former = control(m_phones.first());
+    QMetaObject::invokeMethod(former, [former] { former->fail("100108002"); }, Qt::BlockingQueuedConnection);
+    main->setDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
+
+    ZELImageLabel *label = main->videoLabel();
+    QVERIFY(label != oldLabel);
+    QCOMPARE(label->size(), QSize(400, 225));
+    QVERIFY(label->isHortial());
+    QVERIFY(label->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(label->cid(), m_phones.at(1));
+    // The new label's touches go to the new main phone and every other one.
+    clearCalls();
+    playertest::click(label, label->imageRect().center());
+    QCOMPARE(receivers("mouse"), m_phones);
+
+    // The new phone's input-method notifications reach the new label.
+    emit control(m_phones.at(1))->sigStopIM();
+    QCoreApplication::processEvents();
+    QVERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void TstSyncPage::mainTileNameIsPlainText()
+{
+    startWith(2);
+    const QString markup = QStringLiteral("<b>云机</b><img src=x>");
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first());
+    node.title = markup;
+    ZELSyncPhoneItem item;
+    item.setDevice(node);
+    auto *name = item.findChild<QLabel *>("label_name");
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QCOMPARE(name->text(), markup);
+}
+
+void TstSyncPage::pasteFromTheMainTile()
+{
+    startWith(3);
+    open();
+    ZELImageLabel *label = m_page->mainTile()->videoLabel();
+    label->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(receivers("paste"), QStringList());
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(receivers("paste abc"), m_phones);
+}
+
+void TstSyncPage::turningTheOrientation()
+{
+    startWith(4);
+    open();
+    auto *hv = m_page->findChild<QToolButton *>("toolButton_hv");
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    QVERIFY(!hv->isChecked());
+    QCOMPARE(m_page->mainTile()->videoLabel()->size(), QSize(225, 400));
+    QCOMPARE(grid->tiles().first().imageRect.size(), QSize(151, 268));
+
+    hv->click();
+    QCOMPARE(m_page->mainTile()->videoLabel()->size(), QSize(400, 225));
+    QCOMPARE(grid->tiles().first().imageRect.size(), QSize(268, 151));
+    // The left column makes room for the turned video.
+    QTRY_VERIFY(m_page->mainTile()->videoLabel()->geometry().right() < m_page->mainTile()->width());
+    QVERIFY(grid->tiles().first().label->isHortial());
+    // Running streams keep their orientation: only the pictures turn.
+    for (const QString &cid : qAsConst(m_phones))
+        QVERIFY(!control(cid)->isHortial());
+
+    hv->click();
+    QCOMPARE(m_page->mainTile()->videoLabel()->size(), QSize(225, 400));
+    QCOMPARE(grid->tiles().first().imageRect.size(), QSize(151, 268));
+}
+
+void TstSyncPage::landscapePicturesAreTurnedWhenStored()
+{
+    startWith(2);
+    open();
+    const QString follower = m_phones.at(1);
+    connectPhone(follower, Qt::darkRed);
+    QVERIFY(synctest::waitForPasses(m_page));
+    // Portrait: stored as it came, scaled to the tile.
+    QImage stored = tile(follower)->image;
+    QCOMPARE(stored.size(), QSize(151, 268));
+    QCOMPARE(stored.pixelColor(2, 2), QColor(Qt::white));
+
+    m_page->findChild<QToolButton *>("toolButton_hv")->click();
+    stored = tile(follower)->image;
+    QCOMPARE(stored.size(), QSize(268, 151));
+    // Turned by -90 degrees: the top-left mark is now at the bottom left.
+    QCOMPARE(stored.pixelColor(2, stored.height() - 3), QColor(Qt::white));
+    QCOMPARE(stored.pixelColor(2, 2), QColor(Qt::darkRed));
+
+    // A new portrait frame is turned once, when it is stored.
+    control(follower)->showFrame(marked(kSyncFrame, Qt::darkBlue));
+    QVERIFY(synctest::waitForPasses(m_page));
+    stored = tile(follower)->image;
+    QCOMPARE(stored.size(), QSize(268, 151));
+    QCOMPARE(stored.pixelColor(2, stored.height() - 3), QColor(Qt::white));
+    QCOMPARE(stored.pixelColor(100, 50), QColor(Qt::darkBlue));
+
+    // A touch on the turned picture lands where it is painted.
+    ZELImageLabel *label = tile(follower)->label;
+    clearCalls();
+    playertest::click(label, label->imageRect().topLeft());
+    QCOMPARE(playertest::touchesIn(control(follower)->calls()), QStringLiteral("1@1.00,0.00 2@1.00,0.00"));
+}
+
+void TstSyncPage::followerBecomesMainPhone()
+{
+    startWith(5);
+    open();
+    for (const QString &cid : qAsConst(m_phones))
+        connectPhone(cid);
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QString oldMain = m_phones.at(0);
+    const QString newMain = m_phones.at(2);
+    const int index = 1; // the tile of the new main phone
+    QCOMPARE(grid->tiles().at(index).cid, newMain);
+    m_page->findChild<QToolButton *>("toolButton_hv")->click();
+    clearCalls();
+
+    QSignalSpy changes(grid, &ZELSyncPhoneWid::sigChangeToMain);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(newMain)->menuRect.center());
+    for (QAction *a : grid->tileMenu()->actions())
+        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuSetMain)
+            a->trigger();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toString(), newMain);
+
+    // The former main phone takes the follower's place; the new one the tile.
+    QCOMPARE(grid->tiles().at(index).cid, oldMain);
+    QCOMPARE(grid->tiles().at(index).title, QStringLiteral("phone ") + oldMain);
+    QVERIFY(grid->tiles().at(index).image.isNull());
+    QCOMPARE(grid->tiles().at(index).label->cid(), oldMain);
+    QCOMPARE(m_page->mainTile()->getCid(), newMain);
+    QCOMPARE(ZELConfig::instance()->getSyncMainId(), newMain);
+    QVERIFY(control(newMain)->isHortial());
+    QVERIFY(ZELDeviceModel::instance()->isDevicePlaying(newMain));
+    QVERIFY(!ZELDeviceModel::instance()->isDevicePlaying(oldMain));
+
+    // The other followers keep their streams and stay connected.
+    for (const QString &cid : qAsConst(m_phones))
+        drain(control(cid));
+    QCOMPARE(control(newMain)->calls(), (QStringList{"stop", "play"}));
+    QCOMPARE(control(oldMain)->calls(), (QStringList{"stop", "sync"}));
+    for (const QString &cid : {m_phones.at(1), m_phones.at(3), m_phones.at(4)})
+        QCOMPARE(control(cid)->calls(), QStringList());
+    control(oldMain)->connectWithFrame();
+    QVERIFY(synctest::waitForPasses(m_page));
+    for (const SyncTileInfo &t : grid->tiles())
+        QCOMPARE(t.status, int(ZELSyncPhoneWid::TileConnected));
+
+    // Input on the main tile now starts on the new main phone.
+    clearCalls();
+    m_page->findChild<QToolButton *>("toolButton_home")->click();
+    QCOMPARE(receivers("key 3 4081"), m_phones);
+}
+
+void TstSyncPage::exitStopsSyncBeforeReporting()
+{
+    startWith(3);
+    open();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    const QString main = m_phones.first();
+    bool stoppedFirst = false;
+    connect(m_page, &ZELPhoneSyncWid::sigExit, this, [&] {
+        stoppedFirst = !model->isDevicePlaying(main) && control(m_phones.at(1))->mode() == ZELPhoneControlBase::ModeStopped;
+    });
+    QSignalSpy exits(m_page, &ZELPhoneSyncWid::sigExit);
+    QTest::mouseClick(m_page->findChild<QPushButton *>("pushButton_exit"), Qt::LeftButton);
+    QCOMPARE(exits.count(), 1);
+    QVERIFY(stoppedFirst);
+    // Input is no longer repeated.
+    clearCalls();
+    model->home(m_phones.at(1), false);
+    QCOMPARE(receivers("key"), QStringList{m_phones.at(1)});
+}
+
+void TstSyncPage::closingDoesNotWaitForTheSleep()
+{
+    startWith(3);
+    open();
+    m_page->followerGrid()->setRefreshIntervalMs(1000);
+    QVERIFY(synctest::waitForPasses(m_page, 1));
+    QTest::qWait(50); // the worker is asleep now
+    QElapsedTimer timer;
+    timer.start();
+    delete m_page;
+    m_page = nullptr;
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TstSyncPage::screens()
+{
+    startWith(31);
+    open(QSize(1280, 760));
+    const QColor colours[] = {QColor("#3A7BFD"), QColor("#52C41A"), QColor("#FAAD14"), QColor("#13C2C2")};
+    connectPhone(m_phones.first(), QColor("#722ED1"));
+    for (int i = 1; i < m_phones.size(); ++i) {
+        const QString &cid = m_phones.at(i);
+        if (i % 9 == 4)
+            control(cid)->fail("100108002");
+        else if (i % 9 == 7)
+            control(cid)->fail("100000001");
+        else if (i % 9 != 8)
+            connectPhone(cid, colours[i % 4]);
+    }
+    QVERIFY(synctest::waitForPasses(m_page));
+    QTRY_COMPARE(m_page->mainTile()->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    QVERIFY(testkit::saveScreen(m_page, QStringLiteral("sync_page_30")));
+    m_page->findChild<QToolButton *>("toolButton_hv")->click();
+    QVERIFY(synctest::waitForPasses(m_page));
+    QTRY_VERIFY(m_page->mainTile()->videoLabel()->geometry().right() < m_page->mainTile()->width());
+    QVERIFY(testkit::saveScreen(m_page, QStringLiteral("sync_page_30_landscape")));
+}
+
+QTEST_MAIN(TstSyncPage)
+#include "tst_syncpage.moc"

@@ -1,0 +1,292 @@
+// The sync page over the real streaming SDK adapters and the SDK stand-ins
+// (phones of both SDKs from the fake service): input on the main tile reaches
+// every phone, follower tiles show the scripted failures by their kind and a
+// click retries them, and making a follower the main phone leaves the other
+// followers streaming.
+#include "apifixture.h"
+#include "bdplayerdestory.h"
+#include "kscloudplay.h"
+#include "playertestkit.h"
+#include "skinresources.h"
+#include "standincontrol.h"
+#include "swplay_u.h"
+#include "synctestkit.h"
+#include "zelconfig.h"
+#include "zeldevicemodel.h"
+#include "zelimagelabel.h"
+#include "zelphonesyncwid.h"
+#include "zelplayerdestory.h"
+#include "zelsyncphoneitem.h"
+#include "zelsyncphonewid.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+
+using standin::PhoneScript;
+using standin::TouchRecord;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool allReleased()
+{
+    return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && standin::liveObjectCount("stream") == 0;
+}
+
+} // namespace
+
+class TstSyncStandIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void mainTileInputReachesEveryPhone_data();
+    void mainTileInputReachesEveryPhone();
+    void failedFollowersByKindAndRetry();
+    void changingTheMainPhoneKeepsTheOthersStreaming();
+
+private:
+    // n phones of the large account operated, sync started, the page open and
+    // every phone connected.
+    bool startSync(int n);
+    QString sdkPhone(const QString &cid) const;
+    bool allTiles(int status) const;
+    const SyncTileInfo *tile(const QString &cid) const;
+
+    apitest::Environment m_env;
+    QStringList m_cids;
+    ZELPhoneSyncWid *m_page = nullptr;
+};
+
+void TstSyncStandIn::initTestCase()
+{
+    QVERIFY(m_env.start());
+    QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
+    KSCLOUD_ENV_Init("log");
+    SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
+}
+
+void TstSyncStandIn::cleanupTestCase()
+{
+    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    KSCLOUD_ENV_Deinit();
+    SWRuntime::getInstance()->deinit();
+    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+}
+
+void TstSyncStandIn::init()
+{
+    standin::reset();
+    PhoneScript calm;
+    calm.connectDelayMs = 20;
+    calm.fps = 5;
+    standin::setDefaultScript(calm);
+    ZELConfig::instance()->setMainSyncPhoneId(QString());
+}
+
+void TstSyncStandIn::cleanup()
+{
+    delete m_page;
+    m_page = nullptr;
+    ZELDeviceModel::instance()->stopSync();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZELDeviceModel::instance()->destory();
+    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    apitest::Environment::clearModels();
+    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+}
+
+QString TstSyncStandIn::sdkPhone(const QString &cid) const
+{
+    const QJsonObject phone = m_env.fake.phone(cid);
+    if (phone.value("cloudDeviceStatus").toInt() != 2)
+        return cid;
+    return "PAD" + QString::number(phone.value("id").toVariant().toLongLong());
+}
+
+bool TstSyncStandIn::allTiles(int status) const
+{
+    for (const SyncTileInfo &t : m_page->followerGrid()->tiles())
+        if (t.status != status)
+            return false;
+    return true;
+}
+
+const SyncTileInfo *TstSyncStandIn::tile(const QString &cid) const
+{
+    for (const SyncTileInfo &t : m_page->followerGrid()->tiles())
+        if (t.cid == cid)
+            return &t;
+    return nullptr;
+}
+
+bool TstSyncStandIn::startSync(int n)
+{
+    m_env.fake.loadLargeAccount(1, n);
+    if (!m_env.refresh())
+        return false;
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDeviceByGroup(1);
+    m_cids = model->getOperateDeviceCids();
+    if (m_cids.size() != n)
+        return false;
+    synctest::startSyncAsController();
+    m_page = synctest::openPage(QSize(1280, 800), 50);
+    return apitest::waitUntil(
+        [&] {
+            synctest::waitForPasses(m_page);
+            return m_page->mainTile()->state() == ZELSyncPhoneItem::ItemPlaying &&
+                   allTiles(ZELSyncPhoneWid::TileConnected);
+        },
+        kWaitMs);
+}
+
+void TstSyncStandIn::mainTileInputReachesEveryPhone_data()
+{
+    QTest::addColumn<int>("phones");
+    QTest::newRow("2 phones") << 2;
+    QTest::newRow("10 phones") << 10;
+    QTest::newRow("300 phones") << 300;
+}
+
+void TstSyncStandIn::mainTileInputReachesEveryPhone()
+{
+    QFETCH(int, phones);
+    QVERIFY(startSync(phones));
+    ZELImageLabel *label = m_page->mainTile()->videoLabel();
+    label->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("同步粘贴"));
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool(const standin::PhoneSnapshot &)> arrived;
+    };
+    const QPoint centre = label->imageRect().center();
+    auto lastKey = [](const char *key) {
+        return [key](const standin::PhoneSnapshot &s) { return !s.keys.isEmpty() && s.keys.last().contains(key); };
+    };
+    const QList<Step> steps{
+        {"touch", [&] { playertest::click(label, centre); },
+         [](const standin::PhoneSnapshot &s) {
+             return s.touches.size() >= 2 && s.touches.last().action == TouchRecord::Action::Up &&
+                    qAbs(s.touches.last().ny - 0.5) < 0.05;
+         }},
+        {"text", [&] { playertest::commitText(label, QStringLiteral("同步")); },
+         [](const standin::PhoneSnapshot &s) { return s.text.endsWith(QStringLiteral("同步")); }},
+        {"paste", [&] { QTest::keyClick(label, Qt::Key_V, Qt::ControlModifier); },
+         // The maker's SDK takes pasted text as typed text.
+         [](const standin::PhoneSnapshot &s) {
+             return s.pasted == QStringLiteral("同步粘贴") || s.text.endsWith(QStringLiteral("同步粘贴"));
+         }},
+        {"home", [&] { m_page->findChild<QToolButton *>("toolButton_home")->click(); }, lastKey("HOME")},
+        {"back", [&] { m_page->findChild<QToolButton *>("toolButton_back")->click(); }, lastKey("BACK")},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        for (const QString &cid : qAsConst(m_cids)) {
+            const QString phone = sdkPhone(cid);
+            QVERIFY2(apitest::waitUntil([&] { return step.arrived(standin::phone(phone)); }, kWaitMs),
+                     qPrintable(QStringLiteral("%1 on %2: %3")
+                                    .arg(QLatin1String(step.name), phone,
+                                         standin::phone(phone).keys.join(QLatin1Char('|')))));
+        }
+    }
+}
+
+void TstSyncStandIn::failedFollowersByKindAndRetry()
+{
+    m_env.fake.loadLargeAccount(1, 4);
+    QVERIFY(m_env.refresh());
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDeviceByGroup(1);
+    m_cids = model->getOperateDeviceCids();
+    // The first is the main phone; the second fails once with a network
+    // code, the third is unavailable for good.
+    PhoneScript network = standin::defaultScript();
+    network.failCode = QStringLiteral("100108002");
+    network.failAttempts = 1;
+    standin::setScript(sdkPhone(m_cids.at(1)), network);
+    PhoneScript gone = standin::defaultScript();
+    gone.failCode = QStringLiteral("100000001");
+    standin::setScript(sdkPhone(m_cids.at(2)), gone);
+
+    synctest::startSyncAsController();
+    m_page = synctest::openPage(QSize(1280, 800), 50);
+    const QString failing = m_cids.at(1);
+    const QString unavailable = m_cids.at(2);
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            synctest::waitForPasses(m_page);
+            return tile(failing)->status == ZELSyncPhoneWid::TileFailed &&
+                   tile(unavailable)->status == ZELSyncPhoneWid::TileUnavailable &&
+                   tile(m_cids.at(3))->status == ZELSyncPhoneWid::TileConnected;
+        },
+        kWaitMs));
+
+    // A click on the failed tile tries again, and this time it connects.
+    const int attempts = standin::phone(sdkPhone(failing)).attempts;
+    QTest::mouseClick(m_page->followerGrid(), Qt::LeftButton, Qt::NoModifier, tile(failing)->nameRect.center());
+    QCOMPARE(tile(failing)->status, int(ZELSyncPhoneWid::TileConnecting));
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            synctest::waitForPasses(m_page);
+            return tile(failing)->status == ZELSyncPhoneWid::TileConnected;
+        },
+        kWaitMs));
+    QCOMPARE(standin::phone(sdkPhone(failing)).attempts, attempts + 1);
+    QCOMPARE(tile(unavailable)->status, int(ZELSyncPhoneWid::TileUnavailable));
+}
+
+void TstSyncStandIn::changingTheMainPhoneKeepsTheOthersStreaming()
+{
+    QVERIFY(startSync(6));
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QString oldMain = m_cids.first();
+    const QString newMain = m_cids.at(4); // a Baidu phone of the large account
+    QMap<QString, int> attempts;
+    for (const QString &cid : qAsConst(m_cids))
+        attempts[cid] = standin::phone(sdkPhone(cid)).attempts;
+
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(newMain)->menuRect.center());
+    QVERIFY(grid->tileMenu()->isVisible());
+    for (QAction *a : grid->tileMenu()->actions())
+        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuSetMain)
+            a->trigger();
+    QCOMPARE(m_page->mainTile()->getCid(), newMain);
+    QVERIFY(tile(oldMain));
+
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            synctest::waitForPasses(m_page);
+            return m_page->mainTile()->state() == ZELSyncPhoneItem::ItemPlaying &&
+                   allTiles(ZELSyncPhoneWid::TileConnected);
+        },
+        kWaitMs));
+    // The followers that stayed followers were never restarted.
+    for (const QString &cid : qAsConst(m_cids)) {
+        if (cid != oldMain && cid != newMain)
+            QCOMPARE(standin::phone(sdkPhone(cid)).attempts, attempts.value(cid));
+    }
+    // Input on the main tile now reaches the former main phone as a follower.
+    m_page->findChild<QToolButton *>("toolButton_menu")->click();
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            const QStringList keys = standin::phone(sdkPhone(oldMain)).keys;
+            return !keys.isEmpty() && keys.last().contains("MENU");
+        },
+        kWaitMs));
+}
+
+QTEST_MAIN(TstSyncStandIn)
+#include "tst_syncstandin.moc"
