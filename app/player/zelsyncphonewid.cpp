@@ -16,7 +16,8 @@
 
 namespace {
 
-const QColor kNameColour(184, 184, 184);
+// Dark enough to read on the white strip (a light grey was barely visible).
+const QColor kNameColour(89, 89, 89);
 const QColor kVeilColour(30, 30, 30, 200);
 
 bool isLandscape(const QSize &s)
@@ -348,8 +349,9 @@ void ZELSyncPhoneWid::drawTile(QPainter &painter, const SyncTileInfo &tile) cons
         break;
     }
     if (!text.isEmpty()) {
+        // The veil covers the picture only, so the name strip stays readable.
         painter.setBrush(kVeilColour);
-        painter.drawRect(tile.cellRect);
+        painter.drawRect(r);
         QFont veilFont;
         veilFont.setPixelSize(nFontSize);
         painter.setFont(veilFont);
