@@ -116,6 +116,10 @@ private:
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
     bool filterVideoInput(QEvent *event);
+    // Every action stays in sight: the text goes under the icons while the
+    // column is tall enough for all of them so, else beside them (a
+    // landscape window), rather than behind the tool bar's extension button.
+    void fitToolBar();
     void saveScreenshot(const std::function<bool(const QString &)> &save, const QString &format);
 
     // Form.
@@ -155,6 +159,7 @@ private:
     ZELLogicDevice *pLogicDevice = nullptr;
     QToolBar *pToolBar = nullptr;
     QLabel *pLabelShake = nullptr;
+    int nToolBarTallHeight = 0; // the tool bar's height with text under the icons; 0 until measured
 
     // Frame.
     QSize sizeNormal;

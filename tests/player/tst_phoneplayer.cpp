@@ -79,6 +79,7 @@ private slots:
     void resetOfAPhoneLentToThisAccountIsRefused();
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
+    void everyToolBarActionIsInSight();
     void cameraNoticeCoversTheWindow();
 
     void touchesThroughTheWindow_data();
@@ -497,6 +498,36 @@ void TstPhonePlayer::rotateSwapsTheNormalSize()
     QCOMPARE(player->size(), maximised);
     QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
     QTRY_COMPARE(player->size(), QSize(700, 500));
+}
+
+void TstPhonePlayer::everyToolBarActionIsInSight()
+{
+    // Portrait has room for the text under the icons; the shorter landscape
+    // column puts it beside them, and no action hides behind the extension button.
+    ZELPhonePlayer *player = open(kPhone, true);
+    connectStream();
+    QToolBar *bar = player->findChild<QToolBar *>();
+    const auto allInSight = [bar] {
+        for (QAction *a : bar->actions()) {
+            QWidget *button = bar->widgetForAction(a);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                return false;
+        }
+        QWidget *extension = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        return !extension || !extension->isVisible();
+    };
+    QCOMPARE(bar->actions().size(), 8);
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(allInSight());
+    testkit::saveScreen(player, QStringLiteral("player_landscape_toolbar"));
+
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QCOMPARE(player->size(), QSize(500, 700));
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QTRY_VERIFY(allInSight());
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(allInSight());
 }
 
 void TstPhonePlayer::cameraNoticeCoversTheWindow()
