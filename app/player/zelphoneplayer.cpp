@@ -502,6 +502,26 @@ void ZELPhonePlayer::showCameraNotice()
     frame->setContent(new ZELVideoAndAudioTipWid(nullptr));
 }
 
+bool ZELPhonePlayer::event(QEvent *event)
+{
+    // A modal window that opens while a finger is down on the video (the
+    // screenshot's save dialog) takes the mouse: the release never comes
+    // here, and the phone would keep the finger down.
+    if (event->type() == QEvent::WindowBlocked)
+        releaseTouch();
+    return ZELBaseWid::event(event);
+}
+
+void ZELPhonePlayer::releaseTouch()
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, label_img->mapFromGlobal(QCursor::pos()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QEvent::Type type;
+    QPointF point;
+    if (label_img->takeTouch(release, true, &type, &point))
+        ZELDeviceModel::instance()->mouseEvent(type, point, strCid, false);
+}
+
 bool ZELPhonePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == label_img)

@@ -87,6 +87,7 @@ protected:
     void initSize() override;
     void initConnect();
 
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -116,6 +117,8 @@ private:
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
     bool filterVideoInput(QEvent *event);
+    // Lifts a finger that is down on the phone, where the cursor is.
+    void releaseTouch();
     // Every action stays in sight: the text goes under the icons while the
     // column is tall enough for all of them so, else beside them (a
     // landscape window), rather than behind the tool bar's extension button.

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,7 @@ private slots:
 
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
+    void aModalWindowLiftsTheFinger();
     void keysAndInputMethodText();
     void pasteReachesThisPhoneUnlessSyncIsOn();
     void phoneNamesArePlainText();
@@ -588,6 +590,33 @@ void TstPhonePlayer::touchesThroughTheWindow()
     QCOMPARE(playertest::touchesIn(control(kPhone)->calls()), touches);
     // A touch on the video never drags the window.
     QCOMPARE(player->pos(), origin);
+}
+
+void TstPhonePlayer::aModalWindowLiftsTheFinger()
+{
+    // A dialog that opens during a touch takes the mouse, so its release
+    // never reaches the video: the phone gets it when the dialog opens.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    QWidget *label = child<QWidget>(player, "label_img");
+    sendMouse(label, QEvent::MouseButtonPress, imagePoint(player, 0.25, 0.5), Qt::LeftButton, Qt::LeftButton);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    const QStringList touches = playertest::touchesIn(control(kPhone)->calls()).split(QLatin1Char(' '));
+    QCOMPARE(touches.size(), 2);
+    QCOMPARE(touches.first(), QStringLiteral("1@0.25,0.50"));
+    QVERIFY(touches.last().startsWith(QLatin1String("2@")));
+    dialog.close();
+    // The release the user gives later is not sent a second time.
+    sendMouse(label, QEvent::MouseButtonRelease, imagePoint(player, 0.25, 0.5), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).count(QLatin1Char('@')), 2);
+    // Without a touch in progress a modal window sends nothing.
+    QDialog another;
+    another.setWindowModality(Qt::ApplicationModal);
+    another.show();
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).count(QLatin1Char('@')), 2);
 }
 
 void TstPhonePlayer::keysAndInputMethodText()
