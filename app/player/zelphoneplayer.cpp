@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -507,9 +508,18 @@ bool ZELPhonePlayer::event(QEvent *event)
     // A modal window that opens while a finger is down on the video (the
     // screenshot's save dialog) takes the mouse: the release never comes
     // here, and the phone would keep the finger down.
-    if (event->type() == QEvent::WindowBlocked)
+    if (event->type() == QEvent::WindowBlocked) {
         releaseTouch();
+        releaseKeys();
+    }
     return ZELBaseWid::event(event);
+}
+
+void ZELPhonePlayer::releaseKeys()
+{
+    const QSet<int> keys = std::exchange(heldKeys, {});
+    for (int key : keys)
+        ZELDeviceModel::instance()->onKeyEvent(key, true, strCid, false);
 }
 
 void ZELPhonePlayer::releaseTouch()
@@ -585,13 +595,24 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const bool released = event->type() == QEvent::KeyRelease;
-        const int key = zelplatform::virtualKeyOf(*static_cast<QKeyEvent *>(event));
-        if (key != 0)
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = zelplatform::virtualKeyOf(*keyEvent);
+        if (key != 0) {
+            // A key held down auto-repeats as release and press pairs.
+            if (!released)
+                heldKeys.insert(key);
+            else if (!keyEvent->isAutoRepeat())
+                heldKeys.remove(key);
             model->onKeyEvent(key, released, strCid, false);
+        }
         if (released)
             emit sigReleaseKey();
         return false;
     }
+    case QEvent::FocusOut:
+        // The keys' releases go wherever the keyboard went.
+        releaseKeys();
+        return false;
     default:
         return false;
     }

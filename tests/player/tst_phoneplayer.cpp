@@ -86,6 +86,7 @@ private slots:
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
     void aModalWindowLiftsTheFinger();
+    void keysHeldWhenTheKeyboardGoesAreReleased();
     void keysAndInputMethodText();
     void pasteReachesThisPhoneUnlessSyncIsOn();
     void phoneNamesArePlainText();
@@ -617,6 +618,34 @@ void TstPhonePlayer::aModalWindowLiftsTheFinger()
     another.setWindowModality(Qt::ApplicationModal);
     another.show();
     QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).count(QLatin1Char('@')), 2);
+}
+
+void TstPhonePlayer::keysHeldWhenTheKeyboardGoesAreReleased()
+{
+    // The release of a key held while a dialog opens, or while the user
+    // switches windows, goes elsewhere: the phone gets it then, once.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QWidget *label = child<QWidget>(player, "label_img");
+    control(kPhone)->clearCalls();
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_B);
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_B);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 1 66", "key 2 66", "key 2 65"}));
+    dialog.close();
+    QCOMPARE(control(kPhone)->calls().size(), 4);
+
+    control(kPhone)->clearCalls();
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_C);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(label, &focusOut);
+    QApplication::sendEvent(label, &focusOut);
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 67", "key 2 67"}));
 }
 
 void TstPhonePlayer::keysAndInputMethodText()
