@@ -28,6 +28,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kShakeShownMs = 1500;
@@ -221,6 +224,7 @@ void ZELPhonePlayer::initUi()
         action->setProperty("id", tool.id);
     }
     verticalLayout_bar->insertWidget(0, pToolBar, 1);
+    pToolBar->installEventFilter(this);
 
     label_tipIcon->setText(QString());
     // It only shows the notice's kind: a click must not flip it.
@@ -499,11 +503,72 @@ void ZELPhonePlayer::showCameraNotice()
     frame->setContent(new ZELVideoAndAudioTipWid(nullptr));
 }
 
+bool ZELPhonePlayer::event(QEvent *event)
+{
+    // A modal window that opens while a finger is down on the video (the
+    // screenshot's save dialog) takes the mouse: the release never comes
+    // here, and the phone would keep the finger down.
+    if (event->type() == QEvent::WindowBlocked) {
+        releaseTouch();
+        releaseKeys();
+    }
+    return ZELBaseWid::event(event);
+}
+
+void ZELPhonePlayer::releaseKeys()
+{
+    const QSet<int> keys = std::exchange(heldKeys, {});
+    for (int key : keys)
+        ZELDeviceModel::instance()->onKeyEvent(key, true, strCid, false);
+}
+
+void ZELPhonePlayer::releaseTouch()
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, label_img->mapFromGlobal(QCursor::pos()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QEvent::Type type;
+    QPointF point;
+    if (label_img->takeTouch(release, true, &type, &point))
+        ZELDeviceModel::instance()->mouseEvent(type, point, strCid, false);
+}
+
 bool ZELPhonePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == label_img)
         return filterVideoInput(event);
+    if (watched == pToolBar && event->type() == QEvent::Resize)
+        fitToolBar();
     return ZELBaseWid::eventFilter(watched, event);
+}
+
+void ZELPhonePlayer::fitToolBar()
+{
+    // The column's height does not depend on the tool bar's style (the tool
+    // bar takes what the side keys leave), so switching cannot flip back and
+    // forth. The tall height is measured once, while the text is under the
+    // icons: the tool bar's size hint is the size that shows every action.
+    if (pToolBar->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+        nToolBarTallHeight = pToolBar->sizeHint().height();
+    const Qt::ToolButtonStyle style = pToolBar->height() >= nToolBarTallHeight ? Qt::ToolButtonTextUnderIcon
+                                                                              : Qt::ToolButtonTextBesideIcon;
+    if (style == pToolBar->toolButtonStyle())
+        return;
+    pToolBar->setToolButtonStyle(style);
+    // Beside their text the icons line up in one column when the buttons,
+    // which the tool bar centres, are all as wide as the widest.
+    QList<QWidget *> buttons;
+    int widest = 0;
+    for (QAction *action : pToolBar->actions()) {
+        if (QWidget *button = pToolBar->widgetForAction(action)) {
+            button->setMinimumWidth(0);
+            buttons << button;
+            widest = std::max(widest, button->sizeHint().width());
+        }
+    }
+    if (style == Qt::ToolButtonTextBesideIcon) {
+        for (QWidget *button : qAsConst(buttons))
+            button->setMinimumWidth(widest);
+    }
 }
 
 bool ZELPhonePlayer::filterVideoInput(QEvent *event)
@@ -530,13 +595,24 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const bool released = event->type() == QEvent::KeyRelease;
-        const int key = zelplatform::virtualKeyOf(*static_cast<QKeyEvent *>(event));
-        if (key != 0)
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = zelplatform::virtualKeyOf(*keyEvent);
+        if (key != 0) {
+            // A key held down auto-repeats as release and press pairs.
+            if (!released)
+                heldKeys.insert(key);
+            else if (!keyEvent->isAutoRepeat())
+                heldKeys.remove(key);
             model->onKeyEvent(key, released, strCid, false);
+        }
         if (released)
             emit sigReleaseKey();
         return false;
     }
+    case QEvent::FocusOut:
+        // The keys' releases go wherever the keyboard went.
+        releaseKeys();
+        return false;
     default:
         return false;
     }

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -87,6 +88,7 @@ protected:
     void initSize() override;
     void initConnect();
 
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -116,6 +118,14 @@ private:
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
     bool filterVideoInput(QEvent *event);
+    // Lifts a finger that is down on the phone, where the cursor is.
+    void releaseTouch();
+    // Releases on the phone the keys it holds down.
+    void releaseKeys();
+    // Every action stays in sight: the text goes under the icons while the
+    // column is tall enough for all of them so, else beside them (a
+    // landscape window), rather than behind the tool bar's extension button.
+    void fitToolBar();
     void saveScreenshot(const std::function<bool(const QString &)> &save, const QString &format);
 
     // Form.
@@ -155,6 +165,8 @@ private:
     ZELLogicDevice *pLogicDevice = nullptr;
     QToolBar *pToolBar = nullptr;
     QLabel *pLabelShake = nullptr;
+    QSet<int> heldKeys; // virtual keys pressed on the video and not released yet
+    int nToolBarTallHeight = 0; // the tool bar's height with text under the icons; 0 until measured
 
     // Frame.
     QSize sizeNormal;

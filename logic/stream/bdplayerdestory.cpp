@@ -29,8 +29,10 @@ BDPlayerDestory::~BDPlayerDestory()
     m_player.reset();
     m_dataSource.reset();
     delete m_listener;
-    ZELDestoryHandover::released(counted, sPlyaerExsit, sMutex);
+    // Reported before the count drops: whoever waits for bAllClear() finds
+    // the destroyer's work done, its report included.
     qCDebug(lcPhoneControl) << "BDPlayerDestory: released a player";
+    ZELDestoryHandover::released(counted, sPlyaerExsit, sMutex);
 }
 
 bool BDPlayerDestory::bAllClear()

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -79,10 +80,13 @@ private slots:
     void resetOfAPhoneLentToThisAccountIsRefused();
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
+    void everyToolBarActionIsInSight();
     void cameraNoticeCoversTheWindow();
 
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
+    void aModalWindowLiftsTheFinger();
+    void keysHeldWhenTheKeyboardGoesAreReleased();
     void keysAndInputMethodText();
     void pasteReachesThisPhoneUnlessSyncIsOn();
     void phoneNamesArePlainText();
@@ -499,6 +503,36 @@ void TstPhonePlayer::rotateSwapsTheNormalSize()
     QTRY_COMPARE(player->size(), QSize(700, 500));
 }
 
+void TstPhonePlayer::everyToolBarActionIsInSight()
+{
+    // Portrait has room for the text under the icons; the shorter landscape
+    // column puts it beside them, and no action hides behind the extension button.
+    ZELPhonePlayer *player = open(kPhone, true);
+    connectStream();
+    QToolBar *bar = player->findChild<QToolBar *>();
+    const auto allInSight = [bar] {
+        for (QAction *a : bar->actions()) {
+            QWidget *button = bar->widgetForAction(a);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                return false;
+        }
+        QWidget *extension = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        return !extension || !extension->isVisible();
+    };
+    QCOMPARE(bar->actions().size(), 8);
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(allInSight());
+    testkit::saveScreen(player, QStringLiteral("player_landscape_toolbar"));
+
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QCOMPARE(player->size(), QSize(500, 700));
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QTRY_VERIFY(allInSight());
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(allInSight());
+}
+
 void TstPhonePlayer::cameraNoticeCoversTheWindow()
 {
     ZELPhonePlayer *player = open(kPhone);
@@ -557,6 +591,61 @@ void TstPhonePlayer::touchesThroughTheWindow()
     QCOMPARE(playertest::touchesIn(control(kPhone)->calls()), touches);
     // A touch on the video never drags the window.
     QCOMPARE(player->pos(), origin);
+}
+
+void TstPhonePlayer::aModalWindowLiftsTheFinger()
+{
+    // A dialog that opens during a touch takes the mouse, so its release
+    // never reaches the video: the phone gets it when the dialog opens.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    QWidget *label = child<QWidget>(player, "label_img");
+    sendMouse(label, QEvent::MouseButtonPress, imagePoint(player, 0.25, 0.5), Qt::LeftButton, Qt::LeftButton);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    const QStringList touches = playertest::touchesIn(control(kPhone)->calls()).split(QLatin1Char(' '));
+    QCOMPARE(touches.size(), 2);
+    QCOMPARE(touches.first(), QStringLiteral("1@0.25,0.50"));
+    QVERIFY(touches.last().startsWith(QLatin1String("2@")));
+    dialog.close();
+    // The release the user gives later is not sent a second time.
+    sendMouse(label, QEvent::MouseButtonRelease, imagePoint(player, 0.25, 0.5), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).count(QLatin1Char('@')), 2);
+    // Without a touch in progress a modal window sends nothing.
+    QDialog another;
+    another.setWindowModality(Qt::ApplicationModal);
+    another.show();
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).count(QLatin1Char('@')), 2);
+}
+
+void TstPhonePlayer::keysHeldWhenTheKeyboardGoesAreReleased()
+{
+    // The release of a key held while a dialog opens, or while the user
+    // switches windows, goes elsewhere: the phone gets it then, once.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QWidget *label = child<QWidget>(player, "label_img");
+    control(kPhone)->clearCalls();
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_B);
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_B);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 1 66", "key 2 66", "key 2 65"}));
+    dialog.close();
+    QCOMPARE(control(kPhone)->calls().size(), 4);
+
+    control(kPhone)->clearCalls();
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_C);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(label, &focusOut);
+    QApplication::sendEvent(label, &focusOut);
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 67", "key 2 67"}));
 }
 
 void TstPhonePlayer::keysAndInputMethodText()

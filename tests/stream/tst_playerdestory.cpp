@@ -9,8 +9,11 @@
 #include "swplay_u.h"
 #include "zelplayerdestory.h"
 
+#include <QLoggingCategory>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace streamtest;
 
@@ -26,6 +29,7 @@ private slots:
     void makersDestroyerStopsAndReleasesOnADestroyThread();
     void dataSourceAloneIsNotCounted();
     void baiduDestroyerStopsBothThenReleasesTheListener();
+    void baiduDestroyerHasReportedOnceAllClear();
     void destroyersFromManyThreadsAllClear();
 
 private:
@@ -102,6 +106,41 @@ void TstPlayerDestory::baiduDestroyerStopsBothThenReleasesTheListener()
                                  "SWDataSource::~SWDataSource"}));
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
     QCOMPARE(standin::violations(), QStringList());
+}
+
+namespace {
+
+std::atomic<int> g_reports{0};
+std::atomic<bool> g_clearWhenReported{false};
+QtMessageHandler g_previousHandler = nullptr;
+
+void watchReport(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("BDPlayerDestory: released a player"))) {
+        g_clearWhenReported = BDPlayerDestory::bAllClear();
+        ++g_reports;
+    }
+    g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void TstPlayerDestory::baiduDestroyerHasReportedOnceAllClear()
+{
+    // Shut-down and tests wait for bAllClear(): by then the destroyer must be
+    // done, its report included, not still writing it on the destroy thread.
+    QLoggingCategory::setFilterRules(QStringLiteral("zel.phonecontrol.debug=true"));
+    g_reports = 0;
+    g_previousHandler = qInstallMessageHandler(watchReport);
+    auto *destroyer = new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, new BaiDuPlayerListener);
+    emit destroyer->sigDestory();
+    const bool cleared = QTest::qWaitFor([] { return BDPlayerDestory::bAllClear(); }, kWaitMs);
+    const int reports = g_reports;
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(cleared);
+    QCOMPARE(reports, 1);
+    QVERIFY(!g_clearWhenReported);
 }
 
 void TstPlayerDestory::destroyersFromManyThreadsAllClear()
