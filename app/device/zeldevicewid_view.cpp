@@ -76,6 +76,14 @@ void ZELDeviceWid::refreshList()
     emit sigFunction(kActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), false}}));
 }
 
+void ZELDeviceWid::applyViewSettings()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->setHortial(ui->pushButton_h->isChecked(), QString());
+    model->setAutoRefresh(ui->pushButton_autoRefresh->isChecked());
+    model->setSyncOperate(ui->pushButton_sync->isChecked());
+}
+
 void ZELDeviceWid::toast(int type, const QString &text, int seconds)
 {
     ZELToastWid::showToast(this, type, text, seconds);
