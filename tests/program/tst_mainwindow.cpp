@@ -432,8 +432,14 @@ void TstMainWindow::upgradeAnswers()
         std::sort(shown.begin(), shown.end());
         std::sort(buttons.begin(), buttons.end());
         QCOMPARE(shown, buttons);
-        if (status == 2 && asked)
+        if (status == 2 && asked) {
+            // The box lays its buttons out for their texts once back in the
+            // event loop; the picture is taken after that.
+            for (QPushButton *b : boxes.first()->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    QTRY_VERIFY(b->width() >= b->sizeHint().width());
             testkit::saveScreen(mainWindow(), QStringLiteral("main_window_upgrade_optional"));
+        }
     }
     QCOMPARE(testkit::toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     testkit::discardPopups();
