@@ -40,6 +40,11 @@ public:
     // calls it when the page is shown again.
     void refreshList();
 
+    // Puts the page's own view settings (orientation, auto-refresh and sync
+    // operation, as its buttons show them) into the device model again: sync
+    // mode leaves the model with settings of its own.
+    void applyViewSettings();
+
     // The zoom field takes only whole percentages in this range.
     static constexpr int kMinZoom = 30;
     static constexpr int kMaxZoom = 100;

@@ -6,6 +6,7 @@
 #include "zeldevicewid.h"
 
 #include "cgroupmenuwid.h"
+#include "zelactioncode.h"
 #include "zelactiondata.h"
 #include "zelbasepopupwid.h"
 #include "zelconfig.h"
@@ -34,17 +35,6 @@
 namespace {
 
 enum ToastKind { kToastSuccess = 0, kToastWarning = 1, kToastError = 2 };
-
-enum BatchAction {
-    kActionStartSync = 24,
-    kActionBatchStartApp = 27,
-    kActionBatchStopApp = 28,
-    kActionBatchUninstallApp = 29,
-    kActionCopyIds = 30,
-    kActionOneKeyNewPhone = 31,
-    kActionBatchRename = 32,
-    kActionBatchTransfer = 33,
-};
 
 constexpr qint64 kGroupAuthorisedByOthers = -2;
 constexpr qint64 kGroupAuthorisedToOthers = -3;
@@ -218,7 +208,7 @@ void ZELDeviceWid::on_pushButton_syncPhone_clicked()
     connect(box, &ZELConfirmWid::sigAccept, this, [this] {
         if (!checkSyncCount())
             return;
-        emit sigFunction(kActionStartSync, QString());
+        emit sigFunction(ActionStartSync, QString());
         ui->pushButton_autoRefresh->setChecked(false);
         ui->pushButton_sync->setChecked(false);
         ui->widget_connectInfo->hide();
@@ -238,10 +228,10 @@ void ZELDeviceWid::showBatchMenu()
             int id;
             const char *text;
         } entries[] = {
-            {kActionBatchStartApp, QT_TR_NOOP("批量启动应用")},  {kActionBatchStopApp, QT_TR_NOOP("批量停止应用")},
-            {kActionBatchUninstallApp, QT_TR_NOOP("批量卸载应用")}, {kActionCopyIds, QT_TR_NOOP("批量复制设备id")},
-            {kActionOneKeyNewPhone, QT_TR_NOOP("批量一键新机")}, {kActionBatchRename, QT_TR_NOOP("批量重命名")},
-            {kActionBatchTransfer, QT_TR_NOOP("批量传送")},
+            {ActionBatchStartApp, QT_TR_NOOP("批量启动应用")},  {ActionBatchStopApp, QT_TR_NOOP("批量停止应用")},
+            {ActionBatchUninstallApp, QT_TR_NOOP("批量卸载应用")}, {ActionCopyIds, QT_TR_NOOP("批量复制设备id")},
+            {ActionOneKeyNewPhone, QT_TR_NOOP("批量一键新机")}, {ActionBatchRename, QT_TR_NOOP("批量重命名")},
+            {ActionBatchTransfer, QT_TR_NOOP("批量传送")},
         };
         for (const auto &entry : entries) {
             QAction *action = m_pBatchMenu->addAction(tr(entry.text));
@@ -259,18 +249,18 @@ void ZELDeviceWid::onBatchAction(QAction *action)
     const int id = action->property("id").toInt();
     QString data;
     switch (id) {
-    case kActionCopyIds:
+    case ActionCopyIds:
         QGuiApplication::clipboard()->setText(operatedCidsJoined());
         toast(kToastSuccess, tr("操作成功"), 2);
         break;
-    case kActionOneKeyNewPhone:
-    case kActionBatchRename:
-    case kActionBatchTransfer:
+    case ActionOneKeyNewPhone:
+    case ActionBatchRename:
+    case ActionBatchTransfer:
         data = ZELActionData::compact({{QStringLiteral("cid"), operatedCidsJoined()}});
         break;
-    case kActionBatchStartApp:
-    case kActionBatchStopApp:
-    case kActionBatchUninstallApp:
+    case ActionBatchStartApp:
+    case ActionBatchStopApp:
+    case ActionBatchUninstallApp:
         showAppChooser(id);
         break;
     default:

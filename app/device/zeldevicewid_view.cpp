@@ -4,6 +4,7 @@
 // left column, and the card actions it forwards with the orientation added.
 #include "zeldevicewid.h"
 
+#include "zelactioncode.h"
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldevicelistwid.h"
@@ -26,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kActionRefreshList = 22;
-constexpr int kActionPortrait = 11;
-constexpr int kActionLandscape = 12;
-constexpr int kActionSelectDevice = 8;
 
 enum SdkOrientation { kPortrait = 0, kLandscape = 1 };
 
@@ -73,7 +69,15 @@ void ZELDeviceWid::initConnect()
 
 void ZELDeviceWid::refreshList()
 {
-    emit sigFunction(kActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), false}}));
+    emit sigFunction(ActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), false}}));
+}
+
+void ZELDeviceWid::applyViewSettings()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->setHortial(ui->pushButton_h->isChecked(), QString());
+    model->setAutoRefresh(ui->pushButton_autoRefresh->isChecked());
+    model->setSyncOperate(ui->pushButton_sync->isChecked());
 }
 
 void ZELDeviceWid::toast(int type, const QString &text, int seconds)
@@ -85,7 +89,7 @@ void ZELDeviceWid::toast(int type, const QString &text, int seconds)
 
 void ZELDeviceWid::sltFunction(int nAction, QString strData)
 {
-    if (nAction == kActionSelectDevice)
+    if (nAction == ActionSelectDevice)
         updateSelectCount();
     QJsonObject data = ZELActionData::parse(strData);
     data.insert(QStringLiteral("isHortail"), ui->pushButton_h->isChecked());
@@ -292,14 +296,14 @@ void ZELDeviceWid::onShowViewRatioChanged(const QString &text)
 void ZELDeviceWid::on_pushButton_v_clicked()
 {
     ui->widget_devices->setOrientation(kPortrait);
-    emit sigFunction(kActionPortrait, QString());
+    emit sigFunction(ActionPortrait, QString());
     ZELDeviceModel::instance()->setHortial(false, QString());
 }
 
 void ZELDeviceWid::on_pushButton_h_clicked()
 {
     ui->widget_devices->setOrientation(kLandscape);
-    emit sigFunction(kActionLandscape, QString());
+    emit sigFunction(ActionLandscape, QString());
     ZELDeviceModel::instance()->setHortial(true, QString());
 }
 
@@ -321,7 +325,7 @@ void ZELDeviceWid::on_pushButton_retract_clicked()
 
 void ZELDeviceWid::on_pushButton_refreshList_clicked()
 {
-    emit sigFunction(kActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), true}}));
+    emit sigFunction(ActionRefreshList, ZELActionData::compact({{QStringLiteral("bNeedTip"), true}}));
 }
 
 void ZELDeviceWid::on_pushButton_newGroup_clicked()

@@ -4,36 +4,11 @@
 // sync mode and says so.
 #include "zelmainwid.h"
 
-#include "zeldevicemodel.h"
 #include "zeldevicewid.h"
 #include "zelphonesyncwid.h"
 
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Leaving sync mode switched the model's auto-refresh and sync operation off
-// and left it with the sync page's orientation: the device page's own
-// buttons go back into the model, so they and the model agree again. The
-// page's buttons are read by their object names until the device page offers
-// this itself.
-void restoreDevicePageSettings(QWidget *devicePage)
-{
-    if (!devicePage)
-        return;
-    const auto checked = [devicePage](const char *name) {
-        const auto *button = devicePage->findChild<QAbstractButton *>(QLatin1String(name));
-        return button && button->isChecked();
-    };
-    ZELDeviceModel *model = ZELDeviceModel::instance();
-    model->setHortial(checked("pushButton_h"), QString());
-    model->setAutoRefresh(checked("pushButton_autoRefresh"));
-    model->setSyncOperate(checked("pushButton_sync"));
-}
-
-} // namespace
 
 void ZELMainWid::showSyncPage()
 {
@@ -63,5 +38,9 @@ void ZELMainWid::sltSyncExit()
     pSyncWid = nullptr;
     widget_user->show();
     pushButton_upgrade->show();
-    restoreDevicePageSettings(pDeviceWid);
+    // Leaving switched the model's auto-refresh and sync operation off and
+    // left it with the sync page's orientation: the device page's own
+    // settings go back into it, so its buttons and the model agree again.
+    if (pDeviceWid)
+        pDeviceWid->applyViewSettings();
 }

@@ -1,5 +1,6 @@
 #include "zelphonegroupitem.h"
 
+#include "zelactioncode.h"
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kActionDeviceInfo = 6;
 
 const char kNormalColour[] = "#52C41A";
 const char kMaintenanceColour[] = "#ea7b84";
@@ -99,7 +98,7 @@ void ZELPhoneGroupItem::initConnect()
             ZELDeviceModel::instance()->unSelectDevice(m_cid);
     });
     connect(pushButton_oper, &QPushButton::clicked, this, [this] {
-        emit sigFunction(kActionDeviceInfo, ZELActionData::compact(QJsonObject{{QStringLiteral("cid"), m_cid}}));
+        emit sigFunction(ActionDeviceInfo, ZELActionData::compact(QJsonObject{{QStringLiteral("cid"), m_cid}}));
     });
     connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
             [this](const LogicStruct::device_node &node) {

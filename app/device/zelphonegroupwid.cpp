@@ -1,6 +1,7 @@
 #include "zelphonegroupwid.h"
 
 #include "updateimageobj.h"
+#include "zelactioncode.h"
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
@@ -28,12 +29,6 @@ constexpr int kCardWidth = 216;
 constexpr int kCardHeight = 384;
 // How far a hovered card's shadow reaches beyond it, plus the pen's half width.
 constexpr int kShadowWidth = 5;
-
-// Action codes the application controller dispatches.
-constexpr int kActionDeviceInfo = 6;
-constexpr int kActionSelectDevice = 8;
-constexpr int kActionAppDetail = 9;
-constexpr int kActionPlay = 10;
 
 QPixmap loadIcon(const char *path, const QSize &size)
 {
@@ -623,18 +618,18 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
             if (card.titleRect.contains(pos)) {
                 card.checked = !card.checked;
                 data.insert(QStringLiteral("checked"), card.checked);
-                action = kActionSelectDevice;
+                action = ActionSelectDevice;
             } else if (card.appIconRect.contains(pos)) {
-                action = kActionAppDetail;
+                action = ActionAppDetail;
             } else if (card.infoIconRect.contains(pos)) {
-                action = kActionDeviceInfo;
+                action = ActionDeviceInfo;
             } else {
-                action = kActionPlay;
+                action = ActionPlay;
                 card.playing = true;
             }
             break;
         }
-        if (action == kActionSelectDevice && m_bandActive) {
+        if (action == ActionSelectDevice && m_bandActive) {
             QStringList band;
             for (const PhoneCard &card : qAsConst(m_cards))
                 if (card.cardRect.intersects(m_bandRect))

@@ -199,8 +199,11 @@ void ZELSyncPhoneItem::readCurrentState()
     if (strCid.isEmpty())
         return;
     QString errCode;
-    if (ZELDeviceModel::instance()->getDeviceConnectStatus(strCid, errCode) == ZELPhoneControlBase::StateConnected)
+    const int state = ZELDeviceModel::instance()->getDeviceConnectStatus(strCid, errCode);
+    if (state == ZELPhoneControlBase::StateConnected)
         markArrived(true, true);
+    else if (state == ZELPhoneControlBase::StateFailed)
+        setState(ItemFailed); // its failure was announced before the tile listened
 }
 
 void ZELSyncPhoneItem::setHortial(bool b)

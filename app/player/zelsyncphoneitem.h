@@ -62,8 +62,8 @@ private:
     // A frame or connected notification: shows the newest picture, and
     // hides the strip once both have come since the phone was set.
     void markArrived(bool frame, bool connected);
-    // Asks the phone's stream what it already is: a stream that was running
-    // before the tile looked sends no new notification.
+    // Asks the phone's stream what it already is: a stream that was running,
+    // or had failed, before the tile looked sends no new notification.
     void readCurrentState();
 
     QWidget *widget_bg_zelSync = nullptr;

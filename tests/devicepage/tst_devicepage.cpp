@@ -13,6 +13,7 @@
 #include "zelgroupdevicemodel.h"
 #include "zelhttpmanage.h"
 #include "zelnewgroupwid.h"
+#include "zelphonecontrolbase.h"
 #include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 
@@ -73,6 +74,7 @@ private slots:
     void selectAllAndTheSelectMenuDriveTheCounters();
     void togglesAreCoupled_data();
     void togglesAreCoupled();
+    void viewSettingsGoBackIntoTheModel();
     void cardActionsCarryTheOrientation();
     void zoomAppliesOnlyValuesInRange_data();
     void zoomAppliesOnlyValuesInRange();
@@ -286,6 +288,36 @@ void TstDevicePage::togglesAreCoupled()
     QCOMPARE(model->isAutoRefresh(), autoAfter);
     QCOMPARE(model->isSyncOperate(), syncAfter);
     QCOMPARE(m_fx.child<QWidget>("widget_connectInfo")->isVisible(), autoAfter);
+}
+
+// Sync mode leaves the model in portrait with auto-refresh and sync operation
+// off; the page puts what its buttons show back.
+void TstDevicePage::viewSettingsGoBackIntoTheModel()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDevice(1, QStringLiteral("QRA0000001"), true);
+    m_fx.click("pushButton_h");
+    m_fx.click("pushButton_sync");
+    QVERIFY(model->isAutoRefresh() && model->isSyncOperate());
+
+    model->setHortial(false, QString());
+    model->setAutoRefresh(false);
+    model->setSyncOperate(false);
+    m_fx.page()->applyViewSettings();
+    QVERIFY(model->isAutoRefresh());
+    QVERIFY(model->isSyncOperate());
+    // The model-wide orientation shows in a control object made afterwards.
+    model->selectDevice(1, QStringLiteral("QRA0000002"), true);
+    QVERIFY(model->getControl(QStringLiteral("QRA0000002")));
+    QVERIFY(model->getControl(QStringLiteral("QRA0000002"))->isHortial());
+
+    m_fx.click("pushButton_v");
+    m_fx.click("pushButton_autoRefresh"); // off, and sync operation with it
+    model->setAutoRefresh(true);
+    model->setSyncOperate(true);
+    m_fx.page()->applyViewSettings();
+    QVERIFY(!model->isAutoRefresh());
+    QVERIFY(!model->isSyncOperate());
 }
 
 // --- card actions, zoom and orientation ---------------------------------------------------------

@@ -58,6 +58,7 @@ private slots:
     void cleanupTestCase();
 
     void windowFrame();
+    void windowThatDoesNotFitStaysMaximised();
     void actionTable_data();
     void actionTable();
     void selectReadsIdsAndSkipsEmptyOnes();
@@ -99,7 +100,9 @@ void TstMainWindow::initTestCase()
     m_env = std::make_unique<ProgramEnvironment>();
     QVERIFY(m_env->isValid());
     testkit::initSdks();
-    ZELDpiTool::initScale();
+    // The offscreen screen (800 x 600) would scale every text down to 8 px;
+    // the window is shown as on a common desktop screen.
+    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(1280, 720), true});
     ZELLogicThreadPool::instance()->init();
     ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
     ZELObject::setShutdownPollMs(20);
@@ -117,6 +120,12 @@ void TstMainWindow::init()
     m_env->service().clearFailures();
     m_env->service().clearRequests();
     m_urls->opened.clear();
+    // Maximised, the window takes the offscreen screen's 800 x 600 and its
+    // screenshots would show the view bar cut; every test starts normal.
+    if (mainWindow()) {
+        mainWindow()->restoreWindow();
+        mainWindow()->resize(ZELDpiTool::getWindowSize());
+    }
 }
 
 void TstMainWindow::cleanup()
@@ -150,8 +159,8 @@ void TstMainWindow::windowFrame()
     QVERIFY(child<QToolButton>("toolButton_device")->isChecked());
     QVERIFY(w->devicePage() && w->devicePage()->isVisible());
 
-    // The offscreen screen (800 x 600) is smaller than the window: maximised
-    // for good, without maximise or restore.
+    // A window that does not fit the screen is maximised for good, without
+    // maximise or restore.
     if (!ZELDpiTool::isFitScreen()) {
         QVERIFY(w->isMaximized());
         QVERIFY(!child<QPushButton>("pushButton_max")->isVisible());
@@ -169,6 +178,24 @@ void TstMainWindow::windowFrame()
     w->maximizeWindow();
     QCOMPARE(w->getShadowMargins(), QMargins());
     QVERIFY(child<QPushButton>("pushButton_restore")->isVisible());
+}
+
+void TstMainWindow::windowThatDoesNotFitStaysMaximised()
+{
+    const ZELDpiTool::ScaleResult desktop{ZELDpiTool::getScale(), ZELDpiTool::getWindowSize(),
+                                          ZELDpiTool::isFitScreen()};
+    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(800, 600), false});
+    {
+        ZELMainWid w;
+        QVERIFY(w.isMaximized());
+        QVERIFY(w.findChild<QPushButton *>("pushButton_max")->isHidden());
+        QVERIFY(w.findChild<QPushButton *>("pushButton_restore")->isHidden());
+        QVERIFY(w.findChild<QPushButton *>("pushButton_min")->isVisible());
+        QVERIFY(w.findChild<QPushButton *>("pushButton_close")->isVisible());
+        QCOMPARE(w.getShadowMargins(), QMargins());
+    }
+    ZELDpiTool::applyScale(desktop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // What each action leads to, as a user sees it.
@@ -405,8 +432,14 @@ void TstMainWindow::upgradeAnswers()
         std::sort(shown.begin(), shown.end());
         std::sort(buttons.begin(), buttons.end());
         QCOMPARE(shown, buttons);
-        if (status == 2 && asked)
+        if (status == 2 && asked) {
+            // The box lays its buttons out for their texts once back in the
+            // event loop; the picture is taken after that.
+            for (QPushButton *b : boxes.first()->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    QTRY_VERIFY(b->width() >= b->sizeHint().width());
             testkit::saveScreen(mainWindow(), QStringLiteral("main_window_upgrade_optional"));
+        }
     }
     QCOMPARE(testkit::toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     testkit::discardPopups();

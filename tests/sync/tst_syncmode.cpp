@@ -61,7 +61,9 @@ void TstSyncMode::initTestCase()
     m_env = std::make_unique<ProgramEnvironment>();
     QVERIFY(m_env->isValid());
     testkit::initSdks();
-    ZELDpiTool::initScale();
+    // The offscreen screen (800 x 600) would scale every text down to 8 px;
+    // the window is shown as on a common desktop screen.
+    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(1280, 720), true});
     ZELLogicThreadPool::instance()->init();
     ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
     ZELObject::setShutdownPollMs(20);
@@ -122,6 +124,13 @@ void TstSyncMode::enterLeaveAndEnterAgain()
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the confirm box
     QTRY_COMPARE(first->mainTile()->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    const auto followersShown = [&first] {
+        for (const SyncTileInfo &tile : first->followerGrid()->tiles())
+            if (tile.status != ZELSyncPhoneWid::TileConnected || tile.image.isNull())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(followersShown(), 10000);
     QVERIFY(testkit::saveScreen(mainWindow(), QStringLiteral("main_window_sync_mode")));
 
     // Maximised and restored, the page still fills the panel.

@@ -72,6 +72,7 @@ private slots:
     void mainTileShowsARunningStreamAtOnce();
     void mainTileOverlayNeedsFrameAndConnection();
     void mainTileFailureAndRetry();
+    void mainTileShowsAFailureThatCameBeforeIt();
     void mainTileSwitchDropsThePreviousPhone();
     void mainTileNameIsPlainText();
     void pasteFromTheMainTile();
@@ -459,6 +460,25 @@ void TstSyncPage::mainTileFailureAndRetry()
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
     QVERIFY(retry->isHidden());
+    QCOMPARE(control(m_phones.first())->calls(), QStringList{"play"});
+}
+
+void TstSyncPage::mainTileShowsAFailureThatCameBeforeIt()
+{
+    startWith(2);
+    // The main phone's stream failed between the start of sync and the page:
+    // the failure went out while nobody listened.
+    control(m_phones.first())->fail("100108002");
+    QCoreApplication::processEvents();
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemFailed));
+    auto *retry = main->findChild<QPushButton *>("pushButton_retry");
+    QVERIFY(retry->isVisibleTo(main));
+
+    clearCalls();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
     QCOMPARE(control(m_phones.first())->calls(), QStringList{"play"});
 }
 
