@@ -398,8 +398,21 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
 
     if (card.playing) {
         painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
+        // The accent blue is unreadable on many phone screens: the text sits
+        // on a white pill of its own.
+        const QString text = tr("正在播流...");
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int padX = metrics.height() / 2;
+        const int padY = metrics.height() / 4;
+        QRect pill(QPoint(0, 0), QSize(metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY));
+        pill.moveCenter(card.imageRect.center());
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         painter.setPen(QColor(colorByIndex(0)));
-        painter.drawText(card.imageRect, Qt::AlignCenter, tr("正在播流..."));
+        painter.drawText(pill, Qt::AlignCenter, text);
+        painter.restore();
     }
 
     paintTitleBar(painter, card);

@@ -170,6 +170,7 @@ private slots:
     void cardsShowFramesFromTheStandIn();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
+    void playingTextReadableOverAnyPicture();
 
 private:
     // No control objects: the model's selection only.
@@ -728,6 +729,28 @@ void TstPhoneGroupWid::phoneIdReadableOverTheDefaultThumbnail()
                              + 0.0722 * linear(under.blueF());
     const double contrast = 1.05 / (luminance + 0.05);
     QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("white on %1: %2").arg(under.name()).arg(contrast)));
+}
+
+void TstPhoneGroupWid::playingTextReadableOverAnyPicture()
+{
+    withoutStreams();
+    selectAll();
+    const QString cid = m_grid->cards().value(0).cid;
+    emit m_model->sigStartPlay(cid);
+    QVERIFY(m_grid->cards().value(0).playing);
+    const PhoneCard card = m_grid->cards().value(0);
+    const QImage shot = m_grid->grab().toImage();
+    // Around the middle of the picture, where the text stands, a good share of
+    // the pixels is the light backing behind the blue text, whatever the phone
+    // shows (over the dark default picture, without it, none is).
+    int light = 0;
+    int all = 0;
+    const QPoint centre = card.imageRect.center();
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -24; dx <= 24; ++dx, ++all)
+            light += shot.pixelColor((centre + QPoint(dx, dy)) * shot.devicePixelRatio()).lightness() > 230 ? 1 : 0;
+    QVERIFY2(light * 3 > all, qPrintable(QStringLiteral("%1 of %2 pixels light").arg(light).arg(all)));
+    emit m_model->sigStopPlay(cid);
 }
 
 QTEST_MAIN(TstPhoneGroupWid)
