@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kToastSeconds = 3;
 constexpr int kToastSuccess = 0;
 constexpr int kToastWarning = 1;
+const char kTextColor[] = "#1D1D1D";
+const char kHintColor[] = "#8C8C8C";
 
 } // namespace
 
@@ -95,7 +98,7 @@ void ZELNewGroupWid::initStyle()
             "padding-left:%1px;padding-right:%1px;}"
             "QPushButton#pushButton_ok:hover{font-size:%2px;background:%8;border:none;border-radius:%5px;"
             "color:#FFFFFF;}"
-            "QLineEdit#lineEdit_name{border:%3px solid %4;font-size:%2px;color:#1D1D1D;border-radius:%5px;}"
+            "QLineEdit#lineEdit_name{border:%3px solid %4;font-size:%2px;border-radius:%5px;}"
             "QLineEdit#lineEdit_name:focus{border:%3px solid %6;}"
             "QWidget#widget_bg{background:#FFFFFF;border:%3px solid %4;border-radius:%5px;}")
             .arg(scaled(10))
@@ -106,6 +109,12 @@ void ZELNewGroupWid::initStyle()
             .arg(accent)
             .arg(colorByIndex(3))
             .arg(colorByIndex(1)));
+    // A text colour in the sheet would paint the hint "分组名称" as dark as a
+    // typed name, so both colours go through the palette.
+    QPalette palette = lineEdit_name->palette();
+    palette.setColor(QPalette::Text, QColor(QLatin1String(kTextColor)));
+    palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(kHintColor)));
+    lineEdit_name->setPalette(palette);
 }
 
 void ZELNewGroupWid::initConnect()
