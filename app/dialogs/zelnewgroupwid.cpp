@@ -120,6 +120,8 @@ void ZELNewGroupWid::initStyle()
 void ZELNewGroupWid::initConnect()
 {
     connect(pushButton_ok, &QPushButton::clicked, this, &ZELNewGroupWid::onOk);
+    // A one-field popup: Return is what a user presses when the name is typed.
+    connect(lineEdit_name, &QLineEdit::returnPressed, this, &ZELNewGroupWid::onOk);
     connect(pushButton_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_groupApi, &ZELLogicGroup::sigNewGroup, this, &ZELNewGroupWid::onResult);
     connect(m_groupApi, &ZELLogicGroup::sigModifyGroup, this, &ZELNewGroupWid::onResult);

@@ -73,6 +73,7 @@ private slots:
     void failureReturnsToEditing();
     void answerAfterClosingIsDropped();
     void hintIsLighterThanTypedName();
+    void returnKeySendsOnce();
 
 private:
     ZELNewGroupWid *open(int mode);
@@ -256,6 +257,19 @@ void TstNewGroupWid::hintIsLighterThanTypedName()
     const int typed = darkestInk(field(popup));
     QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
     QVERIFY2(hint > typed + 60, qPrintable(QString("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstNewGroupWid::returnKeySendsOnce()
+{
+    m_env.fake.setDelay(kAddPath, 300);
+    ZELNewGroupWid *popup = open(0);
+    field(popup)->setFocus();
+    field(popup)->insert("销售部");
+    QTest::keyClick(field(popup), Qt::Key_Return);
+    QVERIFY(popup->isWaiting());
+    QTest::keyClick(field(popup), Qt::Key_Return); // while waiting: nothing more
+    QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
+    QCOMPARE(namesAdded(m_env.fake), QStringList{"销售部"});
 }
 
 QTEST_MAIN(TstNewGroupWid)
