@@ -33,6 +33,9 @@ ZELNewGroupWid::ZELNewGroupWid(int mode, QWidget *parent)
     initSize();
     initStyle();
     initConnect();
+    // A popup gets the keyboard but gives it to no child by itself: the name
+    // is typed at once, without a click into the field first.
+    lineEdit_name->setFocus();
 }
 
 ZELNewGroupWid::~ZELNewGroupWid()

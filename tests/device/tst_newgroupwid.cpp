@@ -74,6 +74,7 @@ private slots:
     void answerAfterClosingIsDropped();
     void hintIsLighterThanTypedName();
     void returnKeySendsOnce();
+    void typingGoesIntoTheField();
 
 private:
     ZELNewGroupWid *open(int mode);
@@ -270,6 +271,15 @@ void TstNewGroupWid::returnKeySendsOnce()
     QTest::keyClick(field(popup), Qt::Key_Return); // while waiting: nothing more
     QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
     QCOMPARE(namesAdded(m_env.fake), QStringList{"销售部"});
+}
+
+void TstNewGroupWid::typingGoesIntoTheField()
+{
+    // Opened from a button: the name is typed at once, without a click.
+    ZELNewGroupWid *popup = open(0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field(popup)));
+    QTest::keyClicks(QApplication::focusWidget(), "QA");
+    QCOMPARE(field(popup)->text(), QString("QA"));
 }
 
 QTEST_MAIN(TstNewGroupWid)
