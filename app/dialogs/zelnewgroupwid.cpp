@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kToastSeconds = 3;
 constexpr int kToastSuccess = 0;
 constexpr int kToastWarning = 1;
+const char kTextColor[] = "#1D1D1D";
+const char kHintColor[] = "#8C8C8C";
 
 } // namespace
 
@@ -30,6 +33,9 @@ ZELNewGroupWid::ZELNewGroupWid(int mode, QWidget *parent)
     initSize();
     initStyle();
     initConnect();
+    // A popup gets the keyboard but gives it to no child by itself: the name
+    // is typed at once, without a click into the field first.
+    lineEdit_name->setFocus();
 }
 
 ZELNewGroupWid::~ZELNewGroupWid()
@@ -95,7 +101,7 @@ void ZELNewGroupWid::initStyle()
             "padding-left:%1px;padding-right:%1px;}"
             "QPushButton#pushButton_ok:hover{font-size:%2px;background:%8;border:none;border-radius:%5px;"
             "color:#FFFFFF;}"
-            "QLineEdit#lineEdit_name{border:%3px solid %4;font-size:%2px;color:#1D1D1D;border-radius:%5px;}"
+            "QLineEdit#lineEdit_name{border:%3px solid %4;font-size:%2px;border-radius:%5px;}"
             "QLineEdit#lineEdit_name:focus{border:%3px solid %6;}"
             "QWidget#widget_bg{background:#FFFFFF;border:%3px solid %4;border-radius:%5px;}")
             .arg(scaled(10))
@@ -106,11 +112,19 @@ void ZELNewGroupWid::initStyle()
             .arg(accent)
             .arg(colorByIndex(3))
             .arg(colorByIndex(1)));
+    // A text colour in the sheet would paint the hint "分组名称" as dark as a
+    // typed name, so both colours go through the palette.
+    QPalette palette = lineEdit_name->palette();
+    palette.setColor(QPalette::Text, QColor(QLatin1String(kTextColor)));
+    palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(kHintColor)));
+    lineEdit_name->setPalette(palette);
 }
 
 void ZELNewGroupWid::initConnect()
 {
     connect(pushButton_ok, &QPushButton::clicked, this, &ZELNewGroupWid::onOk);
+    // A one-field popup: Return is what a user presses when the name is typed.
+    connect(lineEdit_name, &QLineEdit::returnPressed, this, &ZELNewGroupWid::onOk);
     connect(pushButton_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_groupApi, &ZELLogicGroup::sigNewGroup, this, &ZELNewGroupWid::onResult);
     connect(m_groupApi, &ZELLogicGroup::sigModifyGroup, this, &ZELNewGroupWid::onResult);

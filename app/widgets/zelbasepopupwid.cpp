@@ -2,8 +2,10 @@
 
 #include "zeldpitool.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -183,6 +185,7 @@ void ZELBasePopupWid::setContent(QWidget *content)
         content->setFixedWidth(width() - kNarrowedContentMargin);
     show();
     raise();
+    takeKeyboard();
 }
 
 void ZELBasePopupWid::setWebContent(QWidget *page)
@@ -202,6 +205,7 @@ void ZELBasePopupWid::setWebContent(QWidget *page)
     coverParent();
     show();
     raise();
+    takeKeyboard();
 }
 
 void ZELBasePopupWid::coverParent()
@@ -241,6 +245,29 @@ void ZELBasePopupWid::showAlone(bool narrowWideContent)
          available.y() + (available.height() - size.height()) / 2);
     show();
     raise();
+}
+
+// The overlay shuts the window under it off from the mouse; the keyboard
+// goes the same way, so a key meant for the popup never works a button
+// hidden under it.
+void ZELBasePopupWid::takeKeyboard()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)))
+        setFocus(Qt::PopupFocusReason);
+}
+
+// Escape does what the title bar's close button does; a frame without one
+// (a confirm box, the upgrade) is not closed by a key.
+void ZELBasePopupWid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        pushButton_close->isVisibleTo(this)) {
+        event->accept();
+        onCloseClicked();
+        return;
+    }
+    ZELBaseWid::keyPressEvent(event);
 }
 
 void ZELBasePopupWid::onCloseClicked()

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -60,9 +61,11 @@ protected:
     void initUi() override;
     void initStyle() override;
     void initSize() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
+    void takeKeyboard();
     void hostContent(QWidget *content);
     void coverParent();
     void showAlone(bool narrowWideContent);

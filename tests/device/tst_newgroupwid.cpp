@@ -8,6 +8,7 @@
 #include "zelnewgroupwid.h"
 #include "zeltoastwid.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,17 @@ const QByteArray kModifyPath = "/deviceGroup/modify";
 QLineEdit *field(ZELNewGroupWid *popup)
 {
     return popup->findChild<QLineEdit *>("lineEdit_name");
+}
+
+// The darkest grey of what the field shows: its hint or the typed name.
+int darkestInk(QLineEdit *edit)
+{
+    const QImage image = edit->grab().toImage();
+    int darkest = 255;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
 }
 
 QPushButton *button(ZELNewGroupWid *popup, const char *name)
@@ -60,6 +72,9 @@ private slots:
     void renameReportsTheNameSent();
     void failureReturnsToEditing();
     void answerAfterClosingIsDropped();
+    void hintIsLighterThanTypedName();
+    void returnKeySendsOnce();
+    void typingGoesIntoTheField();
 
 private:
     ZELNewGroupWid *open(int mode);
@@ -229,6 +244,42 @@ void TstNewGroupWid::answerAfterClosingIsDropped()
     QTest::qWait(500);
     QVERIFY(testkit::toastTexts().isEmpty());
     QCOMPARE(namesAdded(m_env.fake), QStringList{"新分组"}); // it may still have taken effect
+}
+
+void TstNewGroupWid::hintIsLighterThanTypedName()
+{
+    // The hint must not look like a name already typed.
+    ZELNewGroupWid *popup = open(0);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    QVERIFY(field(popup)->text().isEmpty());
+    button(popup, "pushButton_cancel")->setFocus(); // no text cursor in the picture
+    const int hint = darkestInk(field(popup));
+    field(popup)->insert("分组名称");
+    const int typed = darkestInk(field(popup));
+    QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
+    QVERIFY2(hint > typed + 60, qPrintable(QString("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstNewGroupWid::returnKeySendsOnce()
+{
+    m_env.fake.setDelay(kAddPath, 300);
+    ZELNewGroupWid *popup = open(0);
+    field(popup)->setFocus();
+    field(popup)->insert("销售部");
+    QTest::keyClick(field(popup), Qt::Key_Return);
+    QVERIFY(popup->isWaiting());
+    QTest::keyClick(field(popup), Qt::Key_Return); // while waiting: nothing more
+    QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
+    QCOMPARE(namesAdded(m_env.fake), QStringList{"销售部"});
+}
+
+void TstNewGroupWid::typingGoesIntoTheField()
+{
+    // Opened from a button: the name is typed at once, without a click.
+    ZELNewGroupWid *popup = open(0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field(popup)));
+    QTest::keyClicks(QApplication::focusWidget(), "QA");
+    QCOMPARE(field(popup)->text(), QString("QA"));
 }
 
 QTEST_MAIN(TstNewGroupWid)

@@ -8,10 +8,12 @@
 #include "zelbasepopupwid.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
+#include "zeldpitool.h"
 #include "zellogicdevice.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +142,8 @@ void TstAppListWid::offersTheRecentNames()
         combo->showPopup();
         QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
         testkit::saveScreen(combo->view()->window(), QStringLiteral("applist_dropdown"));
+        // The names in the list at their own size, not the default font's.
+        QCOMPARE(QFontInfo(combo->view()->font()).pixelSize(), scaled(20));
         combo->hidePopup();
     }
     if (QByteArray(QTest::currentDataTag()) == "none yet")

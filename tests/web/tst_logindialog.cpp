@@ -50,6 +50,7 @@ private slots:
 
     void signingInThroughThePageLogsIn();
     void wrongPasswordShowsTheServicesMessage();
+    void messageGoesWhenTheUserTypes();
     void unusableResultIsRefusedAndThePageSaysSo_data();
     void unusableResultIsRefusedAndThePageSaysSo();
     void bridgeChecksTheResult_data();
@@ -182,6 +183,23 @@ void TstLoginDialog::wrongPasswordShowsTheServicesMessage()
     QVERIFY(finished.isEmpty());
     QVERIFY(m_dialog->isVisible());
     QVERIFY(ZELUserModel::Instance()->getAuthInfo().isEmpty());
+}
+
+void TstLoginDialog::messageGoesWhenTheUserTypes()
+{
+    QVERIFY(showReady());
+    QWidget *input = m_dialog->webView()->webView()->focusProxy();
+    QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('account').focus();"
+                                             " document.activeElement.id === 'account'")));
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('message').textContent !== ''")));
+    QCOMPARE(pageMessage(), QStringLiteral("请输入账号"));
+
+    // The account typed: the request for it must not stay beside it.
+    QTest::keyClicks(input, kAccount);
+    QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('account').value.length > 0")));
+    QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('message').textContent === ''")));
+    QVERIFY(m_service->requestsTo(FakeService::signInPath()).isEmpty());
 }
 
 void TstLoginDialog::unusableResultIsRefusedAndThePageSaysSo_data()

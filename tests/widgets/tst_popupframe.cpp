@@ -93,6 +93,7 @@ private slots:
     void closeButtonClosesThroughTheContent();
     void closeButtonDiscardsAContentOfAnotherKind();
     void webPageDecidesOnClosing();
+    void escapeClosesLikeTheCloseButton();
     void untitledFrameKeepsTheContentInsideThePanel();
     void mainWidgetPointerFollowsTheWindow();
     void withoutAnyWindowTheFrameStandsAlone();
@@ -214,6 +215,38 @@ void TstPopupFrame::webPageDecidesOnClosing()
 
     page->agreeToClose = true;
     QTest::mouseClick(closeButton(frame), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPopupFrame::escapeClosesLikeTheCloseButton()
+{
+    StandInMainWid main(5);
+    auto *behind = new QPushButton(QStringLiteral("批量操作"), &main);
+    QSignalSpy pressedBehind(behind, &QPushButton::clicked);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    behind->setFocus();
+
+    // The keyboard leaves the window under the overlay with the mouse.
+    QPointer<ZELBasePopupWid> untitled = new ZELBasePopupWid(QString(), &main);
+    untitled->showTitle(false);
+    untitled->setContent(new StandInContent);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(pressedBehind.count(), 0);
+    // Without a close button no key closes it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!untitled.isNull() && untitled->isVisible());
+    delete untitled;
+
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+    QPointer<StandInContent> content = new StandInContent;
+    int handled = 0;
+    connect(content.data(), &ZELBasePopContentWid::sigClose, this, [&] { ++handled; });
+    frame->setContent(content);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(handled, 1);
     QTRY_VERIFY(frame.isNull());
 }
 
