@@ -19,8 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
@@ -116,9 +117,15 @@ void ZELDeviceWid::initStyle()
     ui->widget_serch->setStyleSheet(
         QStringLiteral("QWidget#widget_serch{border-radius:%1px;border:%2px solid #E2E0E1;}"
                        "QWidget#widget_serch:hover{border-radius:%1px;border:%2px solid #1D72DC;}"
-                       "QLineEdit#lineEdit_serch{font-size:%3px;color:#353535;}"
+                       "QLineEdit#lineEdit_serch{font-size:%3px;}"
                        "QPushButton#pushButton_serch{background:transparent;border:0px;}")
             .arg(px(4), px(1), px(14)));
+    // A colour in the sheet would paint the hint "搜索云手机" as dark as typed
+    // text; through the palette the hint stays grey.
+    QPalette serchPalette = ui->lineEdit_serch->palette();
+    serchPalette.setColor(QPalette::Text, QColor(0x35, 0x35, 0x35));
+    serchPalette.setColor(QPalette::PlaceholderText, QColor(0xBF, 0xBF, 0xBF));
+    ui->lineEdit_serch->setPalette(serchPalette);
     ui->scrollAreaWidgetContents_3->setStyleSheet(
         QStringLiteral("QWidget#scrollAreaWidgetContents_3{background:white;}"));
     ui->pushButton_serch->setIcon(QIcon(QStringLiteral("source/skin/devicelist/serch.png")));

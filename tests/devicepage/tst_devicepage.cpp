@@ -69,6 +69,7 @@ private slots:
     void init();
     void cleanup();
 
+    void serchHintIsLighterThanTypedText();
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
@@ -577,6 +578,28 @@ void TstDevicePage::screenWithThirtyPhones()
              qPrintable(connected->text()));
     QTest::qWait(1500); // one thumbnail pass of the grid
     testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_30_selected"));
+}
+
+void TstDevicePage::serchHintIsLighterThanTypedText()
+{
+    // The hint "搜索云手机" must not look like a keyword already typed.
+    auto *field = m_fx.child<QLineEdit>("lineEdit_serch");
+    QVERIFY(field->text().isEmpty());
+    const auto darkestInk = [field] {
+        const QImage image = field->grab().toImage();
+        int darkest = 255;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                darkest = qMin(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    field->clearFocus(); // no text cursor in the picture
+    const int hint = darkestInk();
+    field->setText(QStringLiteral("搜索云手机"));
+    const int typed = darkestInk();
+    field->clear();
+    QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
+    QVERIFY2(hint > typed + 60, qPrintable(QStringLiteral("hint %1, typed %2").arg(hint).arg(typed)));
 }
 
 QTEST_MAIN(TstDevicePage)
