@@ -258,7 +258,8 @@ void ZELPhonePlayer::initStyle()
                                  "QPushButton#pushButton_home{border-image:url(source/skin/player/home.png);}"
                                  "QPushButton#pushButton_menu{border-image:url(source/skin/player/menu.png);}"
                                  "QToolBar{background:transparent;border:none;}"
-                                 "QToolButton{background:transparent;}"
+                                 "QToolButton{background:transparent;border:none;}"
+                                 "QToolButton:hover{background:#F0F0F0;border:none;border-radius:4px;}"
                                  "QPushButton#pushButton_min{border-image:url(source/skin/main_min.png);}"
                                  "QPushButton#pushButton_max{border-image:url(source/skin/main_max.png);}"
                                  "QPushButton#pushButton_max:checked{border-image:url(source/skin/restore.png);}"
@@ -597,7 +598,9 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
         const bool released = event->type() == QEvent::KeyRelease;
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = zelplatform::virtualKeyOf(*keyEvent);
-        if (key != 0) {
+        // A release whose press went elsewhere (Return in the save dialog, say)
+        // is not the phone's: it would reach it as a stray key-up.
+        if (key != 0 && (!released || heldKeys.contains(key))) {
             // A key held down auto-repeats as release and press pairs.
             if (!released)
                 heldKeys.insert(key);

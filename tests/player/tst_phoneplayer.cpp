@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -81,6 +82,7 @@ private slots:
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
     void everyToolBarActionIsInSight();
+    void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
 
     void touchesThroughTheWindow_data();
@@ -533,6 +535,27 @@ void TstPhonePlayer::everyToolBarActionIsInSight()
     QTRY_VERIFY(allInSight());
 }
 
+void TstPhonePlayer::hoveredToolButtonStaysLight()
+{
+    // Over a see-through window a transparent hover panel showed as a black
+    // square that hid the button's label.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    QVERIFY(QTest::qWaitForWindowExposed(player));
+    QToolBar *bar = player->findChild<QToolBar *>();
+    QToolButton *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->actions().value(0)));
+    QVERIFY(button);
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button, &enter);
+    const QImage shot = player->grab(QRect(button->mapTo(player, QPoint(0, 0)), button->size())).toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
+    QVERIFY2(dark * 4 < shot.width() * shot.height(), qPrintable(QString::number(dark)));
+}
+
 void TstPhonePlayer::cameraNoticeCoversTheWindow()
 {
     ZELPhonePlayer *player = open(kPhone);
@@ -646,6 +669,11 @@ void TstPhonePlayer::keysHeldWhenTheKeyboardGoesAreReleased()
     QApplication::sendEvent(label, &focusOut);
     QApplication::sendEvent(label, &focusOut);
     QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 67", "key 2 67"}));
+
+    // A release whose press went elsewhere (Return in the save dialog) is not the phone's.
+    control(kPhone)->clearCalls();
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_Return);
+    QVERIFY(control(kPhone)->calls().isEmpty());
 }
 
 void TstPhonePlayer::keysAndInputMethodText()
