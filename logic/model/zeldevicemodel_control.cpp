@@ -14,10 +14,64 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <memory>
+#include <vector>
+
 using LogicStruct::device_node;
 
 namespace {
 
+void deleteInOwnThreads(std::vector<ZELPhoneControlBase *> controls)
+{
+    if (controls.empty())
+        return;
+    // sigStopPlay reached the GUI thread's views either directly (emitted
+    // there) or as an event queued before this one. Deleting in the object's
+    // own thread lets a start it is running end first.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        for (ZELPhoneControlBase *control : controls)
+            control->deleteLater();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [controls = std::move(controls)] {
+            for (ZELPhoneControlBase *control : controls)
+                control->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
+// The control objects whose sigStopPlay one thread's pending emissions send.
+// Each emission holds the batch; the last one to go (after every emission of
+// the batch ran, nested ones included) hands them all over at once, so an
+// operation on thousands of phones queues one release instead of one each.
+// Only the thread that made the batch touches it.
+class ReleaseBatch
+{
+public:
+    ReleaseBatch() = default;
+    ~ReleaseBatch() { deleteInOwnThreads(std::move(m_controls)); }
+    Q_DISABLE_COPY(ReleaseBatch)
+
+    void add(ZELPhoneControlBase *control) { m_controls.push_back(control); }
+
+    // The batch this thread's emissions fill until they have all run.
+    static std::shared_ptr<ReleaseBatch> current()
+    {
+        thread_local std::weak_ptr<ReleaseBatch> open;
+        std::shared_ptr<ReleaseBatch> batch = open.lock();
+        if (!batch) {
+            batch = std::make_shared<ReleaseBatch>();
+            open = batch;
+        }
+        return batch;
+    }
+
+private:
+    std::vector<ZELPhoneControlBase *> m_controls;
+};
 
 } // namespace
 
@@ -121,29 +175,28 @@ void ZELDeviceModel::deleteControl(const QString &cid)
         }
     }
     // Whoever holds the pointer drops it on sigStopPlay; the object is freed
-    // only after that.
-    ZELModelLock::notify([this, cid, control] {
+    // only after that. The control objects one operation lets go of are freed
+    // together, once the last of its sigStopPlay went out.
+    if (!control) {
+        notify(&ZELDeviceModel::sigStopPlay, cid);
+        return;
+    }
+    ZELModelLock::notify([this, cid, control, batch = ReleaseBatch::current()] {
         emit sigStopPlay(cid);
-        if (control)
-            releaseControlObject(control);
+        // The stream ends now: at exit the shut-down runs after the GUI
+        // thread's event loop, and a deletion still queued there would never
+        // come. A view that still holds the object until sigStopPlay reaches
+        // it finds it stopped.
+        control->stop();
+        batch->add(control);
     });
 }
 
-void ZELDeviceModel::releaseControlObject(ZELPhoneControlBase *control)
+void ZELDeviceModel::releaseControlObjects(std::vector<ZELPhoneControlBase *> controls)
 {
-    // The stream ends now: at exit the shut-down runs after the GUI thread's
-    // event loop, and a deletion still queued there would never come. A view
-    // that still holds the object until sigStopPlay reaches it finds it stopped.
-    control->stop();
-    // sigStopPlay reached the GUI thread's views either directly (emitted
-    // there) or as an event queued before this one. Deleting in the object's
-    // own thread lets a start it is running end first.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        control->deleteLater();
-        return;
-    }
-    QMetaObject::invokeMethod(app, [control] { control->deleteLater(); }, Qt::QueuedConnection);
+    for (ZELPhoneControlBase *control : controls)
+        control->stop();
+    deleteInOwnThreads(std::move(controls));
 }
 
 void ZELDeviceModel::destoryDevice(const QString &cid)
