@@ -5,6 +5,7 @@
 
 #include "zelclipboardrelay.h"
 #include "zelcontrolcontract.h"
+#include "zelfreeelsewhere.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogging.h"
 #include "zelphonecontrolitem.h"
@@ -217,6 +218,10 @@ void ZELDeviceModel::refreshDevice()
     Lock controlLock(m_mutexControl);
     QStringList gone;      // in the order they are noticed
     QSet<QString> goneSet;
+    // The records replaced hold the last references to the old lists' texts;
+    // they are freed off this thread.
+    std::vector<device_node> retired;
+    retired.reserve(m_listSelect.size() + m_mapOperate.size());
     {
         const auto devicesLock = groups->lockDevices();
         // A phone that is gone, or that this account has since authorised to
@@ -243,14 +248,17 @@ void ZELDeviceModel::refreshDevice()
                     m_selectIdCount.remove(it->id);
                 ++m_selectIdCount[now->id];
             }
+            retired.push_back(std::move(*it));
             *it = *now;
             ++it;
         }
         // The operated phones follow in one walk of their own, those ticked
         // without a selection entry (under maintenance) included.
         for (auto &entry : m_mapOperate) {
-            if (const device_node *now = current(entry.first))
+            if (const device_node *now = current(entry.first)) {
+                retired.push_back(std::move(entry.second));
                 entry.second = *now;
+            }
             else
                 noteGone(entry.first);
         }
@@ -264,6 +272,7 @@ void ZELDeviceModel::refreshDevice()
         if (operated || controlOf(cid))
             deleteControl(cid);
     }
+    zelFreeElsewhere(groups, std::move(retired));
     notify(&ZELDeviceModel::sigRefreshSelectState);
     notify(&ZELDeviceModel::sigOperateChanged);
 }
