@@ -113,12 +113,16 @@ ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
     }
     Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock
     Lock controlLock(m_mutexControl);
-    ZELPhoneControlBase *control = controlOf(node.cid);
-    if (!control) {
+    // One search serves both the lookup and the insertion.
+    auto at = m_mapControl.lower_bound(node.cid);
+    ZELPhoneControlBase *control = nullptr;
+    if (at != m_mapControl.end() && at->first == node.cid) {
+        control = at->second;
+    } else {
         control = createControlObject(node);
         if (!control)
             return nullptr;
-        m_mapControl.emplace(node.cid, control);
+        m_mapControl.emplace_hint(at, node.cid, control);
     }
     if (m_bAutoRefresh && m_mapOperate.count(node.cid))
         requestStream(control);
