@@ -2,6 +2,7 @@
 
 #include "logicstruct.h"
 #include "zeldevicemodel.h"
+#include "zelfreeelsewhere.h"
 #include "zelgroupdevicemodel.h"
 #include "zelrequestbody.h"
 
@@ -177,7 +178,7 @@ void ZELLogicGroup::dealGroupListCallBack(int err, const ZELHttpData::request_re
 
 void ZELLogicGroup::dealGroupDeivceCallBack(int err, const ZELHttpData::request_result &result)
 {
-    const Reply reply = readReply(err, result);
+    Reply reply = readReply(err, result);
     if (!reply.bSucc) {
         // The phones, the selection and the streams stay as they are.
         emit sigErr(reply.strMsg);
@@ -185,7 +186,7 @@ void ZELLogicGroup::dealGroupDeivceCallBack(int err, const ZELHttpData::request_
         emit sigInitDeviceFailed();
         return;
     }
-    const QJsonObject byGroup = reply.root.value(QLatin1String("result")).toObject();
+    QJsonObject byGroup = reply.root.value(QLatin1String("result")).toObject();
     ZELGroupDeviceModel::DeviceMap devices;
     for (auto it = byGroup.constBegin(); it != byGroup.constEnd(); ++it) {
         std::list<device_node> nodes;
@@ -193,6 +194,8 @@ void ZELLogicGroup::dealGroupDeivceCallBack(int err, const ZELHttpData::request_
             nodes.push_back(LogicStruct::parseDeviceNode(value.toObject()));
         devices[it.key().toLongLong()] = std::move(nodes);
     }
+    // The parsed reply is freed off this thread; the phones no longer need it.
+    zelFreeElsewhere(ZELGroupDeviceModel::instance(), std::make_pair(std::move(reply.root), std::move(byGroup)));
     ZELGroupDeviceModel::instance()->updateDevices(std::move(devices));
     emit sigGroupChanged();
     emit sigRefresh(true);

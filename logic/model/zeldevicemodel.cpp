@@ -512,7 +512,10 @@ void ZELDeviceModel::clear()
     Lock controlLock(m_mutexControl);
     m_strSyncMain.clear();
     // The views that held these went away before the logout got here.
+    std::vector<ZELPhoneControlBase *> controls;
+    controls.reserve(m_mapControl.size());
     for (const auto &entry : m_mapControl)
-        releaseControlObject(entry.second);
+        controls.push_back(entry.second);
     m_mapControl.clear();
+    releaseControlObjects(std::move(controls));
 }

@@ -42,8 +42,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class DownloadCanceller;
+class QThread;
 class ZELClipboardRelay;
 class ZELPhoneControlBase;
 
@@ -254,16 +256,33 @@ private:
     ZELPhoneControlBase *createControlObject(const LogicStruct::device_node &node);
     // The control lock is held.
     ZELPhoneControlBase *controlOf(const QString &cid) const;
-    // Stops its stream at once, and deletes it in its own thread once the GUI
-    // thread has handled what was queued to it so far (the sigStopPlay for its
-    // phone among it).
-    static void releaseControlObject(ZELPhoneControlBase *control);
+    // Stops their streams at once, and deletes them each in its own thread
+    // once the GUI thread has handled what was queued to it so far (the
+    // sigStopPlay for their phones among it).
+    static void releaseControlObjects(std::vector<ZELPhoneControlBase *> controls);
 
     // --- streams (zeldevicemodel_play.cpp) ---
     // Asks the control object's thread to start the thumbnail or sync stream
     // that the phone should have by the time the request runs; nothing when
     // it should have neither by then.
     void requestStream(ZELPhoneControlBase *control);
+    // The requests made for one control thread since it last took them; one
+    // event carries them all, so selecting thousands of phones wakes each
+    // control thread once instead of once per phone.
+    struct StreamRequest
+    {
+        ZELPhoneControlBase *control;
+        QString cid;
+    };
+    struct StreamBatch
+    {
+        QObject *context = nullptr; // lives in the thread, receives the event
+        std::vector<StreamRequest> requests;
+        bool posted = false;
+    };
+    void runStreamRequests(QThread *thread);
+    // In the control object's thread: the decision and the start of one request.
+    void startRequestedStream(ZELPhoneControlBase *control, const QString &cid);
     // The operated and control locks are held.
     bool wantsSyncStream(const QString &cid);
     bool wantsThumbnail(const QString &cid);
@@ -301,6 +320,8 @@ private:
     ControlFactory m_controlFactory;
     std::recursive_mutex m_mutexPlaying;
     QStringList m_listPlaying;
+    std::mutex m_mutexStreamRequests; // taken last, alone: no model lock is taken under it
+    std::map<QThread *, StreamBatch> m_streamBatches;
     std::recursive_mutex m_mutexSession;
     std::map<QString, LogicStruct::baiduyun_play_login_info> m_mapSession;
     std::atomic<double> m_dRatio{1.0};

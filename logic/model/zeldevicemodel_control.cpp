@@ -5,6 +5,7 @@
 
 #include "zelclipboardrelay.h"
 #include "zelcontrolcontract.h"
+#include "zelfreeelsewhere.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogging.h"
 #include "zelphonecontrolitem.h"
@@ -14,10 +15,64 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <memory>
+#include <vector>
+
 using LogicStruct::device_node;
 
 namespace {
 
+void deleteInOwnThreads(std::vector<ZELPhoneControlBase *> controls)
+{
+    if (controls.empty())
+        return;
+    // sigStopPlay reached the GUI thread's views either directly (emitted
+    // there) or as an event queued before this one. Deleting in the object's
+    // own thread lets a start it is running end first.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        for (ZELPhoneControlBase *control : controls)
+            control->deleteLater();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [controls = std::move(controls)] {
+            for (ZELPhoneControlBase *control : controls)
+                control->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
+// The control objects whose sigStopPlay one thread's pending emissions send.
+// Each emission holds the batch; the last one to go (after every emission of
+// the batch ran, nested ones included) hands them all over at once, so an
+// operation on thousands of phones queues one release instead of one each.
+// Only the thread that made the batch touches it.
+class ReleaseBatch
+{
+public:
+    ReleaseBatch() = default;
+    ~ReleaseBatch() { deleteInOwnThreads(std::move(m_controls)); }
+    Q_DISABLE_COPY(ReleaseBatch)
+
+    void add(ZELPhoneControlBase *control) { m_controls.push_back(control); }
+
+    // The batch this thread's emissions fill until they have all run.
+    static std::shared_ptr<ReleaseBatch> current()
+    {
+        thread_local std::weak_ptr<ReleaseBatch> open;
+        std::shared_ptr<ReleaseBatch> batch = open.lock();
+        if (!batch) {
+            batch = std::make_shared<ReleaseBatch>();
+            open = batch;
+        }
+        return batch;
+    }
+
+private:
+    std::vector<ZELPhoneControlBase *> m_controls;
+};
 
 } // namespace
 
@@ -58,12 +113,16 @@ ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
     }
     Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock
     Lock controlLock(m_mutexControl);
-    ZELPhoneControlBase *control = controlOf(node.cid);
-    if (!control) {
+    // One search serves both the lookup and the insertion.
+    auto at = m_mapControl.lower_bound(node.cid);
+    ZELPhoneControlBase *control = nullptr;
+    if (at != m_mapControl.end() && at->first == node.cid) {
+        control = at->second;
+    } else {
         control = createControlObject(node);
         if (!control)
             return nullptr;
-        m_mapControl.emplace(node.cid, control);
+        m_mapControl.emplace_hint(at, node.cid, control);
     }
     if (m_bAutoRefresh && m_mapOperate.count(node.cid))
         requestStream(control);
@@ -121,29 +180,28 @@ void ZELDeviceModel::deleteControl(const QString &cid)
         }
     }
     // Whoever holds the pointer drops it on sigStopPlay; the object is freed
-    // only after that.
-    ZELModelLock::notify([this, cid, control] {
+    // only after that. The control objects one operation lets go of are freed
+    // together, once the last of its sigStopPlay went out.
+    if (!control) {
+        notify(&ZELDeviceModel::sigStopPlay, cid);
+        return;
+    }
+    ZELModelLock::notify([this, cid, control, batch = ReleaseBatch::current()] {
         emit sigStopPlay(cid);
-        if (control)
-            releaseControlObject(control);
+        // The stream ends now: at exit the shut-down runs after the GUI
+        // thread's event loop, and a deletion still queued there would never
+        // come. A view that still holds the object until sigStopPlay reaches
+        // it finds it stopped.
+        control->stop();
+        batch->add(control);
     });
 }
 
-void ZELDeviceModel::releaseControlObject(ZELPhoneControlBase *control)
+void ZELDeviceModel::releaseControlObjects(std::vector<ZELPhoneControlBase *> controls)
 {
-    // The stream ends now: at exit the shut-down runs after the GUI thread's
-    // event loop, and a deletion still queued there would never come. A view
-    // that still holds the object until sigStopPlay reaches it finds it stopped.
-    control->stop();
-    // sigStopPlay reached the GUI thread's views either directly (emitted
-    // there) or as an event queued before this one. Deleting in the object's
-    // own thread lets a start it is running end first.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        control->deleteLater();
-        return;
-    }
-    QMetaObject::invokeMethod(app, [control] { control->deleteLater(); }, Qt::QueuedConnection);
+    for (ZELPhoneControlBase *control : controls)
+        control->stop();
+    deleteInOwnThreads(std::move(controls));
 }
 
 void ZELDeviceModel::destoryDevice(const QString &cid)
@@ -164,6 +222,10 @@ void ZELDeviceModel::refreshDevice()
     Lock controlLock(m_mutexControl);
     QStringList gone;      // in the order they are noticed
     QSet<QString> goneSet;
+    // The records replaced hold the last references to the old lists' texts;
+    // they are freed off this thread.
+    std::vector<device_node> retired;
+    retired.reserve(m_listSelect.size() + m_mapOperate.size());
     {
         const auto devicesLock = groups->lockDevices();
         // A phone that is gone, or that this account has since authorised to
@@ -190,14 +252,17 @@ void ZELDeviceModel::refreshDevice()
                     m_selectIdCount.remove(it->id);
                 ++m_selectIdCount[now->id];
             }
+            retired.push_back(std::move(*it));
             *it = *now;
             ++it;
         }
         // The operated phones follow in one walk of their own, those ticked
         // without a selection entry (under maintenance) included.
         for (auto &entry : m_mapOperate) {
-            if (const device_node *now = current(entry.first))
+            if (const device_node *now = current(entry.first)) {
+                retired.push_back(std::move(entry.second));
                 entry.second = *now;
+            }
             else
                 noteGone(entry.first);
         }
@@ -211,6 +276,7 @@ void ZELDeviceModel::refreshDevice()
         if (operated || controlOf(cid))
             deleteControl(cid);
     }
+    zelFreeElsewhere(groups, std::move(retired));
     notify(&ZELDeviceModel::sigRefreshSelectState);
     notify(&ZELDeviceModel::sigOperateChanged);
 }

@@ -13,23 +13,69 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QThread>
 
 void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
 {
-    const QString cid = control->cid();
-    QMetaObject::invokeMethod(
-        control,
-        [this, control, cid] {
-            Lock operateLock(m_mutexOperate);
-            Lock controlLock(m_mutexControl);
-            if (controlOf(cid) != control)
-                return; // released meanwhile
-            if (wantsSyncStream(cid))
-                control->startSyncInThread();
-            else if (wantsThumbnail(cid))
-                control->startAutoRefreshInThread();
-        },
-        Qt::QueuedConnection);
+    QThread *thread = control->thread();
+    if (!thread) {
+        // Not placed in a control thread (no logic threads): nothing would run it.
+        const QString cid = control->cid();
+        QMetaObject::invokeMethod(
+            control, [this, control, cid] { startRequestedStream(control, cid); }, Qt::QueuedConnection);
+        return;
+    }
+    QObject *context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
+        StreamBatch &batch = m_streamBatches[thread];
+        if (!batch.context || batch.context->thread() != thread) {
+            // The first request for this thread, or a new thread where an
+            // ended one was: what was left for the ended one can never run.
+            if (batch.context && !batch.context->thread())
+                delete batch.context;
+            batch = StreamBatch();
+            batch.context = new QObject;
+            batch.context->moveToThread(thread);
+        }
+        batch.requests.push_back({control, control->cid()});
+        if (!batch.posted) {
+            batch.posted = true;
+            context = batch.context;
+        }
+    }
+    if (context)
+        QMetaObject::invokeMethod(context, [this, thread] { runStreamRequests(thread); }, Qt::QueuedConnection);
+}
+
+void ZELDeviceModel::runStreamRequests(QThread *thread)
+{
+    std::vector<StreamRequest> requests;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
+        const auto it = m_streamBatches.find(thread);
+        if (it == m_streamBatches.end())
+            return;
+        requests.swap(it->second.requests);
+        it->second.posted = false;
+    }
+    // One request at a time under the model's locks, as the views wait for them.
+    for (const StreamRequest &request : requests)
+        startRequestedStream(request.control, request.cid);
+}
+
+void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QString &cid)
+{
+    Lock operateLock(m_mutexOperate);
+    Lock controlLock(m_mutexControl);
+    // Released meanwhile; a control object of the map is alive, and one made
+    // since at the same address in another thread gets a request of its own.
+    if (controlOf(cid) != control || control->thread() != QThread::currentThread())
+        return;
+    if (wantsSyncStream(cid))
+        control->startSyncInThread();
+    else if (wantsThumbnail(cid))
+        control->startAutoRefreshInThread();
 }
 
 bool ZELDeviceModel::wantsSyncStream(const QString &cid)

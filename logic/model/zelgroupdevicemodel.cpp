@@ -2,6 +2,7 @@
 
 #include "zeldevicemodel.h"
 #include "zellogicthreadpool.h"
+#include "zelfreeelsewhere.h"
 #include "zelmodellock.h"
 
 #include <QThread>
@@ -86,7 +87,8 @@ void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
         m_mapDevice.swap(devices);
         rebuildIndexLocked();
     }
-    devices.clear(); // the old phones go outside the lock
+    // The old phones are freed outside the lock, and off this thread.
+    zelFreeElsewhere(this, std::move(devices));
     Lock groupLock(m_mutexGroup);
     recountGroupsLocked(false);
     ZELDeviceModel::instance()->refreshDevice();
