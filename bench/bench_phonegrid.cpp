@@ -9,19 +9,17 @@
 // Left out: the streaming SDKs (control objects that only hold a frame of the
 // thumbnail size the zoom asks for), the backing store's flush to the screen,
 // and the rebuild of the cards, which runs only when the selection changes.
+#include "benchkit.h"
 #include "logicstruct.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
-#include "zelphonecontrolbase.h"
 #include "zelphonegroupwid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -33,27 +31,6 @@ namespace {
 
 constexpr int kPhones = 300;
 constexpr int kGridWidth = 1920;
-
-// A control object that only holds the frame it was shown.
-class FrameHolder : public ZELPhoneControlBase
-{
-public:
-    explicit FrameHolder(const LogicStruct::device_node &node)
-        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
-    {
-    }
-    void startPlay() override {}
-    void stop() override {}
-    void startAutoRefreshInThread() override {}
-    void startSyncInThread() override {}
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return 1; }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-    void show(const QImage &frame) { renderOneFrameFinish(frame); }
-};
 
 QString cidOf(int n)
 {
@@ -68,7 +45,7 @@ struct Scene
     {
         ZELDeviceModel *model = ZELDeviceModel::instance();
         model->clear();
-        model->setControlFactory([](const LogicStruct::device_node &node) { return new FrameHolder(node); });
+        model->setControlFactory([](const LogicStruct::device_node &node) { return new QuietControl(node); });
         ZELGroupDeviceModel::DeviceMap phones;
         for (int i = 0; i < kPhones; ++i) {
             LogicStruct::device_node node = LogicStruct::parseDeviceNode({});
@@ -93,7 +70,7 @@ struct Scene
         for (int i = 0; i < kPhones; ++i) {
             QImage frame(thumb, QImage::Format_RGB32);
             frame.fill(QColor::fromHsv(i * 37 % 360, 120, 220));
-            static_cast<FrameHolder *>(model->getControl(cidOf(i)))->show(frame);
+            static_cast<QuietControl *>(model->getControl(cidOf(i)))->show(frame);
         }
         grid->resize(kGridWidth, grid->minimumHeight());
         grid->refreshImages();
@@ -196,14 +173,8 @@ BENCHMARK(bareDraw)->ArgName("zoom")->Arg(30)->Arg(100)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // nothing goes into the user's folders
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    const QString resources = QDir::currentPath() + QStringLiteral("/source");
-    QDir::setCurrent(home.path());
-    QFile::link(resources, home.path() + QStringLiteral("/source")); // the card icons
+    QTemporaryDir home;
+    benchkit::enterHome(home, true); // the card icons
     QApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();

@@ -12,18 +12,17 @@
 //   draws_per_frame  scaled draws of the label per frame (goal <= 1)
 //   draws_per_burst  draws after 10 frames arrived while the GUI thread was
 //                    busy (goal 1: nothing queues behind a slow paint)
+#include "benchkit.h"
 #include "logicstruct.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zelimagelabel.h"
 #include "zellogicthreadpool.h"
-#include "zelphonecontrolbase.h"
 #include "zelphoneplayer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -35,29 +34,18 @@ namespace {
 
 const QString kPhone = QStringLiteral("BENCH0001");
 
-class FrameControl : public ZELPhoneControlBase
+// A quiet control object that, when played, connects and shows its first
+// frame at once, as a stream would.
+class FrameControl : public QuietControl
 {
 public:
-    explicit FrameControl(const LogicStruct::device_node &node)
-        : ZELPhoneControlBase(nullptr, node.id, node.device_type, node.cid, QString())
-    {
-    }
+    using QuietControl::QuietControl;
     void startPlay() override
     {
-        m_mode = ModePlay;
+        QuietControl::startPlay();
         OnConnectedBase();
         OnRenderedFirstFrameBase(0, 0);
     }
-    void stop() override { m_mode = ModeStopped; }
-    void startAutoRefreshInThread() override {}
-    void startSyncInThread() override {}
-    void onMouseEvent(int, const QPointF &) override {}
-    void onKeyEvent(int, int) override {}
-    void onInputString(const std::string &) override {}
-    int screenShort() override { return captureCurrentFrame(); }
-    void onPaste(const std::string &) override {}
-    void setRatio(double) override {}
-    void show(const QImage &frame) { renderOneFrameFinish(frame); }
 };
 
 // Counts the label's paints.
@@ -224,12 +212,8 @@ BENCHMARK(frameToPaint)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the model and the configuration write nothing into the user's folders
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QDir::setCurrent(home.path());
+    QTemporaryDir home;
+    benchkit::enterHome(home, false);
     QApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();

@@ -14,6 +14,7 @@
 // Leaves out: the SDKs' networking and decoding (the stand-ins draw their
 // frames), and the flush of the backing store to a real screen (offscreen).
 #include "bdplayerdestory.h"
+#include "benchkit.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
 #include "standincontrol.h"
@@ -31,27 +32,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
+using benchkit::residentMB;
+using benchkit::waitFor;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPhones = 300; // the main phone and 299 followers
@@ -60,29 +57,6 @@ constexpr int kBaiduEvery = 5;
 QString cidOf(int n)
 {
     return QStringLiteral("SY%1").arg(n, 6, 10, QLatin1Char('0'));
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
 }
 
 double threadCpuSeconds()
@@ -244,14 +218,8 @@ BENCHMARK(inputFanOut)->ArgName("sdk_input_ignored")->Arg(1)->Arg(0)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // nothing goes into the user's folders
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    const QString resources = QDir::currentPath() + QStringLiteral("/source");
-    QDir::setCurrent(home.path());
-    QFile::link(resources, home.path() + QStringLiteral("/source")); // skins and the default phone image
+    QTemporaryDir home;
+    benchkit::enterHome(home, true); // skins and the default phone image
     QApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();

@@ -6,10 +6,9 @@
 #include "apifixture.h"
 #include "bdplayerdestory.h"
 #include "downloadimageworker.h"
-#include "kscloudplay.h"
 #include "loopbackserver.h"
+#include "sdkfixture.h"
 #include "standincontrol.h"
-#include "swplay_u.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
@@ -102,28 +101,22 @@ private:
 void TstDeviceModelSdk::initTestCase()
 {
     QVERIFY(m_env.start());
-    KSCLOUD_ENV_Init("log");
-    SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
+    sdktest::startRuntimes();
     m_model = ZELDeviceModel::instance();
 }
 
 void TstDeviceModelSdk::cleanupTestCase()
 {
     QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
-    KSCLOUD_ENV_Deinit();
-    SWRuntime::getInstance()->deinit();
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    sdktest::stopRuntimes();
+    sdktest::verifyNoViolations();
 }
 
 void TstDeviceModelSdk::init()
 {
     m_env.fake.loadSampleAccount();
     QVERIFY(m_env.refresh());
-    standin::reset();
-    PhoneScript calm;
-    calm.connectDelayMs = 20;
-    calm.fps = 10;
-    standin::setDefaultScript(calm);
+    sdktest::resetPhones(10);
     m_env.fake.clearRequests();
     m_env.fake.clearFailures();
     m_model->setScreenshotDownloadTimeout(30000);
@@ -136,15 +129,12 @@ void TstDeviceModelSdk::cleanup()
     apitest::Environment::clearModels();
     for (const QString &cid : kSelectable)
         m_env.fake.setDelay(screenshotPath(cid), 0);
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    sdktest::verifyNoViolations();
 }
 
 QString TstDeviceModelSdk::sdkPhone(const QString &cid) const
 {
-    const QJsonObject phone = m_env.fake.phone(cid);
-    if (phone.value("cloudDeviceStatus").toInt() != 2)
-        return cid;
-    return "PAD" + QString::number(phone.value("id").toVariant().toLongLong());
+    return sdktest::sdkPhone(m_env.fake, cid);
 }
 
 void TstDeviceModelSdk::screenshotsAreFetchedAtMostThreeAtOnce()

@@ -5,24 +5,19 @@
 // shows new frames; and the window as the user sees it, in portrait and in
 // landscape, is saved to the build's screens folder.
 #include "apifixture.h"
-#include "bdplayerdestory.h"
-#include "kscloudplay.h"
 #include "playertestkit.h"
 #include "screens.h"
+#include "sdkfixture.h"
 #include "skinresources.h"
 #include "standincontrol.h"
-#include "swplay_u.h"
 #include "zeldevicemodel.h"
 #include "zelimagelabel.h"
 #include "zelphonecontrolbase.h"
 #include "zelphoneplayer.h"
-#include "zelplayerdestory.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
 
-using standin::PhoneScript;
 using standin::ScriptEvent;
 using standin::TouchRecord;
 
@@ -43,11 +38,6 @@ QString describe(const QList<TouchRecord> &touches)
         out << QStringLiteral("%1@%2,%3").arg(QLatin1String(name)).arg(t.nx, 0, 'f', 2).arg(t.ny, 0, 'f', 2);
     }
     return out.join(QLatin1Char(' '));
-}
-
-bool allReleased()
-{
-    return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && standin::liveObjectCount("stream") == 0;
 }
 
 } // namespace
@@ -87,27 +77,21 @@ void TstPlayerStandIn::initTestCase()
 {
     QVERIFY(m_env.start());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
-    KSCLOUD_ENV_Init("log");
-    SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
+    sdktest::startRuntimes();
 }
 
 void TstPlayerStandIn::cleanupTestCase()
 {
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
-    KSCLOUD_ENV_Deinit();
-    SWRuntime::getInstance()->deinit();
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    QVERIFY(apitest::waitUntil(sdktest::allReleased, kWaitMs));
+    sdktest::stopRuntimes();
+    sdktest::verifyNoViolations();
 }
 
 void TstPlayerStandIn::init()
 {
     m_env.fake.loadSampleAccount();
     QVERIFY(m_env.refresh());
-    standin::reset();
-    PhoneScript calm;
-    calm.connectDelayMs = 20;
-    calm.fps = 20;
-    standin::setDefaultScript(calm);
+    sdktest::resetPhones(20);
 }
 
 void TstPlayerStandIn::cleanup()
@@ -119,17 +103,14 @@ void TstPlayerStandIn::cleanup()
     m_players.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZELDeviceModel::instance()->destory();
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    QVERIFY(apitest::waitUntil(sdktest::allReleased, kWaitMs));
     apitest::Environment::clearModels();
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    sdktest::verifyNoViolations();
 }
 
 QString TstPlayerStandIn::sdkPhone(const QString &cid) const
 {
-    const QJsonObject phone = m_env.fake.phone(cid);
-    if (phone.value("cloudDeviceStatus").toInt() != 2)
-        return cid;
-    return "PAD" + QString::number(phone.value("id").toVariant().toLongLong());
+    return sdktest::sdkPhone(m_env.fake, cid);
 }
 
 ZELPhonePlayer *TstPlayerStandIn::openConnected(const QString &cid, bool landscape)

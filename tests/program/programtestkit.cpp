@@ -5,30 +5,25 @@
 #include "swruntime.h"
 #include "zelapplication.h"
 #include "zelconfig.h"
+#include "zeldpitool.h"
+#include "zelgroupdevicemodel.h"
+#include "zellogicthreadpool.h"
 #include "zelloginwid.h"
 #include "zelmainwid.h"
+#include "zelobject.h"
 #include "zelphoneplayer.h"
+#include "zelusermodel.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace testkit {
 
 int runProgramTest(QObject &test, int argc, char **argv)
 {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebEngine();
     setProgramNames();
     ZELApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
@@ -65,6 +60,30 @@ void initSdks()
 {
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + QLatin1String("/baiduyun")).toLocal8Bit().constData());
+}
+
+bool openMainWindow()
+{
+    initSdks();
+    // The offscreen screen (800 x 600) would scale every text down to 8 px;
+    // the window is shown as on a common desktop screen.
+    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(1280, 720), true});
+    ZELLogicThreadPool::instance()->init();
+    ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
+    ZELObject::setShutdownPollMs(20);
+    ZELObject::instance()->showMain();
+    QWidget *window = ZELObject::instance()->getMainWid();
+    ZEL_STEP(qobject_cast<ZELMainWid *>(window));
+    ZEL_STEP(QTest::qWaitForWindowExposed(window));
+    ZEL_STEP_WAIT(!ZELGroupDeviceModel::instance()->getGroupDeivce(1).empty(), 5000);
+    return true;
+}
+
+void closeMainWindow()
+{
+    ZELObject::instance()->releaseMainWid();
+    ZELObject::instance()->unInit();
+    ZELLogicThreadPool::instance()->unInit();
 }
 
 template<typename T>

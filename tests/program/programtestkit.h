@@ -61,6 +61,15 @@ private:
 // program's windows without runApp.
 void initSdks();
 
+// The main window as the program builds it after a login over the fake
+// service and the SDK stand-ins, from a test's initTestCase once its
+// ProgramEnvironment exists: the SDKs, the logic threads and the login set up,
+// the window shown at a common desktop size and the first group's phones
+// loaded. False (the failure recorded) when it did not come up.
+bool openMainWindow();
+// Releases the main window and shuts down what openMainWindow started.
+void closeMainWindow();
+
 // The visible top-level windows of a kind.
 ZELLoginWid *findLoginDialog();
 ZELMainWid *findMainWindow();

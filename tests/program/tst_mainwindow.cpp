@@ -16,13 +16,11 @@
 #include "zeldevicewid.h"
 #include "zeldpitool.h"
 #include "zelgroupdevicemodel.h"
-#include "zellogicthreadpool.h"
 #include "zelmainwid.h"
 #include "zelobject.h"
 #include "zelphoneplayer.h"
 #include "zelphonesyncwid.h"
 #include "zelprogramexit.h"
-#include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
 #include <QLabel>
@@ -99,20 +97,9 @@ void TstMainWindow::initTestCase()
 {
     m_env = std::make_unique<ProgramEnvironment>();
     QVERIFY(m_env->isValid());
-    testkit::initSdks();
-    // The offscreen screen (800 x 600) would scale every text down to 8 px;
-    // the window is shown as on a common desktop screen.
-    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(1280, 720), true});
-    ZELLogicThreadPool::instance()->init();
-    ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
-    ZELObject::setShutdownPollMs(20);
     m_urls = std::make_unique<testkit::UrlCatcher>();
-
-    ZELObject::instance()->showMain();
-    QVERIFY(mainWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    QVERIFY(testkit::openMainWindow());
     QCOMPARE(getMainWidget(), mainWindow());
-    QTRY_VERIFY(!ZELGroupDeviceModel::instance()->getGroupDeivce(1).empty());
 }
 
 void TstMainWindow::init()
@@ -137,9 +124,7 @@ void TstMainWindow::cleanup()
 
 void TstMainWindow::cleanupTestCase()
 {
-    ZELObject::instance()->releaseMainWid();
-    ZELObject::instance()->unInit();
-    ZELLogicThreadPool::instance()->unInit();
+    testkit::closeMainWindow();
 }
 
 void TstMainWindow::closePlayers()

@@ -10,16 +10,12 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
-#include "zeldpitool.h"
-#include "zelgroupdevicemodel.h"
-#include "zellogicthreadpool.h"
 #include "zelmainwid.h"
 #include "zelobject.h"
 #include "zelphonecontrolbase.h"
 #include "zelphonesyncwid.h"
 #include "zelsyncphoneitem.h"
 #include "zelsyncphonewid.h"
-#include "zelusermodel.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -60,25 +56,13 @@ void TstSyncMode::initTestCase()
 {
     m_env = std::make_unique<ProgramEnvironment>();
     QVERIFY(m_env->isValid());
-    testkit::initSdks();
-    // The offscreen screen (800 x 600) would scale every text down to 8 px;
-    // the window is shown as on a common desktop screen.
-    ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.0, QSize(1280, 720), true});
-    ZELLogicThreadPool::instance()->init();
-    ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
-    ZELObject::setShutdownPollMs(20);
-    ZELObject::instance()->showMain();
-    QVERIFY(mainWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-    QTRY_VERIFY(!ZELGroupDeviceModel::instance()->getGroupDeivce(1).empty());
+    QVERIFY(testkit::openMainWindow());
 }
 
 void TstSyncMode::cleanupTestCase()
 {
     testkit::discardPopups();
-    ZELObject::instance()->releaseMainWid();
-    ZELObject::instance()->unInit();
-    ZELLogicThreadPool::instance()->unInit();
+    testkit::closeMainWindow();
 }
 
 void TstSyncMode::clickOnPage(const char *name) const

@@ -4,23 +4,19 @@
 // click retries them, and making a follower the main phone leaves the other
 // followers streaming.
 #include "apifixture.h"
-#include "bdplayerdestory.h"
-#include "kscloudplay.h"
 #include "playertestkit.h"
+#include "sdkfixture.h"
 #include "skinresources.h"
 #include "standincontrol.h"
-#include "swplay_u.h"
 #include "synctestkit.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
 #include "zelimagelabel.h"
 #include "zelphonesyncwid.h"
-#include "zelplayerdestory.h"
 #include "zelsyncphoneitem.h"
 #include "zelsyncphonewid.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QMenu>
 #include <QToolButton>
 #include <QtTest>
@@ -31,11 +27,6 @@ using standin::TouchRecord;
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-bool allReleased()
-{
-    return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && standin::liveObjectCount("stream") == 0;
-}
 
 } // namespace
 
@@ -71,25 +62,19 @@ void TstSyncStandIn::initTestCase()
 {
     QVERIFY(m_env.start());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
-    KSCLOUD_ENV_Init("log");
-    SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
+    sdktest::startRuntimes();
 }
 
 void TstSyncStandIn::cleanupTestCase()
 {
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
-    KSCLOUD_ENV_Deinit();
-    SWRuntime::getInstance()->deinit();
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    QVERIFY(apitest::waitUntil(sdktest::allReleased, kWaitMs));
+    sdktest::stopRuntimes();
+    sdktest::verifyNoViolations();
 }
 
 void TstSyncStandIn::init()
 {
-    standin::reset();
-    PhoneScript calm;
-    calm.connectDelayMs = 20;
-    calm.fps = 5;
-    standin::setDefaultScript(calm);
+    sdktest::resetPhones(5);
     ZELConfig::instance()->setMainSyncPhoneId(QString());
 }
 
@@ -100,17 +85,14 @@ void TstSyncStandIn::cleanup()
     ZELDeviceModel::instance()->stopSync();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZELDeviceModel::instance()->destory();
-    QVERIFY(apitest::waitUntil(allReleased, kWaitMs));
+    QVERIFY(apitest::waitUntil(sdktest::allReleased, kWaitMs));
     apitest::Environment::clearModels();
-    QVERIFY2(standin::violations().isEmpty(), qPrintable(standin::violations().join('\n')));
+    sdktest::verifyNoViolations();
 }
 
 QString TstSyncStandIn::sdkPhone(const QString &cid) const
 {
-    const QJsonObject phone = m_env.fake.phone(cid);
-    if (phone.value("cloudDeviceStatus").toInt() != 2)
-        return cid;
-    return "PAD" + QString::number(phone.value("id").toVariant().toLongLong());
+    return sdktest::sdkPhone(m_env.fake, cid);
 }
 
 bool TstSyncStandIn::allTiles(int status) const

@@ -1,12 +1,10 @@
 #include "webtestkit.h"
 
+#include "apifixture.h"
 #include "skinresources.h"
-#include "zelconfig.h"
 #include "zelwebviewbase.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QSettings>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -15,7 +13,7 @@
 
 namespace testkit {
 
-int runWebEngineTest(QObject &test, int argc, char **argv)
+void prepareWebEngine()
 {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -26,6 +24,11 @@ int runWebEngineTest(QObject &test, int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+int runWebEngineTest(QObject &test, int argc, char **argv)
+{
+    prepareWebEngine();
     QApplication app(argc, argv);
     return QTest::qExec(&test, argc, argv);
 }
@@ -37,13 +40,7 @@ WebEnvironment::WebEnvironment()
 
 void WebEnvironment::configure(const QString &baseUrl, int businessSpace)
 {
-    QDir().mkpath(ZELConfig::settingsFolder());
-    {
-        QSettings settings(ZELConfig::settingsFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("doMain"), baseUrl);
-        settings.setValue(QStringLiteral("businessSpace"), businessSpace);
-    }
-    ZELConfig::instance()->initConfig();
+    apitest::Environment::configure(baseUrl, businessSpace);
 }
 
 QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs)

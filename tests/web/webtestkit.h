@@ -22,8 +22,10 @@ class ZELWebViewBase;
 
 namespace testkit {
 
-// Sets what the web engine needs to run headless (as root too), then runs the
-// test object in a QApplication made with shared OpenGL contexts.
+// Sets what the web engine needs to run headless (as root too) and asks for
+// shared OpenGL contexts; call before the application object exists.
+void prepareWebEngine();
+// prepareWebEngine(), then runs the test object in a QApplication.
 int runWebEngineTest(QObject &test, int argc, char **argv);
 
 // A temporary settings and working folder holding the program's resources,

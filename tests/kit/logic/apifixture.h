@@ -36,7 +36,7 @@ class Environment
 public:
     bool start(int businessSpace = 0);
     // Points the configuration at another base URL and business space.
-    void configure(const QString &baseUrl, int businessSpace);
+    static void configure(const QString &baseUrl, int businessSpace);
     // Empties both models.
     static void clearModels();
     // Runs the refresh chain (group list, then phones) and waits for its end.
