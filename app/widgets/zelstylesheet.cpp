@@ -23,6 +23,13 @@ QString borderColor()
     return QStringLiteral("#d9d9d9");
 }
 
+// Disabled button text: clearly greyed out, yet readable on the #F5F5F5
+// background (the border grey #d9d9d9 there was barely visible).
+QString disabledTextColor()
+{
+    return QStringLiteral("#8C8C8C");
+}
+
 QString pushButtonStyleSheet()
 {
     return borderedButtonStyleSheet(QStringLiteral("QPushButton"));
@@ -42,7 +49,7 @@ QString borderedButtonStyleSheet(const QString &selector)
     const QString disabled = QStringLiteral(
         "%1:disabled{font-size:%2px;background-color:%3;border:%4px solid %5;border-radius:%6px;color:%7;}")
         .arg(selector).arg(scaled(14)).arg(colorByIndex(3)).arg(scaled(1))
-        .arg(borderColor()).arg(scaled(4)).arg(borderColor());
+        .arg(borderColor()).arg(scaled(4)).arg(disabledTextColor());
     return normal + hover + disabled;
 }
 

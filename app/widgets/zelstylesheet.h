@@ -10,6 +10,7 @@
 QString colorByIndex(int index);
 QString textColor();
 QString borderColor();
+QString disabledTextColor();
 
 // The white bordered push button, with its hover and disabled looks.
 QString pushButtonStyleSheet();
