@@ -35,7 +35,7 @@ ZELDpiTool::ScaleResult ZELDpiTool::computeScale(int screenWidth, double dpi, co
     if (withDpi > widthCap)
         s = widthCap;
     // Kept to multiples of 0.05, truncated in this order so that 1.15 ends up
-    // as 1.1 exactly as the design tables expect.
+    // as 1.1 exactly, as the scale table expects.
     const int steps = int(s * 100 / 5);
     s = steps * 5 / 100.0;
 

@@ -20,7 +20,7 @@ namespace {
 
 // The remembered names are stored joined by this character.
 const QChar kListSeparator = QLatin1Char('#');
-// Entries of the drop-down list on white: the Part's grey is too faint to read.
+// Entries of the drop-down list on white: a lighter grey is too faint to read.
 const char kItemTextColor[] = "#595959";
 const char kPlaceholderColor[] = "#8C8C8C";
 const char kTextColor[] = "#1D1D1D";

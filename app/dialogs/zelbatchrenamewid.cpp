@@ -17,7 +17,7 @@
 
 namespace {
 
-// The hints under the fields on white: the Part's grey is too faint for their size.
+// The hints under the fields on white: a lighter grey is too faint for their size.
 const char kHintColor[] = "#737373";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)

@@ -13,7 +13,7 @@
 
 namespace {
 
-// The loading and empty texts on white: the Part's light grey is unreadable.
+// The loading and empty texts on white: a light grey would be unreadable.
 const char kEmptyTextColor[] = "#737373";
 const char kDarkText[] = "#1D1D1D";
 
