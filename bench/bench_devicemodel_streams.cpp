@@ -20,9 +20,9 @@
 //   real SDK's decoder buffers would be.
 // Leaves out: the SDKs' own input handling and networking; the views' painting.
 #include "bdplayerdestory.h"
+#include "benchkit.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
-#include "quietcontrol.h"
 #include "standincontrol.h"
 #include "swplay_u.h"
 #include "zeldevicemodel.h"
@@ -34,7 +34,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -45,7 +44,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <memory>
@@ -53,7 +51,11 @@
 
 namespace {
 
+using benchkit::residentMB;
+using benchkit::waitFor;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 30000; // how long a stage may take before the run fails
 
 constexpr int kBaiduEvery = 5; // one phone in five is a Baidu phone, as in the sample accounts
 
@@ -67,25 +69,13 @@ QString padOf(int n)
     return QStringLiteral("PAD-BM%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // n phones in group 1, none selected; every fifth one served by Baidu's SDK
 // with a session the model already holds, so no server is needed.
 void account(int n)
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
     model->destory();
-    waitFor([] { return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear(); });
+    waitFor([] { return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear(); }, kWaitMs);
     model->clear();
     waitFor([] { return standin::totalLiveObjects() == 0; }, 5000);
     ZELGroupDeviceModel::DeviceMap phones;
@@ -128,7 +118,7 @@ bool operateStreaming(int n)
     model->setControlFactory({});
     model->setAutoRefresh(true);
     model->addOperateDevice(cids(n));
-    return waitFor([n] { return standin::liveObjectCount("stream") == n; });
+    return waitFor([n] { return standin::liveObjectCount("stream") == n; }, kWaitMs);
 }
 
 // Times each event alone; the median over its goal.
@@ -216,7 +206,7 @@ bool tearDown(const std::shared_ptr<std::atomic<int>> &live)
 {
     ZELDeviceModel::instance()->destory();
     ZELDeviceModel::instance()->clear();
-    return waitFor([&live] { return live->load() == 0 && noStreamLeft(); });
+    return waitFor([&live] { return live->load() == 0 && noStreamLeft(); }, kWaitMs);
 }
 
 // The program's shut-down after its event loop, with the control objects freed.
@@ -247,17 +237,6 @@ void shutDownStreams(benchmark::State &state)
 }
 BENCHMARK(shutDownStreams)->ArgName("streams")->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 // A view that reads every phone's picture, as the device grid's refresh worker does.
 void readEveryPicture(int n)
