@@ -260,7 +260,7 @@ void ZELSyncPhoneItem::paintEvent(QPaintEvent *)
 {
     if (!labelImage)
         return;
-    const QPoint topLeft = mapFromGlobal(labelImage->mapToGlobal(QPoint(0, 0)));
+    const QPoint topLeft = labelImage->mapTo(this, QPoint(0, 0));
     QPainter painter(this);
     zelsync::paintShadow(painter, QRect(topLeft, labelImage->size()), zelsync::ShadowFilled);
 }
