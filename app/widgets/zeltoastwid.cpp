@@ -38,7 +38,6 @@ ZELToastWid::ZELToastWid(int type, QString text)
     auto *shadow = new QGraphicsDropShadowEffect(widget_bg);
     shadow->setOffset(0, 0);
     shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(5);
     widget_bg->setGraphicsEffect(shadow);
     label_tips->setText(m_text);
 
@@ -113,18 +112,11 @@ void ZELToastWid::showToast(QWidget *parent, int type, QString text, int seconds
                 over.y() + (over.height() - toast->height()) / 2);
     toast->show();
 
-    // The timer has no parent so it outlives nothing it refers to: it goes
-    // with its toast, whichever of them ends first.
-    auto *timer = new QTimer;
-    // A coarse timer may fire up to 5 % early: the toast stays its full time.
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, toast, [toast, timer] {
+    // Bound to the toast, the timer goes with it if the toast ends first. A
+    // coarse timer may fire up to 5 % early: the toast stays its full time.
+    const qint64 msecs = qBound<qint64>(0, qint64(seconds) * 1000, INT_MAX);
+    QTimer::singleShot(int(msecs), Qt::PreciseTimer, toast, [toast] {
         toast->hide();
         toast->deleteLater();
-        timer->stop();
-        timer->deleteLater();
     });
-    QObject::connect(toast, &QObject::destroyed, timer, &QObject::deleteLater);
-    const qint64 msecs = qBound<qint64>(0, qint64(seconds) * 1000, INT_MAX);
-    timer->start(int(msecs));
 }
