@@ -7,6 +7,7 @@
 #include "zeldevicewid.h"
 #include "zeldpitool.h"
 #include "zelexternalurl.h"
+#include "zelformparts.h"
 #include "zellogicgroup.h"
 #include "zeltoastwid.h"
 #include "zelusermodel.h"
@@ -31,13 +32,6 @@ namespace {
 constexpr int kShadowMargin = 5;
 constexpr int kButtonOk = 0x400;
 constexpr int kButtonCancel = 0x400000;
-
-QPushButton *makeButton(QWidget *parent, const char *name)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 } // namespace
 
@@ -106,22 +100,22 @@ void ZELMainWid::setupForm()
     label_user = new QLabel(widget_user);
     label_user->setObjectName(QStringLiteral("label_user"));
     horizontalLayout_3->addWidget(label_user, 0, Qt::AlignVCenter);
-    pushButton_exitLogin = makeButton(widget_user, "pushButton_exitLogin");
+    pushButton_exitLogin = ZELForm::child<QPushButton>(widget_user, "pushButton_exitLogin");
     horizontalLayout_3->addWidget(pushButton_exitLogin, 0, Qt::AlignVCenter);
     horizontalLayout->addWidget(widget_user);
-    pushButton_upgrade = makeButton(widget_top, "pushButton_upgrade");
+    pushButton_upgrade = ZELForm::child<QPushButton>(widget_top, "pushButton_upgrade");
     horizontalLayout->addWidget(pushButton_upgrade);
-    pushButton_about = makeButton(widget_top, "pushButton_about");
+    pushButton_about = ZELForm::child<QPushButton>(widget_top, "pushButton_about");
     horizontalLayout->addWidget(pushButton_about);
-    pushButton_service = makeButton(widget_top, "pushButton_service");
+    pushButton_service = ZELForm::child<QPushButton>(widget_top, "pushButton_service");
     horizontalLayout->addWidget(pushButton_service);
     horizontalLayout_sizeBtn = new QHBoxLayout;
     horizontalLayout_sizeBtn->setObjectName(QStringLiteral("horizontalLayout_sizeBtn"));
     horizontalLayout_sizeBtn->setContentsMargins(0, 0, 0, 0);
-    pushButton_min = makeButton(widget_top, "pushButton_min");
-    pushButton_max = makeButton(widget_top, "pushButton_max");
-    pushButton_restore = makeButton(widget_top, "pushButton_restore");
-    pushButton_close = makeButton(widget_top, "pushButton_close");
+    pushButton_min = ZELForm::child<QPushButton>(widget_top, "pushButton_min");
+    pushButton_max = ZELForm::child<QPushButton>(widget_top, "pushButton_max");
+    pushButton_restore = ZELForm::child<QPushButton>(widget_top, "pushButton_restore");
+    pushButton_close = ZELForm::child<QPushButton>(widget_top, "pushButton_close");
     for (QPushButton *b : {pushButton_min, pushButton_max, pushButton_restore, pushButton_close}) {
         b->setCursor(Qt::PointingHandCursor);
         horizontalLayout_sizeBtn->addWidget(b);
