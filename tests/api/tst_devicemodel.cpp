@@ -49,6 +49,7 @@ class TstDeviceModel : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -94,6 +95,13 @@ void TstDeviceModel::initTestCase()
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
     m_model = ZELDeviceModel::instance();
+}
+
+void TstDeviceModel::cleanupTestCase()
+{
+    // Screenshot downloads still under way must end before the application
+    // object goes; shut-down cancels them and waits.
+    m_model->destory();
 }
 
 void TstDeviceModel::init()
