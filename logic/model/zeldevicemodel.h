@@ -22,6 +22,7 @@
 #pragma once
 
 #include "logicstruct.h"
+#include "zelcontrollistener.h"
 #include "zellogic_global.h"
 #include "zelmodellock.h"
 
@@ -49,7 +50,7 @@ class QThread;
 class ZELClipboardRelay;
 class ZELPhoneControlBase;
 
-class ZELLOGIC_EXPORT ZELDeviceModel : public QObject
+class ZELLOGIC_EXPORT ZELDeviceModel : public QObject, private ZELControlListener
 {
     Q_OBJECT
     Q_DISABLE_COPY(ZELDeviceModel)
@@ -256,6 +257,10 @@ private:
     ZELPhoneControlBase *createControlObject(const LogicStruct::device_node &node);
     // The control lock is held.
     ZELPhoneControlBase *controlOf(const QString &cid) const;
+    // What the control objects made here report, relayed to the views.
+    void controlConnectionChanged(ZELPhoneControlBase *control) override;
+    void controlInputMethodChanged(ZELPhoneControlBase *control, bool open) override;
+    void controlCopiedText(ZELPhoneControlBase *control, const QString &text) override;
     // Stops their streams at once, and deletes them each in its own thread
     // once the GUI thread has handled what was queued to it so far (the
     // sigStopPlay for their phones among it).

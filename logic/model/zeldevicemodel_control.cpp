@@ -13,6 +13,7 @@
 #include "zelusermodel.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QSet>
 
 #include <memory>
@@ -149,19 +150,38 @@ ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node
     if (!control)
         return nullptr;
 
-    // Relayed through the device-model thread, so views hear them queued.
-    connect(control, &ZELPhoneControlBase::sigConnected, this, &ZELDeviceModel::sigConnectedChanged);
-    connect(control, &ZELPhoneControlBase::sigConnectFailed, this, &ZELDeviceModel::sigConnectedChanged);
-    const QString cid = node.cid;
-    connect(control, &ZELPhoneControlBase::sigStartIM, this, [this, cid] { emit sigStartIM(cid); });
-    connect(control, &ZELPhoneControlBase::sigStopIM, this, [this, cid] { emit sigStopIM(cid); });
-    ZELClipboardRelay *relay = m_clipboardRelay;
-    connect(control, &ZELPhoneControlBase::sigCopyToClipBoard, relay,
-            [relay](const QString &text) { relay->relay(text); });
-
+    // What it reports reaches the model through one pointer rather than five
+    // connections: making the connections cost as much as the object.
+    control->setListener(this);
     control->setHortial(m_bHortial);
     control->setRatio(m_dRatio);
     return control;
+}
+
+// The control objects report on their SDK's or their own thread. Each report
+// is passed on as an automatic connection would: on the receiver's thread,
+// queued unless the report comes from there, so the views hear the model's
+// signals queued and in the order the control objects emitted theirs.
+
+void ZELDeviceModel::controlConnectionChanged(ZELPhoneControlBase *)
+{
+    QMetaObject::invokeMethod(
+        this, [this] { notify(&ZELDeviceModel::sigConnectedChanged); }, Qt::AutoConnection);
+}
+
+void ZELDeviceModel::controlInputMethodChanged(ZELPhoneControlBase *control, bool open)
+{
+    const QString cid = control->cid();
+    QMetaObject::invokeMethod(
+        this, [this, cid, open] { notify(open ? &ZELDeviceModel::sigStartIM : &ZELDeviceModel::sigStopIM, cid); },
+        Qt::AutoConnection);
+}
+
+void ZELDeviceModel::controlCopiedText(ZELPhoneControlBase *, const QString &text)
+{
+    // The relay reads the desktop clipboard, so it runs on the GUI thread.
+    ZELClipboardRelay *relay = m_clipboardRelay;
+    QMetaObject::invokeMethod(relay, [relay, text] { relay->relay(text); }, Qt::AutoConnection);
 }
 
 void ZELDeviceModel::deleteControl(const QString &cid)

@@ -1,5 +1,6 @@
 #include "zelphonecontrolbase.h"
 
+#include "zelcontrollistener.h"
 #include "zellogging.h"
 #include "zellogicthreadpool.h"
 
@@ -19,10 +20,14 @@ ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, Q
 {
     if (QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread())
         moveToThread(thread);
-    initConnect();
 }
 
 ZELPhoneControlBase::~ZELPhoneControlBase() = default;
+
+void ZELPhoneControlBase::setListener(ZELControlListener *listener)
+{
+    m_listener.store(listener);
+}
 
 void ZELPhoneControlBase::initConnect()
 {
@@ -34,11 +39,15 @@ void ZELPhoneControlBase::initConnect()
 
 void ZELPhoneControlBase::startAutoRefresh()
 {
+    // Made once, by whichever caller comes first; the others wait for it, so
+    // no request is emitted before its connection exists.
+    std::call_once(m_startsConnected, [this] { initConnect(); });
     emit sigStartAutoRefreshInThread();
 }
 
 void ZELPhoneControlBase::startSync()
 {
+    std::call_once(m_startsConnected, [this] { initConnect(); });
     // The state is left to the adapter: switching a running thumbnail stream
     // keeps its connection, and only a new connection starts from 0.
     emit sigStartSyncInThread();
@@ -158,7 +167,7 @@ void ZELPhoneControlBase::OnConnectedBase()
     if (m_firstFrame.load()) {
         qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
                                             << "   coast:" << msecsSince(m_connectTime);
-        emit sigConnected();
+        emitConnected();
     }
 }
 
@@ -168,7 +177,7 @@ void ZELPhoneControlBase::OnRenderedFirstFrameBase(int, int)
     qCDebug(lcPhoneControl).noquote() << "connected and first frame" << m_cid
                                         << "   coast:" << msecsSince(m_firstFrameTime);
     emit sigPlaySucc();
-    emit sigConnected();
+    emitConnected();
 }
 
 void ZELPhoneControlBase::OnReconnectingBase(int n)
@@ -183,7 +192,7 @@ void ZELPhoneControlBase::OnDisconnectedBase(int code)
         return;
     m_emitImage.store(false);
     qCWarning(lcPhoneControl) << "ZELPhoneControlItem::OnDisconnected code:" << code;
-    emit sigConnectFailed(m_id);
+    emitConnectFailed();
 }
 
 void ZELPhoneControlBase::OnConnectFailedBase(const char *code, const char *reason)
@@ -203,12 +212,43 @@ void ZELPhoneControlBase::recordFailure(const char *code, const char *reason)
     m_connectState.store(StateFailed);
     qCWarning(lcPhoneControl).noquote() << "ZELPhoneControlItem::failed reason:" << QString::fromUtf8(reason)
                                         << " code" << errCode;
-    emit sigConnectFailed(m_id);
+    emitConnectFailed();
 }
 
 void ZELPhoneControlBase::OnCopyFromRemoteBase(const char *text, int)
 {
-    emit sigCopyToClipBoard(QString::fromUtf8(text));
+    const QString copied = QString::fromUtf8(text);
+    emit sigCopyToClipBoard(copied);
+    if (ZELControlListener *listener = m_listener.load())
+        listener->controlCopiedText(this, copied);
+}
+
+void ZELPhoneControlBase::OnStartIMBase()
+{
+    emit sigStartIM();
+    if (ZELControlListener *listener = m_listener.load())
+        listener->controlInputMethodChanged(this, true);
+}
+
+void ZELPhoneControlBase::OnStopIMBase()
+{
+    emit sigStopIM();
+    if (ZELControlListener *listener = m_listener.load())
+        listener->controlInputMethodChanged(this, false);
+}
+
+void ZELPhoneControlBase::emitConnected()
+{
+    emit sigConnected();
+    if (ZELControlListener *listener = m_listener.load())
+        listener->controlConnectionChanged(this);
+}
+
+void ZELPhoneControlBase::emitConnectFailed()
+{
+    emit sigConnectFailed(m_id);
+    if (ZELControlListener *listener = m_listener.load())
+        listener->controlConnectionChanged(this);
 }
 
 void ZELPhoneControlBase::OnVideoSizeChangedBase(int, int, int width, int height)

@@ -22,7 +22,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+
+class ZELControlListener;
 
 class ZELLOGIC_EXPORT ZELPhoneControlBase : public QObject
 {
@@ -47,6 +50,11 @@ public:
     ZELPhoneControlBase(QObject *parent, qint64 id, int type, QString cid, QString account);
     ~ZELPhoneControlBase() override;
 
+    // The one object told of connection changes, input-method requests and
+    // copied text besides the signals (the device model, for the objects it
+    // makes). Set it before the object reports anything; it must outlive it.
+    void setListener(ZELControlListener *listener);
+
     // Full-size stream for a player window.
     virtual void startPlay() = 0;
     // Ends the stream; the SDK objects go to a player destroyer.
@@ -65,7 +73,9 @@ public:
     // Thumbnail scale of the device page's zoom.
     virtual void setRatio(double ratio) = 0;
 
-    // Hand the start over to the object's own thread.
+    // Hand the start over to the object's own thread (the signals below are
+    // connected on the first of them: most objects are started by their
+    // maker directly in their thread and never need the connections).
     void startAutoRefresh();
     void startSync();
 
@@ -99,6 +109,8 @@ public:
     void OnDisconnectedBase(int code);
     void OnConnectFailedBase(const char *code, const char *reason);
     void OnCopyFromRemoteBase(const char *text, int length);
+    void OnStartIMBase();
+    void OnStopIMBase();
     void OnRenderedFirstFrameBase(int, int);
     void OnVideoSizeChangedBase(int, int, int width, int height);
 
@@ -163,4 +175,9 @@ protected:
 
 private:
     void initConnect();
+    void emitConnected();
+    void emitConnectFailed();
+
+    std::atomic<ZELControlListener *> m_listener{nullptr};
+    std::once_flag m_startsConnected;
 };

@@ -356,12 +356,12 @@ void ZELPhoneControlItem::OnCopyFromRemote(const char *text, int length)
 
 void ZELPhoneControlItem::OnRemoteStartIM(float, float)
 {
-    emit sigStartIM();
+    OnStartIMBase();
 }
 
 void ZELPhoneControlItem::OnRemoteStopIM()
 {
-    emit sigStopIM();
+    OnStopIMBase();
 }
 
 void ZELPhoneControlItem::OnRenderedFirstFrame(int width, int height)

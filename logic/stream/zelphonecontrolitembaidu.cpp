@@ -154,11 +154,11 @@ void ZELPhoneControlItemBaiDu::createPlayerListen()
     });
     connect(m_listener, &BaiDuPlayerListener::sigStartIM, this, [this, current] {
         if (current())
-            emit sigStartIM();
+            OnStartIMBase();
     });
     connect(m_listener, &BaiDuPlayerListener::sigStopIM, this, [this, current] {
         if (current())
-            emit sigStopIM();
+            OnStopIMBase();
     });
     // The slot, not the listener: the listener may be gone by the time this runs.
     const std::shared_ptr<BaiDuPlayerListener::FrameSlot> frames = m_listener->frameSlot();

@@ -38,6 +38,8 @@ public:
     void showFrame(const QImage &frame) { renderOneFrameFinish(frame); }
     void connectWithFrame();
     void fail(const char *code);
+    void inputMethod(bool open) { open ? OnStartIMBase() : OnStopIMBase(); }
+    void copyOnPhone(const char *text) { OnCopyFromRemoteBase(text, int(qstrlen(text))); }
 
     static int liveCount();
 

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
@@ -62,6 +63,7 @@ private slots:
     void narrowerFrameNeverReplacesAWiderPicture();
     void framesOfAPlayingPhoneAreNotCached();
     void connectionSummaryCountsOperatedPhones();
+    void controlReportsReachViewsQueuedAndInOrder();
     void retryRestartsFailedPhonesWithTheirOwnStream();
     void refreshReleasesVanishedPhones();
     void clearFreesEveryControlObjectSilently();
@@ -393,6 +395,47 @@ void TstDeviceModelPlay::connectionSummaryCountsOperatedPhones()
     QCOMPARE(err, QString());
     // Relayed through the device-model thread: a1 and b1 connected, a2 failed.
     QVERIFY(QTest::qWaitFor([&] { return changed == 3; }, 30000));
+}
+
+void TstDeviceModelPlay::controlReportsReachViewsQueuedAndInOrder()
+{
+    m_model->addOperateDevice(QStringList{"a1", "a2"});
+    m_model->addOperateDevice(QStringList{"a1"}); // found again: reports once all the same
+    apitest::EventLog log; // a view on this thread
+    log.watch(m_model, &ZELDeviceModel::sigConnectedChanged, "changed");
+    log.watch(m_model, &ZELDeviceModel::sigStartIM, "startIM");
+    log.watch(m_model, &ZELDeviceModel::sigStopIM, "stopIM");
+    log.watch(m_model, &ZELDeviceModel::sigCopyToClipBoard, "copied");
+
+    // As an SDK thread reports.
+    std::thread sdk([this] {
+        control("a1")->connectWithFrame();
+        control("a1")->inputMethod(true);
+        control("a2")->fail("100200300");
+        control("a1")->inputMethod(false);
+        control("a2")->copyOnPhone("from a2");
+    });
+    sdk.join();
+    QVERIFY(log.events.isEmpty()); // nothing is heard before this thread's events run
+    QVERIFY(QTest::qWaitFor([&] { return log.events.size() == 5; }, 30000));
+    // The clipboard text takes its own way, to the GUI thread.
+    QCOMPARE(log.named("copied"), QStringList{"copied(from a2)"});
+    QCOMPARE(log.events.filter(QRegularExpression("^(changed|startIM|stopIM)")),
+             (QStringList{"changed()", "startIM(a1)", "changed()", "stopIM(a1)"}));
+
+    // Reported on this thread, the text reaches the relay at once, as before.
+    control("a1")->copyOnPhone("typed on a1");
+    QCOMPARE(log.named("copied").size(), 2);
+
+    // A control object the model did not make reports to nobody but its own receivers.
+    {
+        TestControl stray(ZELGroupDeviceModel::instance()->getDeviceInfoById("a3"));
+        stray.connectWithFrame();
+        stray.inputMethod(true);
+    }
+    QTest::qWait(50);
+    QCOMPARE(log.events.size(), 6);
+    QCOMPARE(m_factory->made("a1"), 1);
 }
 
 void TstDeviceModelPlay::retryRestartsFailedPhonesWithTheirOwnStream()

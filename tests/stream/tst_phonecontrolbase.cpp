@@ -1,6 +1,7 @@
 // The control interface shared by both SDK adapters: the connection state
 // machine, the frame store with its single pending announcement, the turn in
 // landscape, and the starts that run in the object's own thread.
+#include "zelcontrollistener.h"
 #include "zelframecopier.h"
 #include "zellogicthreadpool.h"
 #include "zelphonecontrolbase.h"
@@ -26,6 +27,8 @@ public:
     std::atomic<int> stops{0};
     std::atomic<QThread *> autoRefreshRanOn{nullptr};
     std::atomic<QThread *> syncRanOn{nullptr};
+    std::atomic<int> autoRefreshRuns{0};
+    std::atomic<int> syncRuns{0};
 
     void startPlay() override { openStream(ModePlay); }
     void stop() override
@@ -38,11 +41,13 @@ public:
     void startAutoRefreshInThread() override
     {
         autoRefreshRanOn = QThread::currentThread();
+        ++autoRefreshRuns;
         openStream(ModeThumbnail);
     }
     void startSyncInThread() override
     {
         syncRanOn = QThread::currentThread();
+        ++syncRuns;
         openStream(ModeSync);
     }
     void onMouseEvent(int, const QPointF &) override {}
@@ -104,6 +109,32 @@ public:
     QStringList names;
 };
 
+// Notes what the control object tells its listener into the same list as the
+// signals, and on which thread.
+class NoteListener : public ZELControlListener
+{
+public:
+    explicit NoteListener(QStringList &names) : m_names(names) {}
+    void controlConnectionChanged(ZELPhoneControlBase *) override { note(QStringLiteral("listener:connection")); }
+    void controlInputMethodChanged(ZELPhoneControlBase *, bool open) override
+    {
+        note(open ? QStringLiteral("listener:startIM") : QStringLiteral("listener:stopIM"));
+    }
+    void controlCopiedText(ZELPhoneControlBase *, const QString &text) override
+    {
+        note(QStringLiteral("listener:copied ") + text);
+    }
+    std::atomic<QThread *> heardOn{nullptr};
+
+private:
+    void note(const QString &name)
+    {
+        m_names << name;
+        heardOn = QThread::currentThread();
+    }
+    QStringList &m_names;
+};
+
 } // namespace
 
 class TstPhoneControlBase : public QObject
@@ -122,6 +153,8 @@ private slots:
     void lostStreamIsStartedAgainButARunningOneIsNot();
     void syncSwitchKeepsTheConnectedState();
     void startsRunInTheControlThread();
+    void firstStartsFromSeveralThreadsEachRunOnce();
+    void listenerHearsEachReportRightAfterItsSignal();
     void clipboardTextIsCutAtItsZeroByte();
     void framesAreAnnouncedOncePerRead();
     void framesAfterADisconnectionStaySilentUntilRead();
@@ -292,6 +325,59 @@ void TstPhoneControlBase::startsRunInTheControlThread()
     QTRY_COMPARE_WITH_TIMEOUT(m_control->autoRefreshRanOn.load(), own, 30000);
     m_control->startSync();
     QTRY_COMPARE_WITH_TIMEOUT(m_control->syncRanOn.load(), own, 30000);
+}
+
+void TstPhoneControlBase::firstStartsFromSeveralThreadsEachRunOnce()
+{
+    constexpr int kCallers = 4;
+    QSemaphore go;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([this, &go, i] {
+            go.acquire();
+            if (i % 2)
+                m_control->startSync();
+            else
+                m_control->startAutoRefresh();
+        });
+    go.release(kCallers);
+    for (std::thread &caller : callers)
+        caller.join();
+    QTRY_COMPARE_WITH_TIMEOUT(m_control->autoRefreshRuns.load() + m_control->syncRuns.load(), kCallers, 30000);
+    QCOMPARE(m_control->autoRefreshRuns.load(), kCallers / 2);
+    QCOMPARE(m_control->autoRefreshRanOn.load(), m_control->thread());
+    QCOMPARE(m_control->syncRanOn.load(), m_control->thread());
+    QTest::qWait(20);
+    QCOMPARE(m_control->autoRefreshRuns.load() + m_control->syncRuns.load(), kCallers); // none twice
+}
+
+void TstPhoneControlBase::listenerHearsEachReportRightAfterItsSignal()
+{
+    SignalLog log(m_control);
+    connect(m_control, &ZELPhoneControlBase::sigStartIM, &log, [&log] { log.names << "startIM"; },
+            Qt::DirectConnection);
+    connect(m_control, &ZELPhoneControlBase::sigStopIM, &log, [&log] { log.names << "stopIM"; },
+            Qt::DirectConnection);
+    NoteListener listener(log.names);
+    m_control->setListener(&listener);
+    std::thread sdk([this] {
+        m_control->startPlay();
+        m_control->OnRenderedFirstFrameBase(0, 0);
+        m_control->OnConnectedBase();
+        m_control->OnStartIMBase();
+        m_control->OnCopyFromRemoteBase("abc", 3);
+        m_control->OnStopIMBase();
+        m_control->OnDisconnectedBase(7);
+        m_control->OnDisconnectedBase(7); // no second report
+        m_control->OnConnectFailedBase("100104001", "scripted");
+    });
+    sdk.join();
+    QCOMPARE(log.names, (QStringList{"playSucc", "connected", "listener:connection", "connected",
+                                     "listener:connection", "startIM", "listener:startIM", "clipboard",
+                                     "listener:copied abc", "stopIM", "listener:stopIM", "connectFailed",
+                                     "listener:connection", "connectFailed", "listener:connection"}));
+    QVERIFY(listener.heardOn != m_control->thread()); // on the reporting thread itself
+    m_control->setListener(nullptr);
 }
 
 void TstPhoneControlBase::clipboardTextIsCutAtItsZeroByte()
