@@ -151,7 +151,7 @@ ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node
         return nullptr;
 
     // What it reports reaches the model through one pointer rather than five
-    // connections: making the connections cost as much as the object.
+    // connections, which cost more to make than the object itself.
     control->setListener(this);
     control->setHortial(m_bHortial);
     control->setRatio(m_dRatio);

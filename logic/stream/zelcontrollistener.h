@@ -1,8 +1,8 @@
 // What a control object tells the one object that made and keeps it, beside
 // the signals the views connect to. One pointer per control object instead of
 // a connection per signal: the device model makes thousands of control objects
-// when many phones are ticked at once, and each connection costs about as much
-// as the rest of the object.
+// when many phones are ticked at once, and their connections cost about three
+// times what the objects themselves do.
 //
 // Called on whichever thread the control object reports from (an SDK thread,
 // the control thread, or the caller's), right after the matching signal was
