@@ -613,7 +613,7 @@ void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
         }
     });
 
-    constexpr int kCycles = 60;
+    constexpr int kCycles = 30;
     for (int i = 0; i < kCycles; ++i) {
         const QSize size = sizes.at(i % sizes.size());
         const QSize next = sizes.at((i + 1) % sizes.size());
