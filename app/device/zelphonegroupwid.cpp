@@ -8,6 +8,8 @@
 #include "zelgroupdevicemodel.h"
 #include "zelstylesheet.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHash>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
@@ -352,7 +355,7 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), Qt::white);
     {
         QMutexLocker lock(&m_cardMutex);
-        for (const PhoneCard &card : qAsConst(m_cards))
+        for (PhoneCard &card : m_cards)
             if (card.cardRect.intersects(event->rect()))
                 paintCard(painter, card);
     }
@@ -364,7 +367,30 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
+const QImage &ZELPhoneGroupWid::picture(PhoneCard &card)
+{
+    const QSize img = card.image.size();
+    const QSize cell = card.imageRect.size();
+    const bool matches = (img.width() > img.height() && cell.width() > cell.height())
+                         || (img.height() > img.width() && cell.height() > cell.width());
+    if (matches || card.image.isNull()) {
+        card.turned = QImage();
+        card.turnedFrom = 0;
+        return card.image;
+    }
+    // Repaints (hover, ticks, the rubber band) come far more often than
+    // pictures: a smooth turn per paint of every card would cost more than
+    // the painting itself.
+    if (card.turned.isNull() || card.turnedFrom != card.image.cacheKey()) {
+        QTransform turn;
+        turn.rotate(img.height() > img.width() ? -90 : 90);
+        card.turned = card.image.transformed(turn, Qt::SmoothTransformation);
+        card.turnedFrom = card.image.cacheKey();
+    }
+    return card.turned;
+}
+
+void ZELPhoneGroupWid::paintCard(QPainter &painter, PhoneCard &card) const
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
 
@@ -382,18 +408,8 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
     }
 
     if (!card.image.isNull()) {
-        const QSize img = card.image.size();
-        const QSize cell = card.imageRect.size();
-        const bool matches = (img.width() > img.height() && cell.width() > cell.height())
-                             || (img.height() > img.width() && cell.height() > cell.width());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (matches) {
-            painter.drawImage(card.imageRect, card.image);
-        } else {
-            QTransform turn;
-            turn.rotate(img.height() > img.width() ? -90 : 90);
-            painter.drawImage(card.imageRect, card.image.transformed(turn, Qt::SmoothTransformation));
-        }
+        painter.drawImage(card.imageRect, picture(card));
     }
 
     if (card.playing) {
@@ -525,7 +541,11 @@ void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
         update();
         return;
     }
-    const QPoint pos = event->pos();
+    setHoverAt(event->pos());
+}
+
+void ZELPhoneGroupWid::setHoverAt(const QPoint &pos)
+{
     bool overCard = false;
     QRegion changed;
     {
@@ -548,20 +568,41 @@ void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
         update(changed);
 }
 
+void ZELPhoneGroupWid::clearHover()
+{
+    setHoverAt(QPoint(-1, -1)); // on no card
+}
+
+void ZELPhoneGroupWid::settleHoverAfterAction()
+{
+    // A menu or dialog opened from the card took the pointer: while it is
+    // open the grid has no hover, and when it closed with the pointer
+    // elsewhere the grid never hears a leave, so the hover follows where the
+    // pointer really is now.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+        clearHover();
+        return;
+    }
+    const QPoint global = QCursor::pos();
+    QWidget *under = QApplication::widgetAt(global);
+    if (under == this || isAncestorOf(under))
+        setHoverAt(mapFromGlobal(global));
+    else
+        clearHover();
+}
+
 void ZELPhoneGroupWid::leaveEvent(QEvent *event)
 {
-    bool changed = false;
-    {
-        QMutexLocker lock(&m_cardMutex);
-        for (PhoneCard &card : m_cards) {
-            changed = changed || card.hover || card.titleHover;
-            card.hover = false;
-            card.titleHover = false;
-        }
-    }
-    if (changed)
-        update();
+    clearHover();
     ZELBaseWid::leaveEvent(event);
+}
+
+bool ZELPhoneGroupWid::event(QEvent *event)
+{
+    // Another window (a dialog, a menu) became the active one.
+    if (event->type() == QEvent::WindowDeactivate)
+        clearHover();
+    return ZELBaseWid::event(event);
 }
 
 void ZELPhoneGroupWid::mousePressEvent(QMouseEvent *event)
@@ -660,7 +701,11 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
     endBand();
     // No card is referenced from here on: the controller rebuilds the cards
     // inside this emission.
+    QPointer<ZELPhoneGroupWid> self(this);
     emit sigFunction(action, ZELActionData::compact(data));
+    if (!self)
+        return;
+    settleHoverAfterAction();
     update();
 }
 

@@ -52,6 +52,10 @@ struct PhoneCard
     QRect stripRect;
     QRect cardRect;
     QImage image;
+    // The picture turned a quarter for a cell of the other orientation, made
+    // once per picture: turnedFrom is the cacheKey of the image it shows.
+    QImage turned;
+    qint64 turnedFrom = 0;
     QString cid;
     QString title;
 };
@@ -105,6 +109,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -117,11 +122,19 @@ private:
     // Queues one refresh pass unless one is already waiting.
     void requestImageRefresh();
 
+    // Hover marks for the pointer at pos (grid coordinates), with the cursor
+    // shape and a repaint of the cards that changed.
+    void setHoverAt(const QPoint &pos);
+    void clearHover();
+    void settleHoverAfterAction();
+
     void onDeviceInfoChanged(const LogicStruct::device_node &node);
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    void paintCard(QPainter &painter, const PhoneCard &card) const;
+    void paintCard(QPainter &painter, PhoneCard &card) const;
+    // The card's picture as its cell shows it: turned when the orientations differ.
+    static const QImage &picture(PhoneCard &card);
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
 

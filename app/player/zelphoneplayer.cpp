@@ -489,7 +489,11 @@ void ZELPhonePlayer::showShake()
                       widget_title->height() + (label_img->height() - pLabelShake->height()) / 2);
     pLabelShake->show();
     pLabelShake->raise();
+    // A second shake within the time shows the picture for its own full
+    // time: the earlier shake's timer must not hide it early.
+    delete pShakeTimer;
     auto *timer = new QTimer(this);
+    pShakeTimer = timer;
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         pLabelShake->hide();

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -165,6 +166,7 @@ private:
     ZELLogicDevice *pLogicDevice = nullptr;
     QToolBar *pToolBar = nullptr;
     QLabel *pLabelShake = nullptr;
+    QPointer<QTimer> pShakeTimer; // hides pLabelShake; only the last shake's counts
     QSet<int> heldKeys; // virtual keys pressed on the video and not released yet
     int nToolBarTallHeight = 0; // the tool bar's height with text under the icons; 0 until measured
 

@@ -39,8 +39,8 @@ int KsCloudDisplay::SetOutputFormat(int format, int width, int height, int flags
                              .arg(height));
         return -1;
     }
-    m_width = width;
-    m_height = height;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_output = QSize(width, height); // one size: a frame drawn meanwhile never mixes old and new
     return 0;
 }
 
@@ -73,7 +73,8 @@ void KsCloudDisplay::UnlockFrame()
 
 QSize KsCloudDisplay::outputSize() const
 {
-    return QSize(m_width.load(), m_height.load());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_output;
 }
 
 void KsCloudDisplay::setPhone(const QString &phone)

@@ -11,7 +11,6 @@
 #include <QSize>
 #include <QString>
 
-#include <atomic>
 #include <mutex>
 
 namespace kscp {
@@ -38,10 +37,9 @@ public:
 private:
     standin::Gate<IKSCloudDisplayCallback> m_callbacks;
     standin::FrameBuffers m_buffers;
-    std::atomic<int> m_width{720};
-    std::atomic<int> m_height{1280};
     CloudVideoFrame m_frame; // filled under the frame lock
     mutable std::mutex m_mutex;
+    QSize m_output{720, 1280};
     QString m_phone;
 };
 

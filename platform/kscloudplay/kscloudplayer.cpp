@@ -101,6 +101,12 @@ void KsCloudPlayer::endStream()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         session.swap(m_session);
+        // A stop racing another one waits as well: its caller may start the
+        // next stream into this display as soon as it returns.
+        if (session)
+            m_ending = session;
+        else
+            session = m_ending.lock();
     }
     if (session)
         session->stop(); // outside the lock: it may wait for a callback that calls us

@@ -37,6 +37,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<KsCloudDataSource> m_source;
     std::shared_ptr<standin::PhoneSession> m_session;
+    std::weak_ptr<standin::PhoneSession> m_ending; // the last one stopped, while anything holds it
     QString m_lastPhone; // still names the calls after the client detached the source
 };
 

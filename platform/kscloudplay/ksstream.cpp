@@ -148,8 +148,8 @@ bool KsStream::presentFrame(standin::PhoneScreen &screen, quint32 counter, int f
     KsCloudDisplay &display = *m_display;
     return display.callbacks().call([&](IKSCloudDisplayCallback *cb) {
         const QSize size = display.outputSize();
-        screen.paint(display.buffers().back(size), counter, fps, state);
-        display.buffers().publish(phoneScreen);
+        display.buffers().draw(size, phoneScreen,
+                               [&](QImage &frame) { screen.paint(frame, counter, fps, state); });
         if (size != m_announcedSize) {
             m_announcedSize = size;
             Engine::instance().callback(Sdk::Kscp, "IKSCloudDisplayCallback::OnVideoSizeChanged", m_phone, &display,

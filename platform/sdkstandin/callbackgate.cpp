@@ -75,8 +75,13 @@ void CallbackGate::attach(void *target)
     void *old = nullptr;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_target == target)
+        if (m_target == target) {
+            // A second detacher must not return while the first still waits
+            // for a callback in flight: its caller may free what the callback uses.
+            if (!target)
+                waitForOthers(lock);
             return;
+        }
         old = m_target;
         m_target = target;
         waitForOthers(lock);

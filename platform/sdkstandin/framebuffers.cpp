@@ -23,15 +23,12 @@ QImage mappedFrame(const QSize &size)
 
 FrameBuffers::FrameBuffers(const QString &what) : m_what(what) {}
 
-QImage &FrameBuffers::back(const QSize &size)
+void FrameBuffers::draw(const QSize &size, const QSize &source, const std::function<void(QImage &)> &paint)
 {
+    std::lock_guard<std::mutex> drawing(m_drawMutex);
     if (m_back.size() != size)
-        m_back = mappedFrame(size);
-    return m_back;
-}
-
-void FrameBuffers::publish(const QSize &source)
-{
+        m_back = mappedFrame(size); // unmaps the old back buffer, which no reader can hold
+    paint(m_back);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_front.swap(m_back);
     m_sourceWidth = source.width();

@@ -1,6 +1,10 @@
 // The two frame buffers of a display: the stream draws into the back one
 // while the client may read the front one under the frame lock; publishing
 // swaps them under that lock, so a frame is never copied inside the SDK.
+// The front frame stays where it is, unchanged, for as long as a reader holds
+// the frame lock. Drawing is serialised per display: the render threads of an
+// old and a new stream of one player (a stop and a start, a resize between
+// them) never draw into, swap or re-map the back buffer at the same time.
 #pragma once
 
 #include "sdkstandin_global.h"
@@ -8,6 +12,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -24,9 +29,9 @@ class SDKSTANDIN_EXPORT FrameBuffers
 public:
     explicit FrameBuffers(const QString &what);
 
-    // Stream side (one drawing thread at a time).
-    QImage &back(const QSize &size); // 32-bit, opaque, of that size
-    void publish(const QSize &source);
+    // Stream side: paint draws the next frame into a 32-bit opaque image of
+    // size, which then becomes the front frame of a phone screen of source.
+    void draw(const QSize &size, const QSize &source, const std::function<void(QImage &)> &paint);
 
     // Client side. Reads outside lock()..unlock() are reported as misuse.
     void lock();
@@ -41,7 +46,8 @@ private:
     bool checkHeld(const char *what);
 
     const QString m_what;
-    std::mutex m_mutex;
+    std::mutex m_drawMutex; // the back buffer's; taken before m_mutex
+    std::mutex m_mutex;     // the frame lock
     std::atomic<std::thread::id> m_owner{};
     QImage m_front;
     QImage m_back;

@@ -65,10 +65,13 @@ PhoneSession::~PhoneSession()
 
 void PhoneSession::stop()
 {
-    if (m_stopped.exchange(true))
-        return;
+    const bool first = !m_stopped.exchange(true);
     m_link = Ended;
+    // Every caller waits for a frame or event in flight on another thread,
+    // not only the first: each may go on to release what the stream draws into.
     m_gate->detach();
+    if (!first)
+        return;
     m_state->streamEnded();
     Engine::instance().objects().down("stream");
 }

@@ -23,6 +23,7 @@ struct SWPlayer::Private
     std::shared_ptr<SwDisplayState> display;
     std::shared_ptr<standin::PhoneSession> session;
     std::shared_ptr<SwDisplayState> drawing; // the display the session draws into
+    std::weak_ptr<standin::PhoneSession> lastEnded;
     QString lastPhone;                       // still names the calls after the source went
 
     QString phone()
@@ -41,6 +42,12 @@ struct SWPlayer::Private
             std::lock_guard<std::mutex> lock(mutex);
             ending.swap(session);
             drawn.swap(drawing);
+            // A stop racing another one waits as well: its caller may start
+            // the next stream into this display as soon as it returns.
+            if (ending)
+                lastEnded = ending;
+            else
+                ending = lastEnded.lock();
         }
         if (ending)
             ending->stop(); // outside the lock: it may wait for a callback that calls us

@@ -117,8 +117,8 @@ bool SwStream::presentFrame(standin::PhoneScreen &screen, quint32 counter, int f
         }
         const QSize asked = display.dstSize();
         const QSize size = asked.isEmpty() ? phoneScreen : asked;
-        screen.paint(display.buffers().back(size), counter, fps, state);
-        display.buffers().publish(phoneScreen);
+        display.buffers().draw(size, phoneScreen,
+                               [&](QImage &frame) { screen.paint(frame, counter, fps, state); });
         sink->onRenderFrame();
     });
 }

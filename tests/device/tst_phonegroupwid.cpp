@@ -18,9 +18,11 @@
 #include "zelplayerdestory.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QtTest>
@@ -158,6 +160,8 @@ private slots:
     void hitTest_data();
     void hitTest();
     void hoverMarksTheCardAndItsTitleBar();
+    void hoverEndsWithAPopupFromTheCard_data();
+    void hoverEndsWithAPopupFromTheCard();
     void aClickThatMovedEmitsNothing();
     void rubberBandTicksTheCardsItTouches();
     void rubberBandOverEmptySpaceOnlyDisappears();
@@ -168,6 +172,7 @@ private slots:
     void refreshHeldInsideTheModelDoesNotBlockPainting();
     void teardownWaitsForTheRunningPass();
     void cardsShowFramesFromTheStandIn();
+    void aTurnedPictureIsTurnedOncePerFrame();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
     void playingTextReadableOverAnyPicture();
@@ -436,6 +441,47 @@ void TstPhoneGroupWid::hoverMarksTheCardAndItsTitleBar()
     QCOMPARE(m_grid->cursor().shape(), Qt::ArrowCursor);
 }
 
+void TstPhoneGroupWid::hoverEndsWithAPopupFromTheCard_data()
+{
+    QTest::addColumn<bool>("modal"); // a dialog that closes elsewhere, else a menu left open
+    QTest::newRow("dialog closed with the pointer elsewhere") << true;
+    QTest::newRow("menu open over the card") << false;
+}
+
+// The information icon opens a popup. The pointer goes to the popup, so the
+// grid hears no leave; the card must not stay highlighted once the pointer is
+// elsewhere.
+void TstPhoneGroupWid::hoverEndsWithAPopupFromTheCard()
+{
+    QFETCH(bool, modal);
+    withoutStreams();
+    selectAll();
+    const PhoneCard card = m_grid->cards().at(1);
+    QCursor::setPos(m_grid->mapToGlobal(card.infoIconRect.center()));
+    sendMove(m_grid.get(), card.infoIconRect.center());
+    QVERIFY(m_grid->cards().at(1).hover);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    QObject::connect(m_grid.get(), &ZELPhoneGroupWid::sigFunction, m_grid.get(), [&](int action, const QString &) {
+        QCOMPARE(action, 6);
+        if (!modal) {
+            menu.popup(m_grid->mapToGlobal(card.infoIconRect.center()));
+            return;
+        }
+        QDialog dialog(m_grid.get());
+        QTimer::singleShot(50, &dialog, [&] {
+            QCursor::setPos(m_host->mapToGlobal(QPoint(m_host->width() + 300, 5))); // beside the window
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    click(m_grid.get(), card.infoIconRect.center());
+    QVERIFY(!m_grid->cards().at(1).hover);
+    QCOMPARE(m_grid->cursor().shape(), Qt::ArrowCursor);
+    menu.close();
+}
+
 void TstPhoneGroupWid::aClickThatMovedEmitsNothing()
 {
     withoutStreams();
@@ -658,6 +704,61 @@ void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()
     // Frames keep coming once a second.
     const quint32 first = standin::readFrame(m_grid->cards().first().image).counter;
     QVERIFY(waitUntil([&] { return standin::readFrame(m_grid->cards().first().image).counter > first; }, 5000));
+}
+
+// Portrait frames in landscape cards: each frame is turned once, however
+// often the grid repaints, and the cell shows the frame as turned.
+void TstPhoneGroupWid::aTurnedPictureIsTurnedOncePerFrame()
+{
+    m_model->setAutoRefresh(true);
+    m_grid->setOrientation(1);
+    m_model->selectDevice(0, "QRA0000001", true);
+    const auto card = [this] { return m_grid->cards().value(0); };
+    QVERIFY(waitUntil([&] { return standin::readFrame(card().image).valid; }, kWaitMs));
+
+    m_grid->repaint();
+    const PhoneCard first = card();
+    QVERIFY(first.image.height() > first.image.width());
+    QCOMPARE(first.turned.size(), first.image.size().transposed());
+    QCOMPARE(first.turnedFrom, first.image.cacheKey());
+    // Repaints without a new frame (a hover here) reuse the turned picture.
+    sendMove(m_grid.get(), first.titleRect.center());
+    m_grid->repaint();
+    m_grid->repaint();
+    QCOMPARE(card().turned.cacheKey(), first.turned.cacheKey());
+
+    // What the cell shows is the turned frame, scaled into it.
+    const QImage shown = m_grid->grab(first.imageRect).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = first.turned.scaled(first.imageRect.size(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    // The lower half, clear of the title bar: mean colours, since the two
+    // smooth scalings may round single pixels apart.
+    const auto mean = [](const QImage &image) {
+        qint64 sum[3] = {0, 0, 0};
+        const int top = image.height() / 2;
+        for (int y = top; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+            }
+        const qint64 n = qint64(image.height() - top) * image.width();
+        return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+    };
+    const QColor a = mean(shown.scaled(expected.size()));
+    const QColor b = mean(expected);
+    QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12,
+             qPrintable(a.name() + " " + b.name()));
+
+    // A new frame is turned anew.
+    QVERIFY(waitUntil([&] { return card().image.cacheKey() != first.image.cacheKey(); }, 5000));
+    m_grid->repaint();
+    const PhoneCard next = card();
+    QCOMPARE(next.turnedFrom, next.image.cacheKey());
+    QVERIFY(next.turned.cacheKey() != first.turned.cacheKey());
+    QVERIFY(testkit::saveScreen(m_grid.get(), "card_grid_landscape"));
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -476,6 +477,18 @@ void TstPhonePlayer::shakeAsksTheServerAndShowsThePicture()
     QVERIFY(picture && picture->isVisible());
     // The picture goes after one and a half seconds, in real time.
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 5000);
+
+    // A second shake while the picture shows keeps it for its own full time:
+    // the first shake's timer does not hide it early.
+    trigger(player, ZELPhonePlayer::ActionShake);
+    QTest::qWait(1000);
+    trigger(player, ZELPhonePlayer::ActionShake);
+    QElapsedTimer shown;
+    shown.start();
+    QTest::qWait(800); // past the first shake's time
+    QVERIFY(picture->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 5000);
+    QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
 }
 
 void TstPhonePlayer::rotateSwapsTheNormalSize()

@@ -217,6 +217,9 @@ private slots:
     void scriptedPhoneEventsReachTheClient();
     void journalRecordsInputWithPhoneAndArguments();
     void detachWaitsForACallbackInFlight();
+    void secondStopWaitsForTheFrameInFlight_data();
+    void secondStopWaitsForTheFrameInFlight();
+    void restartsAndResizesUnderAReaderKeepFramesIntact();
     void callbackMayStopItsOwnStream();
     void stopAndReleaseOnAnotherThreadLeaveNothingAlive();
     void misuseIsReported();
@@ -517,6 +520,125 @@ void TstKsCloudPlay::detachWaitsForACallbackInFlight()
                  qPrintable(e.name));
     client.detach();
     client.player->Stop();
+}
+
+void TstKsCloudPlay::secondStopWaitsForTheFrameInFlight_data()
+{
+    QTest::addColumn<bool>("detachDisplay"); // else Stop the player
+    QTest::newRow("Stop") << false;
+    QTest::newRow("SetDisplayCallback(nullptr)") << true;
+}
+
+// A client that stops a player from two threads at once may start the next
+// stream, or free what its frame callback uses, as soon as either call
+// returns: neither may return while a frame is still being delivered.
+void TstKsCloudPlay::secondStopWaitsForTheFrameInFlight()
+{
+    QFETCH(bool, detachDisplay);
+    KsClient client(QStringLiteral("phone-twostops"));
+    kscp::IKSCloudDisplay *display = client.display;
+    QSemaphore entered, release;
+    std::atomic<bool> blocked{false};
+    client.hook = [&](const QString &name) {
+        if (name == QLatin1String("OnRenderFrame") && !blocked.exchange(true)) {
+            entered.release();
+            release.acquire();
+        }
+    };
+    client.player->Start();
+    QVERIFY(entered.tryAcquire(1, kWaitMs));
+
+    const auto stop = [&] {
+        if (detachDisplay)
+            display->SetDisplayCallback(nullptr);
+        else
+            client.player->Stop();
+    };
+    std::atomic<int> returned{0};
+    std::thread first([&] {
+        stop();
+        ++returned;
+    });
+    QTest::qWait(100); // the first one waits for the frame by now
+    std::thread second([&] {
+        stop();
+        ++returned;
+    });
+    QTest::qWait(200);
+    const int early = returned.load();
+    release.release();
+    first.join();
+    second.join();
+    QVERIFY2(early == 0, "a stop returned while the frame callback was still running");
+    client.detach();
+    client.player->Stop();
+}
+
+// Many stops, restarts and resizes of one player, each stop made from two
+// threads at once, while one thread copies frames out under the frame lock
+// all the time and the frame callback copies each new one: every frame read
+// must be whole, of a size asked for, and no buffer may be re-mapped or freed
+// under a reader or under the drawing of another stream. Meant for the
+// sanitizer builds as much as for its own checks.
+void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
+{
+    // Large frames at a high rate keep the render thread drawing nearly all
+    // the time, so most stops come while a frame is being drawn.
+    PhoneScript fast = quickScript();
+    fast.fps = 250;
+    standin::setDefaultScript(fast);
+    const QList<QSize> sizes{{1080, 1920}, {720, 1280}, {540, 960}, {96, 170}};
+    KsClient client(QStringLiteral("phone-churn"), sizes.first());
+    kscp::IKSCloudDisplay *display = client.display;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> read{0};
+    QStringList bad; // written by the reader, read after it ended
+    std::thread reader([&] {
+        while (!done.load()) {
+            if (!display->HaveVideoFrame()) {
+                std::this_thread::yield();
+                continue;
+            }
+            display->LockFrame();
+            const kscp::CloudVideoFrame *f = display->GetVideoFrame();
+            const QImage frame = f ? QImage(f->data, f->width, f->height, f->width * 4, QImage::Format_ARGB32).copy()
+                                   : QImage();
+            display->UnlockFrame();
+            if (frame.isNull())
+                continue;
+            ++read;
+            if (!sizes.contains(frame.size()) || !standin::readFrame(frame).valid)
+                bad << QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height());
+        }
+    });
+
+    constexpr int kCycles = 30;
+    for (int i = 0; i < kCycles; ++i) {
+        const QSize size = sizes.at(i % sizes.size());
+        const QSize next = sizes.at((i + 1) % sizes.size());
+        display->SetOutputFormat(1, size.width(), size.height(), 0);
+        const int before = client.count(QStringLiteral("OnRenderFrame"));
+        client.player->Start();
+        QVERIFY(QTest::qWaitFor([&] { return client.count(QStringLiteral("OnRenderFrame")) > before; }, kWaitMs));
+        // The next stream draws at another size while this one may still draw.
+        display->SetOutputFormat(1, next.width(), next.height(), 0);
+        // Two threads stop it at once, and each starts it again right away:
+        // the one that returns first starts the next stream.
+        const auto restart = [&] {
+            client.player->Stop();
+            client.player->Start();
+        };
+        std::thread other(restart);
+        restart();
+        other.join();
+        client.player->Stop();
+    }
+    done = true;
+    reader.join();
+    client.detach();
+    QVERIFY(read.load() > 0);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.mid(0, 5).join(QLatin1String(", "))));
 }
 
 void TstKsCloudPlay::callbackMayStopItsOwnStream()
