@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -313,67 +312,79 @@ void unmapPages(uchar *pages, size_t bytes)
 class ZELFrameCopier::Pool
 {
 public:
+    // One per buffer, made when the buffer is mapped and kept with it, so a
+    // frame allocates nothing of its own but the image's header. While an
+    // image uses the buffer the lease keeps the pool alive for its return.
+    struct Lease
+    {
+        uchar *const buffer;
+        const size_t bytes;
+        std::shared_ptr<Pool> pool;
+    };
+
     ~Pool()
     {
-        for (uchar *buffer : m_free)
-            unmapPages(buffer, m_bytes);
+        if (m_spare)
+            release(m_spare);
     }
 
-    uchar *take(size_t bytes)
+    Lease *take(size_t bytes, const std::shared_ptr<Pool> &self)
     {
+        Lease *lease = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
-                for (uchar *buffer : m_free)
-                    unmapPages(buffer, m_bytes);
-                m_free.clear();
+                if (m_spare)
+                    release(m_spare);
+                m_spare = nullptr;
                 m_bytes = bytes;
             }
-            if (!m_free.empty()) {
-                uchar *buffer = m_free.back();
-                m_free.pop_back();
-                return buffer;
-            }
+            std::swap(lease, m_spare);
         }
-        return mapPages(bytes);
+        if (!lease) {
+            uchar *buffer = mapPages(bytes);
+            if (!buffer)
+                return nullptr;
+            lease = new Lease{buffer, bytes, nullptr};
+        }
+        lease->pool = self;
+        return lease;
     }
-
-    // What an image carries so that its buffer finds the way back.
-    struct Lease
-    {
-        std::shared_ptr<Pool> pool;
-        uchar *buffer;
-        size_t bytes;
-    };
 
     static void giveBack(void *info)
     {
         auto *lease = static_cast<Lease *>(info);
-        lease->pool->give(lease->buffer, lease->bytes);
-        delete lease;
+        // Held here until the lease is back: the pool may go with it.
+        const std::shared_ptr<Pool> pool = std::move(lease->pool);
+        pool->give(lease);
     }
 
 private:
-    void give(uchar *buffer, size_t bytes)
+    void give(Lease *lease)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (bytes == m_bytes && m_free.size() < kKeep) {
-                m_free.push_back(buffer);
+            if (lease->bytes == m_bytes && !m_spare) {
+                m_spare = lease;
                 return;
             }
         }
-        unmapPages(buffer, bytes);
+        release(lease);
     }
 
-    // Spares kept. A frame cycles through being written, being stored and
-    // being painted by a view, and the one a view lets go of is the next one
-    // written: one spare is all a steady stream needs.
-    static constexpr size_t kKeep = 1;
+    static void release(Lease *lease)
+    {
+        unmapPages(lease->buffer, lease->bytes);
+        delete lease;
+    }
 
+    // One spare is kept. A frame cycles through being written, being stored
+    // and being painted by a view, and the one a view lets go of is the next
+    // one written: one spare is all a steady stream needs. All of this sits
+    // in one cache line, which is cold by the time the next frame comes.
     std::mutex m_mutex;
     size_t m_bytes = 0;
-    std::vector<uchar *> m_free; // the last one given back is the warmest
+    Lease *m_spare = nullptr;
 };
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
@@ -393,9 +404,10 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
     const int outHeight = quarterTurn ? width : height;
     const qsizetype dstBpl = qsizetype(outWidth) * 4;
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
-    uchar *buffer = m_pool->take(bytes);
-    if (!buffer)
+    Pool::Lease *lease = m_pool->take(bytes, m_pool);
+    if (!lease)
         return QImage();
+    uchar *buffer = lease->buffer;
 
     if (quarterTurn) {
         turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
@@ -405,8 +417,7 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
-    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack,
-                  new Pool::Lease{m_pool, buffer, bytes});
+    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack, lease);
 }
 
 ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)
