@@ -11,13 +11,21 @@
 // of a real stream. Waking the view is timed, on the delivering thread; the
 // scheduler often runs the woken view on that thread's core at once, so the
 // view's read can land in the figure too. "wake_us" is a bare queued signal to
-// the same view timed the same way. Rows with view 0 have nothing connected
-// (as the device grid, which polls the pictures): the announcement reaches
-// nobody. The one-pending-announcement rule is checked throughout: the run
-// fails if a second announcement was sent before the view read the first.
+// the same view timed the same way, each sent as long after its pause as the
+// matching frame's announcement was: an idle core sleeps deeper the longer it
+// idles (on this machine's virtual processors a wake costs about 3 us within
+// the first 200 us or so and 15-40 us after), so a signal sent straight after
+// the pause would understate it.
+// "x_memcpy_less_wake" is (ingest - wake) / memcpy, what the ingest costs
+// beyond waking a sleeping thread once. Rows with view 0 have nothing
+// connected (as the device grid, which polls the pictures): the announcement
+// reaches nobody. The one-pending-announcement rule is checked throughout:
+// the run fails if a second announcement was sent before the view read the
+// first. The label names the kernel that turns the frame.
 //
 // Leaves out: the SDK's decoding and its frame lock, the view's painting.
 #include "quietcontrol.h"
+#include "zelframecopier.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +112,18 @@ std::vector<quint32> sdkFrame(int width, int height)
     return pixels;
 }
 
+const char *turnKernelName(int width, int height)
+{
+    switch (ZELFrameCopier::turnKernel(ZELFrameCopier::Kernel::Fastest, width, height)) {
+    case ZELFrameCopier::Kernel::Streaming:
+        return "turn: streaming";
+    case ZELFrameCopier::Kernel::Vector:
+        return "turn: vector";
+    default:
+        return "turn: portable";
+    }
+}
+
 double median(std::vector<double> v)
 {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -133,12 +153,18 @@ void BM_FrameIngest(benchmark::State &state)
     View view(&control);
     view.moveToThread(&viewThread);
     // Counted where it is sent, before the queued delivery to the view.
+    Clock::time_point announcedAt;
     QObject::connect(&control, &ZELPhoneControlBase::updateImg, &control,
-                     [&view] { view.announced.fetch_add(1); }, Qt::DirectConnection);
+                     [&view, &announcedAt] {
+                         announcedAt = Clock::now();
+                         view.announced.fetch_add(1);
+                     },
+                     Qt::DirectConnection);
     if (viewConnected)
         QObject::connect(&control, &ZELPhoneControlBase::updateImg, &view, &View::onUpdate, Qt::QueuedConnection);
 
     std::vector<double> ingestNs, memcpyNs;
+    std::vector<Clock::duration> announceDelays; // from the end of the pause
     bool stalled = false;
     for (auto _ : state) {
         // The view has read the last frame, so this one is announced.
@@ -151,6 +177,7 @@ void BM_FrameIngest(benchmark::State &state)
             stalled = true;
             break;
         }
+        const auto paused = Clock::now();
 
         // The SDK has just decoded the frame into its buffer. Which of the two
         // runs first alternates: the first one after the pause pays for the
@@ -160,6 +187,7 @@ void BM_FrameIngest(benchmark::State &state)
             const auto start = Clock::now();
             control.renderOneFrameFinish(wrapped);
             ingestNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+            announceDelays.push_back(announcedAt - paused);
         };
         const auto copy = [&] {
             std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
@@ -186,6 +214,9 @@ void BM_FrameIngest(benchmark::State &state)
             stalled = true;
             break;
         }
+        const auto paused = Clock::now();
+        while (Clock::now() - paused < announceDelays[i]) {
+        }
         const auto start = Clock::now();
         emit pinger.ping();
         wakeNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
@@ -211,7 +242,11 @@ void BM_FrameIngest(benchmark::State &state)
     state.counters["ingest_us"] = ingest / 1000.0;
     state.counters["memcpy_us"] = copy / 1000.0;
     state.counters["x_memcpy"] = ingest / copy;
-    state.counters["wake_us"] = median(wakeNs) / 1000.0;
+    const double wake = median(wakeNs);
+    state.counters["wake_us"] = wake / 1000.0;
+    if (viewConnected)
+        state.counters["x_memcpy_less_wake"] = (ingest - wake) / copy;
+    state.SetLabel(landscape ? turnKernelName(width, height) : "copy");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -12,6 +11,7 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -43,11 +43,9 @@ void turnScalar(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl
     }
 }
 
-// The kernels walk the source in strips a few cache lines wide, top to bottom:
-// each source line is read once, and every destination row of a strip is
-// written front to back in whole cache lines with ordinary stores. (Stores
-// that bypass the cache were measured several times slower on a machine with
-// a large last-level cache, and no faster elsewhere.)
+// The kernels that write through the cache walk the source in strips a few
+// cache lines wide, top to bottom: each source line is read once, and every
+// destination row of a strip is written front to back in whole cache lines.
 constexpr int kStripWidth = 32;
 
 void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
@@ -57,78 +55,228 @@ void turnTiled(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl,
 }
 
 #if defined(ZEL_HAVE_AVX2_KERNEL)
-__attribute__((target("avx2"))) inline void store8(uchar *at, __m256i v)
+__attribute__((target("avx2"), always_inline)) inline void store8(uchar *at, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), v);
 }
 
-// One 8 x 8 block with 256-bit registers.
-__attribute__((target("avx2"))) inline void turnBlock8(const uchar *src, qsizetype srcBpl, uchar *dst,
-                                                       qsizetype dstBpl, int width, int x, int y)
+// Rows `row` and `row + 4` of a block, four pixels from `offset` bytes in, as
+// the two halves of one register: the loads do the first step of the turn.
+__attribute__((target("avx2"), always_inline)) inline __m256i loadRowPair(const uchar *in, qsizetype srcBpl, int row,
+                                                                          int offset)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + row * srcBpl + offset));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + (row + 4) * srcBpl + offset));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// One 8 x 8 block with 256-bit registers: two steps of in-lane shuffles
+// (which most cores run on two ports) after the loads.
+__attribute__((target("avx2"), always_inline)) inline void turnBlock8(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                                      qsizetype dstBpl, int width, int x, int y)
 {
     const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
-    const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
-    const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + srcBpl));
-    const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 2 * srcBpl));
-    const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 3 * srcBpl));
-    const __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * srcBpl));
-    const __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 5 * srcBpl));
-    const __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 6 * srcBpl));
-    const __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 7 * srcBpl));
+    // Each holds four columns of two rows: r0 rows 0 and 4, columns 0-3 ...
+    const __m256i r0 = loadRowPair(in, srcBpl, 0, 0), r1 = loadRowPair(in, srcBpl, 1, 0);
+    const __m256i r2 = loadRowPair(in, srcBpl, 2, 0), r3 = loadRowPair(in, srcBpl, 3, 0);
+    const __m256i r4 = loadRowPair(in, srcBpl, 0, 16), r5 = loadRowPair(in, srcBpl, 1, 16);
+    const __m256i r6 = loadRowPair(in, srcBpl, 2, 16), r7 = loadRowPair(in, srcBpl, 3, 16);
     const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
     const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
     const __m256i t4 = _mm256_unpacklo_epi32(r4, r5), t5 = _mm256_unpackhi_epi32(r4, r5);
     const __m256i t6 = _mm256_unpacklo_epi32(r6, r7), t7 = _mm256_unpackhi_epi32(r6, r7);
-    const __m256i s0 = _mm256_unpacklo_epi64(t0, t2), s1 = _mm256_unpackhi_epi64(t0, t2);
-    const __m256i s2 = _mm256_unpacklo_epi64(t1, t3), s3 = _mm256_unpackhi_epi64(t1, t3);
-    const __m256i s4 = _mm256_unpacklo_epi64(t4, t6), s5 = _mm256_unpackhi_epi64(t4, t6);
-    const __m256i s6 = _mm256_unpacklo_epi64(t5, t7), s7 = _mm256_unpackhi_epi64(t5, t7);
     uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
-    store8(out, _mm256_permute2x128_si256(s0, s4, 0x20));
-    store8(out - dstBpl, _mm256_permute2x128_si256(s1, s5, 0x20));
-    store8(out - 2 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x20));
-    store8(out - 3 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x20));
-    store8(out - 4 * dstBpl, _mm256_permute2x128_si256(s0, s4, 0x31));
-    store8(out - 5 * dstBpl, _mm256_permute2x128_si256(s1, s5, 0x31));
-    store8(out - 6 * dstBpl, _mm256_permute2x128_si256(s2, s6, 0x31));
-    store8(out - 7 * dstBpl, _mm256_permute2x128_si256(s3, s7, 0x31));
+    store8(out, _mm256_unpacklo_epi64(t0, t2));
+    store8(out - dstBpl, _mm256_unpackhi_epi64(t0, t2));
+    store8(out - 2 * dstBpl, _mm256_unpacklo_epi64(t1, t3));
+    store8(out - 3 * dstBpl, _mm256_unpackhi_epi64(t1, t3));
+    store8(out - 4 * dstBpl, _mm256_unpacklo_epi64(t4, t6));
+    store8(out - 5 * dstBpl, _mm256_unpackhi_epi64(t4, t6));
+    store8(out - 6 * dstBpl, _mm256_unpacklo_epi64(t5, t7));
+    store8(out - 7 * dstBpl, _mm256_unpackhi_epi64(t5, t7));
 }
 
-// The strip walk of turnTiled with the block kernel inlined into code built
-// for the same instruction set.
+// The strip walk of turnTiled over source columns [x0, x1) with the block
+// kernel inlined into code built for the same instruction set.
 __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
-                                                     qsizetype dstBpl, int width, int height)
+                                                     qsizetype dstBpl, int width, int height, int x0, int x1)
 {
-    const int width8 = width & ~7;
+    const int xEnd8 = x0 + ((x1 - x0) & ~7);
     const int height8 = height & ~7;
-    for (int tx = 0; tx < width8; tx += kStripWidth) {
-        const int xEnd = std::min(tx + kStripWidth, width8);
+    for (int tx = x0; tx < xEnd8; tx += kStripWidth) {
+        const int xEnd = std::min(tx + kStripWidth, xEnd8);
         for (int x = tx; x < xEnd; x += 8) {
             for (int y = 0; y < height8; y += 8)
                 turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
         }
     }
-    turnScalar(src, srcBpl, dst, dstBpl, width, width8, width, 0, height);
-    turnScalar(src, srcBpl, dst, dstBpl, width, 0, width8, height8, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, xEnd8, x1, 0, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, x0, xEnd8, height8, height);
 }
+
+// GCC 12's own 512-bit shuffle intrinsics start from an undefined register,
+// which its flow analysis reports once they are inlined here.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+// One 16 x 16 block with 512-bit registers; each destination row of the block
+// is one whole, aligned cache line, stored past the cache.
+__attribute__((target("avx512f"), always_inline)) inline void streamBlock16(const uchar *src, qsizetype srcBpl,
+                                                                            uchar *dst, qsizetype dstBpl, int width,
+                                                                            int x, int y)
+{
+    const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
+    __m512i r[16];
+    __m512i t[16];
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_loadu_si512(in + i * srcBpl);
+    // Pairs of rows interleaved, then fours: r[4g + c] holds, in each 128-bit
+    // lane L, column 4L + c of rows 4g .. 4g + 3.
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) {
+        r[4 * g] = _mm512_unpacklo_epi64(t[4 * g], t[4 * g + 2]);
+        r[4 * g + 1] = _mm512_unpackhi_epi64(t[4 * g], t[4 * g + 2]);
+        r[4 * g + 2] = _mm512_unpacklo_epi64(t[4 * g + 1], t[4 * g + 3]);
+        r[4 * g + 3] = _mm512_unpackhi_epi64(t[4 * g + 1], t[4 * g + 3]);
+    }
+    // Then the lanes: gather lane L of the four groups into column 4L + c.
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        t[c] = _mm512_shuffle_i32x4(r[c], r[4 + c], 0x88);
+        t[c + 4] = _mm512_shuffle_i32x4(r[c], r[4 + c], 0xdd);
+        t[c + 8] = _mm512_shuffle_i32x4(r[8 + c], r[12 + c], 0x88);
+        t[c + 12] = _mm512_shuffle_i32x4(r[8 + c], r[12 + c], 0xdd);
+    }
+    uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - c * dstBpl), _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 4) * dstBpl),
+                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 8) * dstBpl),
+                            _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 12) * dstBpl),
+                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
+    }
+}
+
+// For a frame larger than the core's cache. Written through the cache, each
+// destination line is first read in only to be overwritten whole, and the
+// scattered reads keep the turn at about 1.8x a plain copy of the frame here.
+// Instead the source is read in bands of whole rows, and every destination
+// line is written once, whole, past the cache, four lines of a destination row
+// in a row (bands of 64 source rows measured best; 16 rows is 10% slower).
+// Needs destination rows of whole lines (a height divisible by 16 in a
+// line-aligned buffer).
+constexpr int kStreamBand = 64;
+
+__attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                             qsizetype dstBpl, int width, int height)
+{
+    const int width16 = width & ~15;
+    for (int band = 0; band < height; band += kStreamBand) {
+        const int bandEnd = std::min(band + kStreamBand, height);
+        for (int x = 0; x < width16; x += 16) {
+            for (int y = band; y < bandEnd; y += 16)
+                streamBlock16(src, srcBpl, dst, dstBpl, width, x, y);
+        }
+    }
+    // The image is handed to other threads next: the stores past the cache
+    // are ordered before that.
+    _mm_sfence();
+    turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height, width16, width);
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
+
+bool haveAvx512()
+{
+    static const bool have = haveAvx2() && __builtin_cpu_supports("avx512f");
+    return have;
+}
+
+// Larger than this, a turned frame does not stay in the core's own cache next
+// to its source, and writing past the cache pays.
+size_t streamingThreshold()
+{
+    static const size_t bytes = [] {
+#if defined(_SC_LEVEL2_CACHE_SIZE)
+        const long l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        if (l2 > 0)
+            return size_t(l2);
 #endif
+        return size_t(1) << 20;
+    }();
+    return bytes;
+}
+#endif
+
+bool streamingFits(const uchar *dst, qsizetype dstBpl, int width, int height)
+{
+    return width >= 16 && height % 16 == 0 && dstBpl % 64 == 0 && (reinterpret_cast<quintptr>(dst) & 63) == 0;
+}
+
+ZELFrameCopier::Kernel chooseTurnKernel(ZELFrameCopier::Kernel kernel, int width, int height, bool streamingFitsHere)
+{
+#if defined(ZEL_HAVE_AVX2_KERNEL)
+    using Kernel = ZELFrameCopier::Kernel;
+    const bool large = size_t(width) * size_t(height) * 4 > streamingThreshold();
+    switch (kernel) {
+    case Kernel::Portable:
+        return Kernel::Portable;
+    case Kernel::Fastest:
+        if (large && streamingFitsHere && haveAvx512())
+            return Kernel::Streaming;
+        return haveAvx2() ? Kernel::Vector : Kernel::Portable;
+    case Kernel::Streaming:
+        if (streamingFitsHere && haveAvx512())
+            return Kernel::Streaming;
+        return haveAvx2() ? Kernel::Vector : Kernel::Portable;
+    case Kernel::Vector:
+        return haveAvx2() ? Kernel::Vector : Kernel::Portable;
+    }
+#else
+    Q_UNUSED(kernel)
+    Q_UNUSED(width)
+    Q_UNUSED(height)
+    Q_UNUSED(streamingFitsHere)
+#endif
+    return ZELFrameCopier::Kernel::Portable;
+}
 
 void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height,
                  ZELFrameCopier::Kernel kernel)
 {
+    switch (chooseTurnKernel(kernel, width, height, streamingFits(dst, dstBpl, width, height))) {
 #if defined(ZEL_HAVE_AVX2_KERNEL)
-    if (kernel == ZELFrameCopier::Kernel::Fastest && haveAvx2()) {
-        turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height);
+    case ZELFrameCopier::Kernel::Streaming:
+        turnQuarterStreaming(src, srcBpl, dst, dstBpl, width, height);
+        return;
+    case ZELFrameCopier::Kernel::Vector:
+        turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height, 0, width);
+        return;
+#endif
+    default:
+        turnTiled(src, srcBpl, dst, dstBpl, width, height);
         return;
     }
-#endif
-    turnTiled(src, srcBpl, dst, dstBpl, width, height);
 }
 
 // Frame buffers come straight from the system's pages and go straight back to
@@ -164,67 +312,79 @@ void unmapPages(uchar *pages, size_t bytes)
 class ZELFrameCopier::Pool
 {
 public:
+    // One per buffer, made when the buffer is mapped and kept with it, so a
+    // frame allocates nothing of its own but the image's header. While an
+    // image uses the buffer the lease keeps the pool alive for its return.
+    struct Lease
+    {
+        uchar *const buffer;
+        const size_t bytes;
+        std::shared_ptr<Pool> pool;
+    };
+
     ~Pool()
     {
-        for (uchar *buffer : m_free)
-            unmapPages(buffer, m_bytes);
+        if (m_spare)
+            release(m_spare);
     }
 
-    uchar *take(size_t bytes)
+    Lease *take(size_t bytes, const std::shared_ptr<Pool> &self)
     {
+        Lease *lease = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (bytes != m_bytes) {
-                for (uchar *buffer : m_free)
-                    unmapPages(buffer, m_bytes);
-                m_free.clear();
+                if (m_spare)
+                    release(m_spare);
+                m_spare = nullptr;
                 m_bytes = bytes;
             }
-            if (!m_free.empty()) {
-                uchar *buffer = m_free.back();
-                m_free.pop_back();
-                return buffer;
-            }
+            std::swap(lease, m_spare);
         }
-        return mapPages(bytes);
+        if (!lease) {
+            uchar *buffer = mapPages(bytes);
+            if (!buffer)
+                return nullptr;
+            lease = new Lease{buffer, bytes, nullptr};
+        }
+        lease->pool = self;
+        return lease;
     }
-
-    // What an image carries so that its buffer finds the way back.
-    struct Lease
-    {
-        std::shared_ptr<Pool> pool;
-        uchar *buffer;
-        size_t bytes;
-    };
 
     static void giveBack(void *info)
     {
         auto *lease = static_cast<Lease *>(info);
-        lease->pool->give(lease->buffer, lease->bytes);
-        delete lease;
+        // Held here until the lease is back: the pool may go with it.
+        const std::shared_ptr<Pool> pool = std::move(lease->pool);
+        pool->give(lease);
     }
 
 private:
-    void give(uchar *buffer, size_t bytes)
+    void give(Lease *lease)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (bytes == m_bytes && m_free.size() < kKeep) {
-                m_free.push_back(buffer);
+            if (lease->bytes == m_bytes && !m_spare) {
+                m_spare = lease;
                 return;
             }
         }
-        unmapPages(buffer, bytes);
+        release(lease);
     }
 
-    // Spares kept. A frame cycles through being written, being stored and
-    // being painted by a view, and the one a view lets go of is the next one
-    // written: one spare is all a steady stream needs.
-    static constexpr size_t kKeep = 1;
+    static void release(Lease *lease)
+    {
+        unmapPages(lease->buffer, lease->bytes);
+        delete lease;
+    }
 
+    // One spare is kept. A frame cycles through being written, being stored
+    // and being painted by a view, and the one a view lets go of is the next
+    // one written: one spare is all a steady stream needs. All of this sits
+    // in one cache line, which is cold by the time the next frame comes.
     std::mutex m_mutex;
     size_t m_bytes = 0;
-    std::vector<uchar *> m_free; // the last one given back is the warmest
+    Lease *m_spare = nullptr;
 };
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
@@ -244,9 +404,10 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
     const int outHeight = quarterTurn ? width : height;
     const qsizetype dstBpl = qsizetype(outWidth) * 4;
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
-    uchar *buffer = m_pool->take(bytes);
-    if (!buffer)
+    Pool::Lease *lease = m_pool->take(bytes, m_pool);
+    if (!lease)
         return QImage();
+    uchar *buffer = lease->buffer;
 
     if (quarterTurn) {
         turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
@@ -256,8 +417,14 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
-    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack,
-                  new Pool::Lease{m_pool, buffer, bytes});
+    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack, lease);
+}
+
+ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)
+{
+    // The copier's buffers are page-aligned, so only the height decides
+    // whether the destination rows are whole lines.
+    return chooseTurnKernel(kernel, width, height, width >= 16 && height % 16 == 0);
 }
 
 QImage ZELFrameCopier::copyFrame(const QImage &frame, bool quarterTurn)

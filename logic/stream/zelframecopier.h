@@ -19,9 +19,14 @@
 class ZELLOGIC_EXPORT ZELFrameCopier
 {
 public:
+    // How a frame is turned. A kernel the processor lacks falls back to the
+    // next simpler one (Streaming to Vector to Portable); all give the same
+    // pixels.
     enum class Kernel {
-        Fastest,  // the widest vector unit the processor has
-        Portable, // plain C++, what any processor runs
+        Fastest,   // the quickest of the others for the frame's size on this processor
+        Portable,  // plain C++, what any processor runs
+        Vector,    // 256-bit blocks written through the cache (AVX2)
+        Streaming, // 512-bit blocks, each destination line written whole past the cache (AVX-512)
     };
 
     explicit ZELFrameCopier(Kernel kernel = Kernel::Fastest);
@@ -38,6 +43,10 @@ public:
     // The same for a frame wrapped as an image; a frame in another format
     // than ARGB32 is converted first.
     QImage copyFrame(const QImage &frame, bool quarterTurn);
+
+    // The kernel that turns a width x height frame when `kernel` is asked for:
+    // never Fastest. Frames larger than the core's own cache are streamed.
+    static Kernel turnKernel(Kernel kernel, int width, int height);
 
 private:
     class Pool;

@@ -474,6 +474,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn_data()
     QTest::newRow("player 720x1280") << QSize(720, 1280) << 0;
     QTest::newRow("large frame with a ragged edge 723x1280") << QSize(723, 1280) << 0;
     QTest::newRow("thumbnail 216x384") << QSize(216, 384) << 0;
+    QTest::newRow("ragged frame with padded rows 203x96") << QSize(203, 96) << 12;
     QTest::newRow("zoomed thumbnail 43x77") << QSize(43, 77) << 0;
     QTest::newRow("sync tile 151x268, padded rows") << QSize(151, 268) << 20;
     QTest::newRow("one pixel") << QSize(1, 1) << 0;
@@ -497,7 +498,8 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
     const auto *pixels = reinterpret_cast<const uchar *>(buffer.constData());
 
     const QImage turned = pattern.transformed(QTransform().rotate(-90));
-    for (const auto kernel : {ZELFrameCopier::Kernel::Fastest, ZELFrameCopier::Kernel::Portable}) {
+    using Kernel = ZELFrameCopier::Kernel;
+    for (const auto kernel : {Kernel::Fastest, Kernel::Portable, Kernel::Vector, Kernel::Streaming}) {
         ZELFrameCopier copier(kernel);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true), turned);
