@@ -56,6 +56,7 @@ private slots:
     void livesInTheDeviceModelThread();
     void selectAllLeavesOutGrantedOutAndMaintenance();
     void selectAllTwiceGivesTheSameSelection();
+    void selectAllAgainTakesWhatChangedSince();
     void phoneInTwoGroupsIsSelectedOnce();
     void cancelSelectReleasesEveryOperatedPhone();
     void selectDevice_data();
@@ -140,6 +141,32 @@ void TstDeviceModel::selectAllTwiceGivesTheSameSelection()
     m_model->selectAll();
     m_model->selectAll();
     QCOMPARE(selected(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
+}
+
+void TstDeviceModel::selectAllAgainTakesWhatChangedSince()
+{
+    m_model->selectAll();
+    // A new name reaches the stored phones without a refresh of the selection.
+    const qint64 a1 = std::next(m_model->getSelectDeviceList().begin())->id;
+    ZELGroupDeviceModel::instance()->updateDeviceName(a1, QStringLiteral("renamed"));
+    QCOMPARE(ZELGroupDeviceModel::instance()->getDeviceInfoById("a1").title, QStringLiteral("renamed"));
+    EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigOperateChanged, "sigOperateChanged");
+    log.watch(m_model, &ZELDeviceModel::sigSelectionChanged, "sigSelectionChanged");
+    log.watch(m_model, &ZELDeviceModel::sigRefreshSelectState, "sigRefreshSelectState");
+    m_model->selectAll();
+    QCOMPARE(selected(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
+    QCOMPARE(m_model->getSelectDeviceList().front().title, QStringLiteral("phone Y2"));
+    QCOMPARE(std::next(m_model->getSelectDeviceList().begin())->title, QStringLiteral("renamed"));
+    QCOMPARE(m_model->getOperateDevices().value(1).title, QStringLiteral("renamed"));
+    QCOMPARE(log.events, (QStringList{"sigOperateChanged()", "sigSelectionChanged(-1,,true)", "sigRefreshSelectState()"}));
+
+    // Other phones, or the same in another order: the selection is made anew.
+    apitest::storePhones({{"c2", 1}, {"a1", 1}, {"n1", 5}});
+    m_model->selectAll();
+    QCOMPARE(selected(), (QStringList{"c2", "a1", "n1"}));
+    QCOMPARE(operated(), (QStringList{"a1", "c2", "n1"}));
+    QVERIFY(!m_model->isDeviceSelected("Y2"));
 }
 
 void TstDeviceModel::phoneInTwoGroupsIsSelectedOnce()
