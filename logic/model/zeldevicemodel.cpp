@@ -32,13 +32,15 @@ device_node currentRecord(const QString &cid)
     return ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
 }
 
+// Copies of one record share their texts. Equal texts held apart are not the
+// same here: storing then makes the copy share the group-device model's text.
 bool sameText(const QString &a, const QString &b)
 {
-    // Copies of one record share their texts: most comparisons end at the pointer.
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
-// Whether storing b over a would change anything; much cheaper than the copy.
+// Whether storing b over a would change nothing, not even what is shared; much
+// cheaper than the copy.
 bool sameRecord(const device_node &a, const device_node &b)
 {
     static_assert(sizeof(device_node) == 264, "compare the new member of device_node below");
@@ -58,6 +60,21 @@ bool sameRecord(const device_node &a, const device_node &b)
            sameText(a.romType, b.romType) && sameText(a.romVersionCode, b.romVersionCode) &&
            sameText(a.romVersionName, b.romVersionName) && sameText(a.screen_image_uri, b.screen_image_uri) &&
            sameText(a.serviceId, b.serviceId) && sameText(a.specName, b.specName) && sameText(a.title, b.title);
+}
+
+// The phones selectAll enters, in order, before the check for a phone entered
+// twice; stops at the first for which visit gives false (and gives false).
+template <typename Visit>
+bool visitSelectable(const ZELGroupDeviceModel::DeviceMap &all, const Visit &visit)
+{
+    for (const auto &group : all) {
+        if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
+            continue;
+        for (const device_node &node : group.second)
+            if (!underMaintenance(node) && !node.cid.isEmpty() && !visit(node))
+                return false;
+    }
+    return true;
 }
 
 // Records take milliseconds to free by the ten thousand: an idle logic thread does it.
@@ -130,32 +147,22 @@ bool ZELDeviceModel::keepSelectionLocked(const ZELGroupDeviceModel::DeviceMap &a
     if (m_selectIdCount.size() != int(m_listSelect.size()) || m_selectByCid.size() != int(m_listSelect.size()))
         return false;
     auto entry = m_listSelect.begin();
-    for (const auto &group : all) {
-        if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
-            continue;
-        for (const device_node &node : group.second) {
-            if (underMaintenance(node) || node.cid.isEmpty())
-                continue;
-            if (entry == m_listSelect.end() || entry->id != node.id || !sameText(entry->cid, node.cid))
-                return false;
-            ++entry;
-        }
-    }
-    if (entry != m_listSelect.end())
+    const bool same = visitSelectable(all, [&](const device_node &node) {
+        if (entry == m_listSelect.end() || entry->id != node.id || entry->cid != node.cid)
+            return false;
+        ++entry;
+        return true;
+    });
+    if (!same || entry != m_listSelect.end())
         return false;
     // The same phones: bring what changed in their records up to date.
     entry = m_listSelect.begin();
-    for (const auto &group : all) {
-        if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
-            continue;
-        for (const device_node &node : group.second) {
-            if (underMaintenance(node) || node.cid.isEmpty())
-                continue;
-            if (!sameRecord(*entry, node))
-                *entry = node;
-            ++entry;
-        }
-    }
+    visitSelectable(all, [&](const device_node &node) {
+        if (!sameRecord(*entry, node))
+            *entry = node;
+        ++entry;
+        return true;
+    });
     return true;
 }
 
@@ -195,12 +202,10 @@ void ZELDeviceModel::selectAll()
                     phones += int(group.second.size());
                 m_selectByCid.reserve(phones);
                 m_selectIdCount.reserve(phones);
-                for (const auto &group : all) {
-                    if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
-                        continue;
-                    for (const device_node &node : group.second)
-                        selectDevice(node);
-                }
+                visitSelectable(all, [this](const device_node &node) {
+                    selectDevice(node);
+                    return true;
+                });
             }
         }
         addAllSelectedDeviceToOperate();
