@@ -12,9 +12,12 @@
 // Leaves out: the streaming SDKs (the control objects open no stream; what the
 // adapters and SDKs cost per stream is bench_devicemodel_streams'), the
 // deletion of released control objects (deferred to their threads and run
-// between timed operations), the freeing of replaced phone records and of the
-// parsed reply (handed to the idle group-device thread, where it runs while
-// the next steps are timed), and the views' handling of the model's signals.
+// between timed operations), the freeing of replaced or dropped phone records
+// and of the parsed reply (handed to the idle group-device thread, where it
+// runs while the next steps are timed), and the views' handling of the model's
+// signals. The allocator's deferred bookkeeping of the freed control objects
+// (glibc sorts their chunks at the next large allocation) is not left out: it
+// lands in whichever timed operation allocates first.
 #include "logicstruct.h"
 #include "quietcontrol.h"
 #include "zeldevicemodel.h"

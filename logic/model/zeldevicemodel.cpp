@@ -5,7 +5,9 @@
 #include "downloadimageworker.h"
 #include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
+#include "zelfreeelsewhere.h"
 #include "zellogicthreadpool.h"
+#include "zelorderedwalk.h"
 #include "zelphonecontrolbase.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,58 @@ bool underMaintenance(const device_node &node)
 device_node currentRecord(const QString &cid)
 {
     return ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
+}
+
+// Copies of one record share their texts. Equal texts held apart are not the
+// same here: storing then makes the copy share the group-device model's text.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// Whether storing b over a would change nothing, not even what is shared; much
+// cheaper than the copy.
+bool sameRecord(const device_node &a, const device_node &b)
+{
+    static_assert(sizeof(device_node) == 264, "compare the new member of device_node below");
+    return sameText(a.cid, b.cid) && a.id == b.id && a.can_renew == b.can_renew && a.category == b.category &&
+           a.cloudDeviceStatus == b.cloudDeviceStatus && a.device_type == b.device_type &&
+           a.gpStatus == b.gpStatus && a.ram == b.ram && a.rom == b.rom && a.status == b.status &&
+           a.dmsstatus == b.dmsstatus && a.fileUploadMapperId == b.fileUploadMapperId &&
+           a.interfaceId == b.interfaceId && a.remain_time == b.remain_time &&
+           a.service_end_time == b.service_end_time && a.service_start_time == b.service_start_time &&
+           a.user_id == b.user_id && a.userDeviceGroupId == b.userDeviceGroupId &&
+           a.deviceStatus == b.deviceStatus && sameText(a.belongMachineRoom, b.belongMachineRoom) &&
+           sameText(a.countDown, b.countDown) && sameText(a.dmsmattersNeedAttention, b.dmsmattersNeedAttention) &&
+           sameText(a.dmstitle, b.dmstitle) && sameText(a.feeName, b.feeName) &&
+           sameText(a.feeNameSmallUrl, b.feeNameSmallUrl) && sameText(a.grantAccount, b.grantAccount) &&
+           sameText(a.groupCode, b.groupCode) && sameText(a.logisticsStatus, b.logisticsStatus) &&
+           sameText(a.phoneStatus, b.phoneStatus) && sameText(a.providerMachineCode, b.providerMachineCode) &&
+           sameText(a.romType, b.romType) && sameText(a.romVersionCode, b.romVersionCode) &&
+           sameText(a.romVersionName, b.romVersionName) && sameText(a.screen_image_uri, b.screen_image_uri) &&
+           sameText(a.serviceId, b.serviceId) && sameText(a.specName, b.specName) && sameText(a.title, b.title);
+}
+
+// The phones selectAll enters, in order, before the check for a phone entered
+// twice; stops at the first for which visit gives false (and gives false).
+template <typename Visit>
+bool visitSelectable(const ZELGroupDeviceModel::DeviceMap &all, const Visit &visit)
+{
+    for (const auto &group : all) {
+        if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
+            continue;
+        for (const device_node &node : group.second)
+            if (!underMaintenance(node) && !node.cid.isEmpty() && !visit(node))
+                return false;
+    }
+    return true;
+}
+
+// Records take milliseconds to free by the ten thousand: an idle logic thread does it.
+template <typename T>
+void freeRecordsElsewhere(T &&records)
+{
+    zelFreeElsewhere(ZELGroupDeviceModel::instance(), std::forward<T>(records));
 }
 
 } // namespace
@@ -73,9 +127,43 @@ void ZELDeviceModel::eraseSelectionLocked(SelectionList::iterator it)
 
 void ZELDeviceModel::clearSelectionLocked()
 {
-    m_listSelect.clear();
-    m_selectByCid.clear();
-    m_selectIdCount.clear();
+    struct Selection
+    {
+        SelectionList list;
+        QHash<QString, SelectionList::iterator> byCid;
+        QHash<qint64, int> idCount;
+    } old;
+    old.list.swap(m_listSelect);
+    old.byCid.swap(m_selectByCid);
+    old.idCount.swap(m_selectIdCount);
+    if (!old.list.empty())
+        freeRecordsElsewhere(std::move(old));
+}
+
+bool ZELDeviceModel::keepSelectionLocked(const ZELGroupDeviceModel::DeviceMap &all)
+{
+    // With every id and cid entered once, the list is what a rebuild from
+    // phones in this same order would make.
+    if (m_selectIdCount.size() != int(m_listSelect.size()) || m_selectByCid.size() != int(m_listSelect.size()))
+        return false;
+    auto entry = m_listSelect.begin();
+    const bool same = visitSelectable(all, [&](const device_node &node) {
+        if (entry == m_listSelect.end() || entry->id != node.id || entry->cid != node.cid)
+            return false;
+        ++entry;
+        return true;
+    });
+    if (!same || entry != m_listSelect.end())
+        return false;
+    // The same phones: bring what changed in their records up to date.
+    entry = m_listSelect.begin();
+    visitSelectable(all, [&](const device_node &node) {
+        if (!sameRecord(*entry, node))
+            *entry = node;
+        ++entry;
+        return true;
+    });
+    return true;
 }
 
 void ZELDeviceModel::selectDevice(const device_node &node)
@@ -103,19 +191,21 @@ void ZELDeviceModel::selectAll()
     ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
     {
         Lock selectLock(m_mutexSelect);
-        clearSelectionLocked();
         {
             const auto devicesLock = groups->lockDevices();
-            int phones = 0;
-            for (const auto &group : groups->allDeviceLocked())
-                phones += int(group.second.size());
-            m_selectByCid.reserve(phones);
-            m_selectIdCount.reserve(phones);
-            for (const auto &group : groups->allDeviceLocked()) {
-                if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
-                    continue;
-                for (const device_node &node : group.second)
+            const ZELGroupDeviceModel::DeviceMap &all = groups->allDeviceLocked();
+            // Ticking the box again, over the phones already selected, rebuilds nothing.
+            if (!keepSelectionLocked(all)) {
+                clearSelectionLocked();
+                int phones = 0;
+                for (const auto &group : all)
+                    phones += int(group.second.size());
+                m_selectByCid.reserve(phones);
+                m_selectIdCount.reserve(phones);
+                visitSelectable(all, [this](const device_node &node) {
                     selectDevice(node);
+                    return true;
+                });
             }
         }
         addAllSelectedDeviceToOperate();
@@ -254,17 +344,30 @@ int ZELDeviceModel::getSelectDeviceNum()
 
 void ZELDeviceModel::downloadIfUncached(const device_node &node)
 {
+    if (m_bAutoRefresh)
+        return; // live thumbnails stand for screenshots: downLoadImage would start none
     Lock screenLock(m_mutexScreenShort);
     if (m_mapScreenShort.find(node.cid) == m_mapScreenShort.end())
         downLoadImage(node.id, node.cid, node.screen_image_uri);
 }
 
+template <typename Node>
+ZELDeviceModel::OperateMap::iterator ZELDeviceModel::storeOperateLocked(Node &&node, bool download,
+                                                                        OperateMap::iterator next)
+{
+    const auto it = ZELOrderedWalk::entry(m_mapOperate, next, node.cid);
+    // Storing the record it already holds would only take and drop references.
+    if (!sameRecord(it->second, node))
+        it->second = std::forward<Node>(node);
+    addControl(it->second);
+    if (download)
+        downloadIfUncached(it->second);
+    return std::next(it);
+}
+
 void ZELDeviceModel::storeOperateLocked(const device_node &node, bool download)
 {
-    m_mapOperate[node.cid] = node;
-    addControl(node);
-    if (download)
-        downloadIfUncached(node);
+    storeOperateLocked(node, download, m_mapOperate.end());
 }
 
 void ZELDeviceModel::addOperateDevice(const QString &cid)
@@ -283,11 +386,25 @@ void ZELDeviceModel::addOperateDevice(const QStringList &cids)
 {
     {
         Lock operateLock(m_mutexOperate);
-        for (const QString &cid : cids) {
-            const device_node node = currentRecord(cid);
-            if (!node.cid.isEmpty())
-                storeOperateLocked(node, false);
+        Lock controlLock(m_mutexControl); // addControl's, taken once
+        // The records are copied under one lock of the group-device model,
+        // which may not be held while control objects are made. The operated
+        // lock keeps a refresh of the phones from slipping in between.
+        std::vector<device_node> nodes;
+        nodes.reserve(size_t(cids.size()));
+        {
+            ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+            const auto devicesLock = groups->lockDevices();
+            for (const QString &cid : cids) {
+                const device_node *found = groups->findDeviceLocked(cid);
+                if (found && !found->cid.isEmpty())
+                    nodes.push_back(*found);
+            }
         }
+        auto next = m_mapOperate.begin();
+        for (device_node &node : nodes)
+            next = storeOperateLocked(std::move(node), false, next);
+        freeRecordsElsewhere(std::move(nodes)); // what was not moved in
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }
@@ -330,13 +447,18 @@ void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
 {
     {
         Lock selectLock(m_mutexSelect);
+        Lock operateLock(m_mutexOperate);
+        std::vector<device_node> removed;
+        auto next = m_mapOperate.begin();
         for (const QString &cid : cids) {
-            {
-                Lock operateLock(m_mutexOperate);
-                m_mapOperate.erase(cid);
+            const auto it = ZELOrderedWalk::find(m_mapOperate, next, cid);
+            if (it != m_mapOperate.end()) {
+                removed.push_back(std::move(it->second));
+                next = m_mapOperate.erase(it);
             }
-            deleteControl(cid);
         }
+        deleteControls(std::vector<QString>(cids.cbegin(), cids.cend()));
+        freeRecordsElsewhere(std::move(removed));
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }
@@ -346,8 +468,10 @@ void ZELDeviceModel::addAllSelectedDeviceToOperate()
     {
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl); // addControl's, taken once
+        auto next = m_mapOperate.begin();
         for (const device_node &node : m_listSelect)
-            storeOperateLocked(node, true);
+            next = storeOperateLocked(node, true, next);
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }
@@ -357,9 +481,14 @@ void ZELDeviceModel::deleteAllSelectDeviceToOperate()
     {
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
+        std::vector<QString> cids;
+        cids.reserve(m_mapOperate.size());
         for (const auto &entry : m_mapOperate)
-            deleteControl(entry.first);
-        m_mapOperate.clear();
+            cids.push_back(entry.first);
+        deleteControls(cids);
+        OperateMap old;
+        old.swap(m_mapOperate);
+        freeRecordsElsewhere(std::move(old));
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }
@@ -371,23 +500,31 @@ void ZELDeviceModel::updateOperateDeviceReverse()
         Lock operateLock(m_mutexOperate);
         // Phones ticked without a selection entry (under maintenance) have
         // nothing to flip to: reversing unticks them.
-        QStringList unselected;
+        Lock controlLock(m_mutexControl); // addControl's, taken once
+        std::vector<QString> unselected;
         for (const auto &entry : m_mapOperate)
             if (!m_selectByCid.contains(entry.first))
-                unselected << entry.first;
+                unselected.push_back(entry.first);
+        // Released together at the end: no phone is both released and stored.
+        std::vector<QString> released;
+        std::vector<device_node> removed;
+        auto next = m_mapOperate.begin();
         for (const device_node &node : m_listSelect) {
-            const auto op = m_mapOperate.find(node.cid);
-            if (op != m_mapOperate.end()) {
-                m_mapOperate.erase(op);
-                deleteControl(node.cid);
+            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, next, node.cid);
+            if (op != m_mapOperate.end() && op->first == node.cid) {
+                released.push_back(node.cid);
+                removed.push_back(std::move(op->second));
+                next = m_mapOperate.erase(op);
             } else {
-                storeOperateLocked(node, false);
+                next = storeOperateLocked(node, false, op);
             }
         }
-        for (const QString &cid : qAsConst(unselected)) {
+        for (const QString &cid : unselected) {
             m_mapOperate.erase(cid);
-            deleteControl(cid);
+            released.push_back(cid);
         }
+        deleteControls(released);
+        freeRecordsElsewhere(std::move(removed));
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }

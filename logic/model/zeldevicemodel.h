@@ -224,6 +224,7 @@ private slots:
 private:
     using Lock = ZELModelLock;
     using SelectionList = std::list<LogicStruct::device_node>;
+    using OperateMap = std::map<QString, LogicStruct::device_node>;
 
     explicit ZELDeviceModel(QObject *parent = nullptr);
 
@@ -242,15 +243,25 @@ private:
     void appendSelectionLocked(const LogicStruct::device_node &node);
     void eraseSelectionLocked(SelectionList::iterator it);
     void clearSelectionLocked();
+    // Keeps the selection when the phones selectAll would enter are those it
+    // holds, in the same order, and brings their records up to date; false
+    // (nothing changed) otherwise. The group-device model's lock is held.
+    bool keepSelectionLocked(const std::map<qint64, std::list<LogicStruct::device_node>> &all);
 
     // Stores the record in the operated set and makes its control object;
     // with download, fetches its screenshot when none is cached.
     void storeOperateLocked(const LogicStruct::device_node &node, bool download);
+    // The same with the walk of ZELOrderedWalk (node copied or moved in); gives the next walk position.
+    template <typename Node>
+    OperateMap::iterator storeOperateLocked(Node &&node, bool download, OperateMap::iterator next);
     void downloadIfUncached(const LogicStruct::device_node &node);
 
     // --- control objects (zeldevicemodel_control.cpp) ---
     ZELPhoneControlBase *addControl(const LogicStruct::device_node &node);
     void deleteControl(const QString &cid);
+    // deleteControl for each phone in this order, the control map walked once
+    // when they come in ascending id; their sigStopPlay go out together.
+    void deleteControls(const std::vector<QString> &cids);
     void destoryDevice(const QString &cid);
     // Makes the phone's control object for its streaming SDK, connected to the
     // model and set to the model's orientation and display ratio.
@@ -314,7 +325,7 @@ private:
     std::atomic<bool> m_bAutoRefresh{false};
     std::atomic<bool> m_bSyncOperate{false};
     std::recursive_mutex m_mutexOperate;
-    std::map<QString, LogicStruct::device_node> m_mapOperate;
+    OperateMap m_mapOperate;
     std::recursive_mutex m_mutexSelect;
     SelectionList m_listSelect;
     QHash<QString, SelectionList::iterator> m_selectByCid; // every entry, by cid

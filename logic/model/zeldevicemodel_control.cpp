@@ -8,6 +8,7 @@
 #include "zelfreeelsewhere.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogging.h"
+#include "zelorderedwalk.h"
 #include "zelphonecontrolitem.h"
 #include "zelphonecontrolitembaidu.h"
 #include "zelusermodel.h"
@@ -16,7 +17,9 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using LogicStruct::device_node;
@@ -58,6 +61,11 @@ public:
     Q_DISABLE_COPY(ReleaseBatch)
 
     void add(ZELPhoneControlBase *control) { m_controls.push_back(control); }
+    void expect(size_t more)
+    {
+        if (m_controls.capacity() < m_controls.size() + more)
+            m_controls.reserve(std::max(m_controls.size() + more, 2 * m_controls.capacity()));
+    }
 
     // The batch this thread's emissions fill until they have all run.
     static std::shared_ptr<ReleaseBatch> current()
@@ -217,6 +225,45 @@ void ZELDeviceModel::deleteControl(const QString &cid)
     });
 }
 
+void ZELDeviceModel::deleteControls(const std::vector<QString> &cids)
+{
+    if (cids.empty())
+        return;
+    std::vector<std::pair<QString, ZELPhoneControlBase *>> released;
+    released.reserve(cids.size());
+    {
+        Lock selectLock(m_mutexSelect);
+        Lock controlLock(m_mutexControl);
+        Lock playingLock(m_mutexPlaying);
+        auto next = m_mapControl.begin();
+        for (const QString &cid : cids) {
+            // As deleteControl: a player of a selected phone stays open.
+            if (!m_listPlaying.isEmpty() && m_listPlaying.contains(cid) && m_selectByCid.contains(cid))
+                continue;
+            ZELPhoneControlBase *control = nullptr;
+            const auto it = ZELOrderedWalk::find(m_mapControl, next, cid);
+            if (it != m_mapControl.end()) {
+                control = it->second;
+                next = m_mapControl.erase(it);
+            }
+            released.emplace_back(cid, control);
+        }
+    }
+    if (released.empty())
+        return;
+    // One pending emission for all of them, in the same order deleteControl's would run.
+    ZELModelLock::notify([this, released = std::move(released), batch = ReleaseBatch::current()] {
+        batch->expect(released.size());
+        for (const auto &phone : released) {
+            emit sigStopPlay(phone.first);
+            if (phone.second) {
+                phone.second->stop();
+                batch->add(phone.second);
+            }
+        }
+    });
+}
+
 void ZELDeviceModel::releaseControlObjects(std::vector<ZELPhoneControlBase *> controls)
 {
     for (ZELPhoneControlBase *control : controls)
@@ -272,24 +319,32 @@ void ZELDeviceModel::refreshDevice()
                     m_selectIdCount.remove(it->id);
                 ++m_selectIdCount[now->id];
             }
-            retired.push_back(std::move(*it));
-            *it = *now;
+            // Copied in place of the old record, which is kept for freeing
+            // (cheaper than assigning over it text by text).
+            retired.emplace_back(*now);
+            std::swap(*it, retired.back());
             ++it;
         }
         // The operated phones follow in one walk of their own, those ticked
         // without a selection entry (under maintenance) included.
         for (auto &entry : m_mapOperate) {
             if (const device_node *now = current(entry.first)) {
-                retired.push_back(std::move(entry.second));
-                entry.second = *now;
+                retired.emplace_back(*now);
+                std::swap(entry.second, retired.back());
+            } else {
+                noteGone(entry.first);
             }
-            else
+        }
+        // A player of a phone that no longer exists streams nothing. The
+        // operated phones were looked at above.
+        auto operated = m_mapOperate.begin();
+        for (const auto &entry : m_mapControl) {
+            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, operated, entry.first);
+            const bool seen = op != m_mapOperate.end() && op->first == entry.first;
+            operated = seen ? std::next(op) : op;
+            if (!seen && !groups->findDeviceLocked(entry.first))
                 noteGone(entry.first);
         }
-        // A player of a phone that no longer exists streams nothing.
-        for (const auto &entry : m_mapControl)
-            if (!groups->findDeviceLocked(entry.first))
-                noteGone(entry.first);
     }
     for (const QString &cid : qAsConst(gone)) {
         const bool operated = m_mapOperate.erase(cid) > 0;

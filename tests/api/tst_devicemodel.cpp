@@ -41,6 +41,18 @@ QStringList operated()
     return ZELDeviceModel::instance()->getOperateDeviceCids();
 }
 
+// The signals selectAll sends.
+QStringList selectAllWatched()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    EventLog log;
+    log.watch(model, &ZELDeviceModel::sigOperateChanged, "sigOperateChanged");
+    log.watch(model, &ZELDeviceModel::sigSelectionChanged, "sigSelectionChanged");
+    log.watch(model, &ZELDeviceModel::sigRefreshSelectState, "sigRefreshSelectState");
+    model->selectAll();
+    return log.events;
+}
+
 } // namespace
 
 class TstDeviceModel : public QObject
@@ -56,6 +68,7 @@ private slots:
     void livesInTheDeviceModelThread();
     void selectAllLeavesOutGrantedOutAndMaintenance();
     void selectAllTwiceGivesTheSameSelection();
+    void selectAllAgainTakesWhatChangedSince();
     void phoneInTwoGroupsIsSelectedOnce();
     void cancelSelectReleasesEveryOperatedPhone();
     void selectDevice_data();
@@ -123,16 +136,12 @@ void TstDeviceModel::livesInTheDeviceModelThread()
 
 void TstDeviceModel::selectAllLeavesOutGrantedOutAndMaintenance()
 {
-    EventLog log;
-    log.watch(m_model, &ZELDeviceModel::sigOperateChanged, "sigOperateChanged");
-    log.watch(m_model, &ZELDeviceModel::sigSelectionChanged, "sigSelectionChanged");
-    log.watch(m_model, &ZELDeviceModel::sigRefreshSelectState, "sigRefreshSelectState");
-    m_model->selectAll();
+    const QStringList events = selectAllWatched();
     QCOMPARE(selected(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
     QCOMPARE(operated(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
     QCOMPARE(m_model->getSelectDeviceNum(), 5);
     QCOMPARE(m_model->getOperateDeviceNum(), 5);
-    QCOMPARE(log.events, (QStringList{"sigOperateChanged()", "sigSelectionChanged(-1,,true)", "sigRefreshSelectState()"}));
+    QCOMPARE(events, (QStringList{"sigOperateChanged()", "sigSelectionChanged(-1,,true)", "sigRefreshSelectState()"}));
 }
 
 void TstDeviceModel::selectAllTwiceGivesTheSameSelection()
@@ -140,6 +149,28 @@ void TstDeviceModel::selectAllTwiceGivesTheSameSelection()
     m_model->selectAll();
     m_model->selectAll();
     QCOMPARE(selected(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
+}
+
+void TstDeviceModel::selectAllAgainTakesWhatChangedSince()
+{
+    m_model->selectAll();
+    // A new name reaches the stored phones without a refresh of the selection.
+    const qint64 a1 = std::next(m_model->getSelectDeviceList().begin())->id;
+    ZELGroupDeviceModel::instance()->updateDeviceName(a1, QStringLiteral("renamed"));
+    QCOMPARE(ZELGroupDeviceModel::instance()->getDeviceInfoById("a1").title, QStringLiteral("renamed"));
+    const QStringList events = selectAllWatched();
+    QCOMPARE(selected(), (QStringList{"Y2", "a1", "a2", "c1", "c2"}));
+    QCOMPARE(m_model->getSelectDeviceList().front().title, QStringLiteral("phone Y2"));
+    QCOMPARE(std::next(m_model->getSelectDeviceList().begin())->title, QStringLiteral("renamed"));
+    QCOMPARE(m_model->getOperateDevices().value(1).title, QStringLiteral("renamed"));
+    QCOMPARE(events, (QStringList{"sigOperateChanged()", "sigSelectionChanged(-1,,true)", "sigRefreshSelectState()"}));
+
+    // Other phones, or the same in another order: the selection is made anew.
+    apitest::storePhones({{"c2", 1}, {"a1", 1}, {"n1", 5}});
+    m_model->selectAll();
+    QCOMPARE(selected(), (QStringList{"c2", "a1", "n1"}));
+    QCOMPARE(operated(), (QStringList{"a1", "c2", "n1"}));
+    QVERIFY(!m_model->isDeviceSelected("Y2"));
 }
 
 void TstDeviceModel::phoneInTwoGroupsIsSelectedOnce()
