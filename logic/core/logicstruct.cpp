@@ -272,7 +272,7 @@ device_node parseDeviceNode(const QJsonObject &obj)
 
 struct DeviceNodeReader::Texts
 {
-    std::vector<RecentTexts> byMember{phoneMembers().size()};
+    std::vector<RecentTexts> byMember = std::vector<RecentTexts>(phoneMembers().size());
 };
 
 DeviceNodeReader::DeviceNodeReader() : m_texts(new Texts) {}
