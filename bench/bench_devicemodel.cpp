@@ -7,17 +7,21 @@
 // And the whole handler of the group devices reply (10,000 phones, 8 MB of
 // JSON), timed in the same loop as a bare QJsonDocument::fromJson of the same
 // text (document freed included); "x_fromJson" is the ratio of the medians.
-// Goal: at most 1.5.
+// The handler gets the result as the HTTP library delivers it, with the body
+// both as the bytes received and as decoded text, and parses the bytes; the
+// bare fromJson parses the very same bytes. Goal: at most 1.5.
 //
 // Leaves out: the streaming SDKs (the control objects open no stream; what the
 // adapters and SDKs cost per stream is bench_devicemodel_streams'), the
 // deletion of released control objects (deferred to their threads and run
 // between timed operations), the freeing of replaced or dropped phone records
-// and of the parsed reply (handed to the idle group-device thread, where it
-// runs while the next steps are timed), and the views' handling of the model's
-// signals. The allocator's deferred bookkeeping of the freed control objects
-// (glibc sorts their chunks at the next large allocation) is not left out: it
-// lands in whichever timed operation allocates first.
+// and of the parsed reply (handed to the idle group-device thread; the
+// operations run while it frees, the reply handler and its bare fromJson each
+// start once it is done, as a reply finds it seconds later), and the views'
+// handling of the model's signals. The allocator's deferred bookkeeping of the
+// freed control objects (glibc sorts their chunks at the next large
+// allocation) is not left out: it lands in whichever timed operation
+// allocates first.
 #include "logicstruct.h"
 #include "quietcontrol.h"
 #include "zeldevicemodel.h"
@@ -56,6 +60,14 @@ void settleControls(int live)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } while (QuietControl::live().load() != live && timer.elapsed() < 30000);
+}
+
+// Waits until the group-device thread has freed what was handed to it.
+void drainFreedElsewhere()
+{
+    QObject *model = ZELGroupDeviceModel::instance();
+    if (model->thread() != QThread::currentThread())
+        QMetaObject::invokeMethod(model, [] {}, Qt::BlockingQueuedConnection);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -371,15 +383,18 @@ void BM_GroupDevicesReply(benchmark::State &state)
     ZELHttpData::request_result result;
     result.type = 1;
     result.owner = caller->ownerId();
-    result.response = accountReply();
     const QByteArray utf8 = accountReply().toUtf8();
+    result.responseData = utf8;
+    result.response = accountReply();
     std::vector<double> handlerMs, parseMs;
     for (auto _ : state) {
         settleControls(operated());
+        drainFreedElsewhere();
         auto start = Clock::now();
         QMetaObject::invokeMethod(caller, "sltGetCallBack", Qt::BlockingQueuedConnection,
                                   Q_ARG(ZELHttpData::request_result, result));
         handlerMs.push_back(millisSince(start));
+        drainFreedElsewhere();
         start = Clock::now();
         {
             const QJsonDocument doc = QJsonDocument::fromJson(utf8);

@@ -119,7 +119,8 @@ void HttpsWorker::handleNetworkReply()
         if (!location.isEmpty())
             res.errMsg += QStringLiteral(" (to %1)").arg(location);
     } else {
-        res.response = QString::fromUtf8(reply->readAll());
+        res.responseData = reply->readAll();
+        res.response = QString::fromUtf8(res.responseData);
     }
 
     qCDebug(lcZelHttp).noquote() << "URL:" << url << "\nbody:" << body << "\n errcode:" << res.err

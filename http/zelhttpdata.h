@@ -4,6 +4,7 @@
 
 #include "zelhttpmanage_global.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
@@ -32,6 +33,7 @@ struct ZELHTTPMANAGE_EXPORT request_result
     QString url;
     QMap<QString, QString> query;
     QString body;
+    QByteArray responseData;      // the bytes `response` was decoded from, so a parser need not encode it again
 };
 
 // Registers the result type for queued signals; safe to call more than once.

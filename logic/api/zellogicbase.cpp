@@ -12,10 +12,27 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
 std::atomic<qint64> g_lastOwnerId{0};
+
+// The reply body as a JSON document, read from the bytes as received when the
+// HTTP library kept them: valid UTF-8 parses exactly as its decoded text does,
+// without encoding megabytes of text again. The decoded text ends at a NUL
+// byte, and bytes the parser refuses (not UTF-8, not JSON) read differently
+// from their decoded text: those are read from the text, as they always were.
+QJsonDocument readDocument(const ZELHttpData::request_result &result)
+{
+    const QByteArray &bytes = result.responseData;
+    if (!bytes.isEmpty() && !std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        if (doc.isObject())
+            return doc;
+    }
+    return QJsonDocument::fromJson(result.response.toUtf8());
+}
 
 } // namespace
 
@@ -64,7 +81,7 @@ ZELLogicBase::Reply ZELLogicBase::readReply(int err, const ZELHttpData::request_
     reply.strMsg = networkText;
     if (err != 0)
         return reply;
-    const QJsonDocument doc = QJsonDocument::fromJson(result.response.toUtf8());
+    const QJsonDocument doc = readDocument(result);
     if (!doc.isObject())
         return reply;
     reply.root = doc.object();

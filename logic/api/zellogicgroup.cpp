@@ -188,15 +188,19 @@ void ZELLogicGroup::dealGroupDeivceCallBack(int err, const ZELHttpData::request_
     }
     QJsonObject byGroup = reply.root.value(QLatin1String("result")).toObject();
     ZELGroupDeviceModel::DeviceMap devices;
-    for (auto it = byGroup.constBegin(); it != byGroup.constEnd(); ++it) {
-        std::list<device_node> nodes;
-        for (const QJsonValue &value : it.value().toArray())
-            nodes.push_back(LogicStruct::parseDeviceNode(value.toObject()));
-        devices[it.key().toLongLong()] = std::move(nodes);
+    {
+        LogicStruct::DeviceNodeReader reader;
+        for (auto it = byGroup.constBegin(); it != byGroup.constEnd(); ++it) {
+            std::list<device_node> nodes;
+            for (const QJsonValue &value : it.value().toArray())
+                nodes.push_back(reader.read(value.toObject()));
+            devices[it.key().toLongLong()] = std::move(nodes);
+        }
     }
-    // The parsed reply is freed off this thread; the phones no longer need it.
-    zelFreeElsewhere(ZELGroupDeviceModel::instance(), std::make_pair(std::move(reply.root), std::move(byGroup)));
     ZELGroupDeviceModel::instance()->updateDevices(std::move(devices));
+    // The parsed reply is freed off this thread (the phones no longer need
+    // it), once the phones are stored: see updateDevices().
+    zelFreeElsewhere(ZELGroupDeviceModel::instance(), std::make_pair(std::move(reply.root), std::move(byGroup)));
     emit sigGroupChanged();
     emit sigRefresh(true);
     emit sigInitDeviceSucc();

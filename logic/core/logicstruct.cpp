@@ -188,14 +188,50 @@ void assignMember(device_node &n, const PhoneMember &member, const QJsonValue &v
     }
 }
 
-} // namespace
-
-device_node parseDeviceNode(const QJsonObject &obj)
+// The texts of one member that the last phones carried: as the reply holds
+// them, and as built.
+struct RecentTexts
 {
-    static const device_node empty = emptyPhone();
+    static constexpr int kSlots = 4;
+
+    QCborValue raw[kSlots];
+    QString text[kSlots];
+    int next = 0;
+    int hits = 0;
+    int misses = 0;
+
+    // A member whose texts keep differing (ids, names, addresses) is not
+    // looked up any more: the comparisons would cost without sharing anything.
+    bool worthLooking() const { return misses < 16 + 4 * hits; }
+
+    // What toText() gives for `value`, shared with an earlier phone when its
+    // text was the same. A member that is no string reads as no text.
+    QString textOf(const QCborValueRef &value)
+    {
+        if (!value.isString())
+            return QString();
+        const QCborValue held = value;
+        for (int i = 0; i < kSlots; ++i) {
+            if (raw[i] == held) {
+                ++hits;
+                return text[i];
+            }
+        }
+        ++misses;
+        raw[next] = held;
+        text[next] = held.toString();
+        const QString built = text[next];
+        next = (next + 1) % kSlots;
+        return built;
+    }
+};
+
+// One pass over the members of `obj`; texts go through `recent` (one entry per
+// member of phoneMembers()) when given.
+void readPhone(device_node &n, const QJsonObject &obj, std::vector<RecentTexts> *recent)
+{
     const std::vector<PhoneMember> &members = phoneMembers();
-    device_node n = empty;
-    // The same members seen as CBOR: their keys compare without a copy.
+    // The same members seen as CBOR: their keys and texts compare without a copy.
     const QCborMap keys = QCborMap::fromJsonObject(obj);
     auto key = keys.constBegin();
     size_t expected = 0;
@@ -210,9 +246,43 @@ device_node parseDeviceNode(const QJsonObject &obj)
             if (found == members.size())
                 continue;
         }
-        assignMember(n, members[found], it.value());
+        const PhoneMember &member = members[found];
+        if (recent && member.conversion == PhoneMember::Text && (*recent)[found].worthLooking())
+            n.*member.textField = (*recent)[found].textOf(key.value());
+        else
+            assignMember(n, member, it.value());
         expected = found + 1;
     }
+}
+
+const device_node &emptyPhoneRecord()
+{
+    static const device_node empty = emptyPhone();
+    return empty;
+}
+
+} // namespace
+
+device_node parseDeviceNode(const QJsonObject &obj)
+{
+    device_node n = emptyPhoneRecord();
+    readPhone(n, obj, nullptr);
+    return n;
+}
+
+struct DeviceNodeReader::Texts
+{
+    std::vector<RecentTexts> byMember = std::vector<RecentTexts>(phoneMembers().size());
+};
+
+DeviceNodeReader::DeviceNodeReader() : m_texts(new Texts) {}
+
+DeviceNodeReader::~DeviceNodeReader() = default;
+
+device_node DeviceNodeReader::read(const QJsonObject &obj)
+{
+    device_node n = emptyPhoneRecord();
+    readPhone(n, obj, &m_texts->byMember);
     return n;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <list>
+#include <memory>
 #include <string>
 
 namespace LogicStruct {
@@ -113,6 +114,27 @@ struct baiduyun_play_login_info
 
 // An element of a phone list (group devices reply, search reply).
 ZELLOGIC_EXPORT device_node parseDeviceNode(const QJsonObject &obj);
+
+// Reads the phones of one list as parseDeviceNode does. The phones of an
+// account repeat most of their short texts (machine room, fee, spec, ROM,
+// status): the reader keeps the last few texts of each member and hands out
+// the string already built when the next phone repeats one, so a list of
+// thousands holds one shared string per distinct text. Use one reader per
+// reply, on one thread.
+class ZELLOGIC_EXPORT DeviceNodeReader
+{
+public:
+    DeviceNodeReader();
+    ~DeviceNodeReader();
+    DeviceNodeReader(const DeviceNodeReader &) = delete;
+    DeviceNodeReader &operator=(const DeviceNodeReader &) = delete;
+
+    device_node read(const QJsonObject &obj);
+
+private:
+    struct Texts;
+    std::unique_ptr<Texts> m_texts;
+};
 // An element of the group list reply.
 ZELLOGIC_EXPORT device_group parseDeviceGroup(const QJsonObject &obj);
 // An element of "appList" in the app list reply.

@@ -82,16 +82,20 @@ void ZELGroupDeviceModel::updateGroup(const std::list<device_group> &groups)
 
 void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
 {
+    QHash<QString, const device_node *> oldIndex;
     {
         Lock lock(m_mutexDevice);
         m_mapDevice.swap(devices);
+        m_cidIndex.swap(oldIndex);
         rebuildIndexLocked();
     }
-    // The old phones are freed outside the lock, and off this thread.
-    zelFreeElsewhere(this, std::move(devices));
     Lock groupLock(m_mutexGroup);
     recountGroupsLocked(false);
     ZELDeviceModel::instance()->refreshDevice();
+    // The old phones and their index are freed off this thread, and only once
+    // this thread is done with the new ones: freeing them meanwhile would
+    // contend with it for the allocator and the old texts' reference counts.
+    zelFreeElsewhere(this, std::make_pair(std::move(devices), std::move(oldIndex)));
     ZELModelLock::notify([this] { emit sigGroupChanged(); });
 }
 

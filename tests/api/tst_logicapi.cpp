@@ -139,6 +139,8 @@ private slots:
     void outcomeSignals();
     void shakeReportsNothing();
     void upgradeAndCustomerServiceReadTheResult();
+    void replyReadsAsItsDecodedText_data();
+    void replyReadsAsItsDecodedText();
 
     void failures_data();
     void failures();
@@ -594,6 +596,43 @@ void TstLogicApi::upgradeAndCustomerServiceReadTheResult()
     group->deleteLater();
     QCOMPARE(log.events, (QStringList{"sigUpgradeInfoCallBack(2,https://dl.example.invalid/zelInstall.exe,1.9.6)",
                                       "sigCustomerServiceCallBack(https://kf.example.invalid/chat?id=7)"}));
+}
+
+void TstLogicApi::replyReadsAsItsDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url");
+    const auto reply = [](const QByteArray &url) {
+        return QByteArray(R"({"code":10000,"result":{"customer_service":{"skipAddress":")") + url + R"("}}})";
+    };
+    const auto decoded = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
+    const QByteArray utf8 = reply("https://kf.example.invalid/\xe5\xae\xa2\xe6\x9c\x8d");
+    QTest::newRow("UTF-8") << utf8 << decoded(utf8) << QString::fromUtf8("https://kf.example.invalid/客服");
+    const QByteArray notUtf8 = reply("https://kf.example.invalid/\xff");
+    QTest::newRow("not UTF-8") << notUtf8 << decoded(notUtf8) << QStringLiteral("https://kf.example.invalid/\uFFFD");
+    const QByteArray withNul = reply(QByteArray("https://kf.example.invalid/a\0b", 30));
+    QTest::newRow("NUL ends the text") << withNul << decoded(withNul) << QString();
+    QTest::newRow("text without its bytes") << QByteArray() << decoded(utf8)
+                                            << QString::fromUtf8("https://kf.example.invalid/客服");
+}
+
+void TstLogicApi::replyReadsAsItsDecodedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    auto *group = new ZELLogicGroup;
+    EventLog log;
+    log.watch(group, &ZELLogicGroup::sigCustomerServiceCallBack, "sigCustomerServiceCallBack");
+    ZELHttpData::request_result result;
+    result.type = ZELRequest::CustomerService;
+    result.owner = group->ownerId();
+    result.responseData = bytes;
+    result.response = text;
+    QMetaObject::invokeMethod(group, "sltGetCallBack", Q_ARG(ZELHttpData::request_result, result));
+    QTRY_COMPARE(log.events, QStringList{"sigCustomerServiceCallBack(" + url + ")"});
+    group->deleteLater();
 }
 
 // --- failures ---------------------------------------------------------------------------------

@@ -97,6 +97,8 @@ private slots:
     void queryArrivesByteForByte();
     void failures_data();
     void failures();
+    void bodyArrivesAsBytesAndAsText_data();
+    void bodyArrivesAsBytesAndAsText();
     void trustedTestCaIsAccepted();
     void defaultTimeoutIsThirtySeconds();
     void sixRequestsRunFiveAtATime();
@@ -235,6 +237,26 @@ void TstHttpManage::failures()
     QCOMPARE(res.response, QString());
     if (scenario == QLatin1String("302"))
         QVERIFY2(res.errMsg.contains(QLatin1String("302")), qPrintable(res.errMsg));
+}
+
+void TstHttpManage::bodyArrivesAsBytesAndAsText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("{\"msg\":\"\xe8\xae\xbe\xe5\xa4\x87\"}") << QString::fromUtf8("{\"msg\":\"设备\"}");
+    QTest::newRow("not UTF-8") << QByteArray("{\"msg\":\"\xff\"}") << QStringLiteral("{\"msg\":\"\uFFFD\"}");
+    QTest::newRow("NUL ends the text") << QByteArray("{\"msg\":\"a\0b\"}", 13) << QStringLiteral("{\"msg\":\"a");
+}
+
+void TstHttpManage::bodyArrivesAsBytesAndAsText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    m_plain.setReply("GET", "/bytes", ScriptedReply::json(body));
+    const request_result res = roundTrip(makeParam(m_plain.url(QStringLiteral("/bytes"))));
+    QCOMPARE(res.err, 0);
+    QCOMPARE(res.responseData, body);
+    QCOMPARE(res.response, text);
 }
 
 void TstHttpManage::trustedTestCaIsAccepted()

@@ -6,12 +6,14 @@
 #include "zelhttpdata.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace LogicStruct;
 
@@ -27,7 +29,7 @@ QJsonObject object(const char *json)
 }
 
 // Every field of a phone record by name, so tables can name the field they check.
-QVariant field(const device_node &n, const QString &name)
+const QHash<QString, std::function<QVariant(const device_node &)>> &phoneFieldTable()
 {
     static const QHash<QString, std::function<QVariant(const device_node &)>> fields = {
         {"can_renew", [](const device_node &d) { return QVariant(d.can_renew); }},
@@ -68,6 +70,12 @@ QVariant field(const device_node &n, const QString &name)
         {"specName", [](const device_node &d) { return QVariant(d.specName); }},
         {"title", [](const device_node &d) { return QVariant(d.title); }},
     };
+    return fields;
+}
+
+QVariant field(const device_node &n, const QString &name)
+{
+    const auto &fields = phoneFieldTable();
     if (!fields.contains(name))
         qFatal("no field %s", qPrintable(name));
     return fields.value(name)(n);
@@ -103,6 +111,7 @@ private slots:
     void fullPhoneIsParsed();
     void phoneFields_data();
     void phoneFields();
+    void phoneListReaderReadsLikeTheParser();
     void groupIsParsed_data();
     void groupIsParsed();
     void groupsSortStablyBySorting();
@@ -215,6 +224,59 @@ void TstLogicStruct::phoneFields()
         QCOMPARE(got.toString(), expected.toString());
     else
         QCOMPARE(got.toLongLong(), expected.toLongLong());
+}
+
+void TstLogicStruct::phoneListReaderReadsLikeTheParser()
+{
+    // Texts that repeat, alternate over more values than the reader keeps,
+    // differ only in case or in how the JSON spells them, change type, or are
+    // unique to each phone (ids, names, addresses).
+    QByteArray json = "[";
+    for (int i = 0; i < 60; ++i) {
+        QByteArray phone = "{\"belongMachineRoom\":\"\xe5\x8d\x8e\xe4\xb8\x9c\",\"cid\":\"QR" + QByteArray::number(i) + "\"";
+        phone += ",\"romType\":\"R" + QByteArray::number(i % 3) + "\"";
+        phone += ",\"romVersionName\":\"V" + QByteArray::number(i % 6) + "\"";
+        phone += i % 2 ? ",\"feeName\":\"std\"" : ",\"feeName\":\"STD\"";
+        phone += i % 3 ? ",\"specName\":\"caf\xc3\xa9\"" : ",\"specName\":\"caf\\u00e9\"";
+        if (i % 13 != 0) {
+            const QByteArray countDown = i % 7 == 0    ? "30"
+                                         : i % 11 == 0 ? "null"
+                                         : i % 5 == 0  ? "\"\""
+                                                       : "\"29d\"";
+            phone += ",\"countDown\":" + countDown;
+        }
+        phone += ",\"phoneStatus\":\"" + QByteArray(i < 30 ? "s" + QByteArray::number(i) : "running") + "\"";
+        phone += ",\"grantInfo\":{\"deviceStatus\":" + QByteArray::number(i % 3) + ",\"grantAccount\":\"a@b.c\"}";
+        phone += ",\"id\":" + QByteArray::number(1000 + i) + ",\"ram\":4,\"title\":\"\xe4\xba\x91" +
+                 QByteArray::number(i) + "\",\"zz\":\"x\"}";
+        json += (i ? "," : "") + phone;
+    }
+    json += "]";
+    QJsonParseError error;
+    const QJsonArray phones = QJsonDocument::fromJson(json, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(phones.size(), 60);
+
+    DeviceNodeReader reader;
+    std::vector<device_node> read;
+    for (const QJsonValue &phone : phones) {
+        const device_node got = reader.read(phone.toObject());
+        const device_node expected = parseDeviceNode(phone.toObject());
+        const auto &fields = phoneFieldTable();
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+            const QVariant a = it.value()(got), b = it.value()(expected);
+            QVERIFY2(a == b && a.toString().isNull() == b.toString().isNull(),
+                     qPrintable(QStringLiteral("%1 of %2: %3, not %4").arg(it.key(), expected.cid, a.toString(), b.toString())));
+        }
+        read.push_back(got);
+    }
+    QCOMPARE(read[7].countDown, QString());
+    QCOMPARE(read[10].countDown, QString(""));
+    QCOMPARE(read[0].specName, QString::fromUtf8("caf\xc3\xa9"));
+    // A repeated text is one string, however far apart its phones are.
+    QCOMPARE(read.back().belongMachineRoom.constData(), read.front().belongMachineRoom.constData());
+    QCOMPARE(read[59].romType.constData(), read[5].romType.constData());
+    QCOMPARE(read[59].romVersionName, QStringLiteral("V5"));
 }
 
 void TstLogicStruct::groupIsParsed_data()
