@@ -138,6 +138,26 @@ ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
     return control;
 }
 
+ZELPhoneControlBase *ZELDeviceModel::addOperatedControlLocked(const device_node &node, ControlMap::iterator &next)
+{
+    const auto at = ZELOrderedWalk::lowerBound(m_mapControl, next, node.cid);
+    ZELPhoneControlBase *control = nullptr;
+    if (at != m_mapControl.end() && at->first == node.cid) {
+        control = at->second;
+        next = std::next(at);
+    } else {
+        control = createControlObject(node);
+        if (!control) {
+            next = at;
+            return nullptr;
+        }
+        next = std::next(m_mapControl.emplace_hint(at, node.cid, control));
+    }
+    if (m_bAutoRefresh)
+        requestStream(control);
+    return control;
+}
+
 ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node)
 {
     ZELPhoneControlBase *control = nullptr;
