@@ -354,10 +354,14 @@ void ZELDeviceModel::downloadIfUncached(const device_node &node)
 template <typename Node>
 void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk)
 {
-    const auto it = ZELOrderedWalk::entry(m_mapOperate, walk.operated, node.cid);
+    // A new entry is made as a copy of the record (not made empty and then
+    // assigned to, text by text).
+    const QString cid = node.cid;
+    const auto stored = ZELOrderedWalk::emplace(m_mapOperate, walk.operated, cid, std::forward<Node>(node));
+    const auto it = stored.first;
     walk.operated = std::next(it);
     // Storing the record it already holds would only take and drop references.
-    if (!sameRecord(it->second, node))
+    if (!stored.second && !sameRecord(it->second, node))
         it->second = std::forward<Node>(node);
     // The phone was stored just now, under the locks addControl would take.
     if (!it->second.cid.isEmpty())
