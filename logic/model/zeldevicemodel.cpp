@@ -34,9 +34,10 @@ device_node currentRecord(const QString &cid)
 
 // Copies of one record share their texts. Equal texts held apart are not the
 // same here: storing then makes the copy share the group-device model's text.
+// Only the two pointers are compared, so the texts' own memory is not read.
 bool sameText(const QString &a, const QString &b)
 {
-    return a.constData() == b.constData() && a.size() == b.size();
+    return a.isSharedWith(b);
 }
 
 // Whether storing b over a would change nothing, not even what is shared; much
