@@ -34,9 +34,10 @@ device_node currentRecord(const QString &cid)
 
 // Copies of one record share their texts. Equal texts held apart are not the
 // same here: storing then makes the copy share the group-device model's text.
+// Only the two pointers are compared, so the texts' own memory is not read.
 bool sameText(const QString &a, const QString &b)
 {
-    return a.constData() == b.constData() && a.size() == b.size();
+    return a.isSharedWith(b);
 }
 
 // Whether storing b over a would change nothing, not even what is shared; much
@@ -352,22 +353,29 @@ void ZELDeviceModel::downloadIfUncached(const device_node &node)
 }
 
 template <typename Node>
-ZELDeviceModel::OperateMap::iterator ZELDeviceModel::storeOperateLocked(Node &&node, bool download,
-                                                                        OperateMap::iterator next)
+void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk)
 {
-    const auto it = ZELOrderedWalk::entry(m_mapOperate, next, node.cid);
+    // A new entry is made as a copy of the record (not made empty and then
+    // assigned to, text by text).
+    const QString cid = node.cid;
+    const auto stored = ZELOrderedWalk::emplace(m_mapOperate, walk.operated, cid, std::forward<Node>(node));
+    const auto it = stored.first;
+    walk.operated = std::next(it);
     // Storing the record it already holds would only take and drop references.
-    if (!sameRecord(it->second, node))
+    if (!stored.second && !sameRecord(it->second, node))
         it->second = std::forward<Node>(node);
-    addControl(it->second);
+    // The phone was stored just now, under the locks addControl would take.
+    if (!it->second.cid.isEmpty())
+        addOperatedControlLocked(it->second, walk.control);
     if (download)
         downloadIfUncached(it->second);
-    return std::next(it);
 }
 
 void ZELDeviceModel::storeOperateLocked(const device_node &node, bool download)
 {
-    storeOperateLocked(node, download, m_mapOperate.end());
+    Lock controlLock(m_mutexControl);
+    StoreWalk walk{m_mapOperate.end(), m_mapControl.end()};
+    storeOperateLocked(node, download, walk);
 }
 
 void ZELDeviceModel::addOperateDevice(const QString &cid)
@@ -401,9 +409,9 @@ void ZELDeviceModel::addOperateDevice(const QStringList &cids)
                     nodes.push_back(*found);
             }
         }
-        auto next = m_mapOperate.begin();
+        StoreWalk walk = startWalk();
         for (device_node &node : nodes)
-            next = storeOperateLocked(std::move(node), false, next);
+            storeOperateLocked(std::move(node), false, walk);
         freeRecordsElsewhere(std::move(nodes)); // what was not moved in
     }
     notify(&ZELDeviceModel::sigOperateChanged);
@@ -469,9 +477,9 @@ void ZELDeviceModel::addAllSelectedDeviceToOperate()
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl); // addControl's, taken once
-        auto next = m_mapOperate.begin();
+        StoreWalk walk = startWalk();
         for (const device_node &node : m_listSelect)
-            next = storeOperateLocked(node, true, next);
+            storeOperateLocked(node, true, walk);
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }
@@ -508,15 +516,20 @@ void ZELDeviceModel::updateOperateDeviceReverse()
         // Released together at the end: no phone is both released and stored.
         std::vector<QString> released;
         std::vector<device_node> removed;
-        auto next = m_mapOperate.begin();
+        StoreWalk walk = startWalk();
         for (const device_node &node : m_listSelect) {
-            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, next, node.cid);
+            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, node.cid);
             if (op != m_mapOperate.end() && op->first == node.cid) {
                 released.push_back(node.cid);
                 removed.push_back(std::move(op->second));
-                next = m_mapOperate.erase(op);
+                walk.operated = m_mapOperate.erase(op);
+                // Its control object leaves the map only at the end: step over it.
+                const auto control = ZELOrderedWalk::find(m_mapControl, walk.control, node.cid);
+                if (control != m_mapControl.end())
+                    walk.control = std::next(control);
             } else {
-                next = storeOperateLocked(node, false, op);
+                walk.operated = op;
+                storeOperateLocked(node, false, walk);
             }
         }
         for (const QString &cid : unselected) {

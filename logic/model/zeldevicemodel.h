@@ -225,6 +225,14 @@ private:
     using Lock = ZELModelLock;
     using SelectionList = std::list<LogicStruct::device_node>;
     using OperateMap = std::map<QString, LogicStruct::device_node>;
+    using ControlMap = std::map<QString, ZELPhoneControlBase *>;
+    // Where a walk over phones in ascending id stands in the operated set and
+    // the control map (ZELOrderedWalk): the entries after those touched last.
+    struct StoreWalk
+    {
+        OperateMap::iterator operated;
+        ControlMap::iterator control;
+    };
 
     explicit ZELDeviceModel(QObject *parent = nullptr);
 
@@ -251,13 +259,19 @@ private:
     // Stores the record in the operated set and makes its control object;
     // with download, fetches its screenshot when none is cached.
     void storeOperateLocked(const LogicStruct::device_node &node, bool download);
-    // The same with the walk of ZELOrderedWalk (node copied or moved in); gives the next walk position.
+    // The same during a walk (node copied or moved in); moves the walk on.
+    // The control lock is held for the whole walk.
     template <typename Node>
-    OperateMap::iterator storeOperateLocked(Node &&node, bool download, OperateMap::iterator next);
+    void storeOperateLocked(Node &&node, bool download, StoreWalk &walk);
+    StoreWalk startWalk() { return {m_mapOperate.begin(), m_mapControl.begin()}; }
     void downloadIfUncached(const LogicStruct::device_node &node);
 
     // --- control objects (zeldevicemodel_control.cpp) ---
     ZELPhoneControlBase *addControl(const LogicStruct::device_node &node);
+    // addControl for a phone the caller has just stored in the operated set,
+    // under the operated and control locks: the control map is searched from
+    // `next`, which is moved past the phone's entry.
+    ZELPhoneControlBase *addOperatedControlLocked(const LogicStruct::device_node &node, ControlMap::iterator &next);
     void deleteControl(const QString &cid);
     // deleteControl for each phone in this order, the control map walked once
     // when they come in ascending id; their sigStopPlay go out together.
@@ -331,7 +345,7 @@ private:
     QHash<QString, SelectionList::iterator> m_selectByCid; // every entry, by cid
     QHash<qint64, int> m_selectIdCount;                      // entries per server id
     std::recursive_mutex m_mutexControl;
-    std::map<QString, ZELPhoneControlBase *> m_mapControl;   // owned
+    ControlMap m_mapControl;                                 // owned
     QString m_strSyncMain;                                   // while sync runs; under the control lock
     ControlFactory m_controlFactory;
     std::recursive_mutex m_mutexPlaying;

@@ -83,6 +83,59 @@ private:
     std::vector<ZELPhoneControlBase *> m_controls;
 };
 
+// Exchanges two records member by member: std::swap moves each text three
+// times through a temporary record, which costs more than the copy it follows.
+void swapRecords(device_node &a, device_node &b) noexcept
+{
+    static_assert(sizeof(device_node) == 264, "swap the new member of device_node below");
+    using std::swap;
+    swap(a.can_renew, b.can_renew);
+    swap(a.category, b.category);
+    swap(a.cloudDeviceStatus, b.cloudDeviceStatus);
+    swap(a.device_type, b.device_type);
+    swap(a.gpStatus, b.gpStatus);
+    swap(a.ram, b.ram);
+    swap(a.rom, b.rom);
+    swap(a.status, b.status);
+    swap(a.dmsstatus, b.dmsstatus);
+    swap(a.fileUploadMapperId, b.fileUploadMapperId);
+    swap(a.id, b.id);
+    swap(a.interfaceId, b.interfaceId);
+    swap(a.remain_time, b.remain_time);
+    swap(a.service_end_time, b.service_end_time);
+    swap(a.service_start_time, b.service_start_time);
+    swap(a.user_id, b.user_id);
+    swap(a.userDeviceGroupId, b.userDeviceGroupId);
+    swap(a.deviceStatus, b.deviceStatus);
+    a.belongMachineRoom.swap(b.belongMachineRoom);
+    a.cid.swap(b.cid);
+    a.countDown.swap(b.countDown);
+    a.dmsmattersNeedAttention.swap(b.dmsmattersNeedAttention);
+    a.dmstitle.swap(b.dmstitle);
+    a.feeName.swap(b.feeName);
+    a.feeNameSmallUrl.swap(b.feeNameSmallUrl);
+    a.grantAccount.swap(b.grantAccount);
+    a.groupCode.swap(b.groupCode);
+    a.logisticsStatus.swap(b.logisticsStatus);
+    a.phoneStatus.swap(b.phoneStatus);
+    a.providerMachineCode.swap(b.providerMachineCode);
+    a.romType.swap(b.romType);
+    a.romVersionCode.swap(b.romVersionCode);
+    a.romVersionName.swap(b.romVersionName);
+    a.screen_image_uri.swap(b.screen_image_uri);
+    a.serviceId.swap(b.serviceId);
+    a.specName.swap(b.specName);
+    a.title.swap(b.title);
+}
+
+// Puts a copy of `now` in place of `stored` and keeps the old record in
+// `retired`, to be freed elsewhere.
+void replaceRetiring(device_node &stored, const device_node &now, std::vector<device_node> &retired)
+{
+    retired.emplace_back(now);
+    swapRecords(stored, retired.back());
+}
+
 } // namespace
 
 ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
@@ -134,6 +187,26 @@ ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
         m_mapControl.emplace_hint(at, node.cid, control);
     }
     if (m_bAutoRefresh && m_mapOperate.count(node.cid))
+        requestStream(control);
+    return control;
+}
+
+ZELPhoneControlBase *ZELDeviceModel::addOperatedControlLocked(const device_node &node, ControlMap::iterator &next)
+{
+    const auto at = ZELOrderedWalk::lowerBound(m_mapControl, next, node.cid);
+    ZELPhoneControlBase *control = nullptr;
+    if (at != m_mapControl.end() && at->first == node.cid) {
+        control = at->second;
+        next = std::next(at);
+    } else {
+        control = createControlObject(node);
+        if (!control) {
+            next = at;
+            return nullptr;
+        }
+        next = std::next(m_mapControl.emplace_hint(at, node.cid, control));
+    }
+    if (m_bAutoRefresh)
         requestStream(control);
     return control;
 }
@@ -321,19 +394,16 @@ void ZELDeviceModel::refreshDevice()
             }
             // Copied in place of the old record, which is kept for freeing
             // (cheaper than assigning over it text by text).
-            retired.emplace_back(*now);
-            std::swap(*it, retired.back());
+            replaceRetiring(*it, *now, retired);
             ++it;
         }
         // The operated phones follow in one walk of their own, those ticked
         // without a selection entry (under maintenance) included.
         for (auto &entry : m_mapOperate) {
-            if (const device_node *now = current(entry.first)) {
-                retired.emplace_back(*now);
-                std::swap(entry.second, retired.back());
-            } else {
+            if (const device_node *now = current(entry.first))
+                replaceRetiring(entry.second, *now, retired);
+            else
                 noteGone(entry.first);
-            }
         }
         // A player of a phone that no longer exists streams nothing. The
         // operated phones were looked at above.

@@ -32,14 +32,15 @@ typename Map::iterator find(Map &map, typename Map::iterator next, const QString
     return it != map.end() && it->first == key ? it : map.end();
 }
 
-// The entry of key, made with a default value when missing.
-template <typename Map>
-typename Map::iterator entry(Map &map, typename Map::iterator next, const QString &key)
+// The entry of key, made from value when missing; second tells whether it was made.
+template <typename Map, typename Value>
+std::pair<typename Map::iterator, bool> emplace(Map &map, typename Map::iterator next, const QString &key,
+                                                Value &&value)
 {
     const auto it = lowerBound(map, next, key);
     if (it != map.end() && it->first == key)
-        return it;
-    return map.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::tuple<>());
+        return {it, false};
+    return {map.emplace_hint(it, key, std::forward<Value>(value)), true};
 }
 
 } // namespace ZELOrderedWalk

@@ -389,11 +389,18 @@ private:
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
     : m_kernel(kernel)
-    , m_pool(std::make_shared<Pool>())
 {
 }
 
 ZELFrameCopier::~ZELFrameCopier() = default;
+
+const std::shared_ptr<ZELFrameCopier::Pool> &ZELFrameCopier::pool()
+{
+    // Frames may come on several threads at once; the first makes the pool
+    // and the others wait for it.
+    std::call_once(m_poolMade, [this] { m_pool = std::make_shared<Pool>(); });
+    return m_pool;
+}
 
 QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine,
                                  bool quarterTurn)
@@ -404,7 +411,8 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
     const int outHeight = quarterTurn ? width : height;
     const qsizetype dstBpl = qsizetype(outWidth) * 4;
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
-    Pool::Lease *lease = m_pool->take(bytes, m_pool);
+    const std::shared_ptr<Pool> &framePool = pool();
+    Pool::Lease *lease = framePool->take(bytes, framePool);
     if (!lease)
         return QImage();
     uchar *buffer = lease->buffer;

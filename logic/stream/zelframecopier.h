@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <memory>
+#include <mutex>
 
 class ZELLOGIC_EXPORT ZELFrameCopier
 {
@@ -50,6 +51,11 @@ public:
 
 private:
     class Pool;
+    // Made at the first frame: most copiers belong to control objects that
+    // are made by the thousand and may never see a frame.
+    const std::shared_ptr<Pool> &pool();
+
     const Kernel m_kernel;
+    std::once_flag m_poolMade;
     std::shared_ptr<Pool> m_pool;
 };

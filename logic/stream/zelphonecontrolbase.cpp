@@ -16,7 +16,6 @@ ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, Q
     , m_id(id)
     , m_type(type)
     , m_account(std::move(account))
-    , m_hortial(std::make_shared<std::atomic<bool>>(false))
 {
     if (QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread())
         moveToThread(thread);
@@ -53,14 +52,20 @@ void ZELPhoneControlBase::startSync()
     emit sigStartSyncInThread();
 }
 
+void ZELPhoneControlBase::shareLandscapeFlag()
+{
+    if (!m_sharedHortial)
+        m_sharedHortial = std::make_shared<std::atomic<bool>>(m_hortial.load());
+}
+
 void ZELPhoneControlBase::setHortial(bool landscape)
 {
-    m_hortial->store(landscape);
+    (m_sharedHortial ? *m_sharedHortial : m_hortial).store(landscape);
 }
 
 bool ZELPhoneControlBase::isHortial() const
 {
-    return m_hortial->load();
+    return (m_sharedHortial ? *m_sharedHortial : m_hortial).load();
 }
 
 ZELPhoneControlBase::connect_state ZELPhoneControlBase::getConnectState() const
@@ -81,7 +86,7 @@ QImage ZELPhoneControlBase::getImage()
 {
     // Armed before the read: a frame stored meanwhile is announced, never lost.
     m_emitImage.store(true);
-    QMutexLocker lock(&m_imageMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_imageMutex);
     return m_image;
 }
 
@@ -89,7 +94,7 @@ void ZELPhoneControlBase::renderOneFrameFinish(const QImage &frame)
 {
     if (!frame.isNull())
         setVideoSize(frame.width(), frame.height());
-    storeFrame(m_frameCopier.copyFrame(frame, m_hortial->load()));
+    storeFrame(m_frameCopier.copyFrame(frame, isHortial()));
 }
 
 void ZELPhoneControlBase::storeFrame(const QImage &image)
@@ -102,7 +107,7 @@ void ZELPhoneControlBase::storeFrame(const QImage &image)
     {
         // The stored image is only ever replaced, never written into, so the
         // readers' shared copies stay valid.
-        QMutexLocker lock(&m_imageMutex);
+        std::lock_guard<std::recursive_mutex> lock(m_imageMutex);
         m_image = image;
     }
     // One announcement at a time: a stalled reader never has frames queued for it.
@@ -114,7 +119,7 @@ int ZELPhoneControlBase::captureCurrentFrame()
 {
     QImage frame;
     {
-        QMutexLocker lock(&m_imageMutex);
+        std::lock_guard<std::recursive_mutex> lock(m_imageMutex);
         frame = m_image;
     }
     if (frame.isNull())
@@ -125,7 +130,7 @@ int ZELPhoneControlBase::captureCurrentFrame()
 
 bool ZELPhoneControlBase::hasImage() const
 {
-    QMutexLocker lock(&m_imageMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_imageMutex);
     return !m_image.isNull();
 }
 

@@ -17,7 +17,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <atomic>
@@ -140,7 +139,13 @@ protected:
     // without copying it again.
     void storeFrame(const QImage &image);
     // The landscape flag itself, for a frame copier that outlives this object.
-    std::shared_ptr<const std::atomic<bool>> landscapeFlag() const { return m_hortial; }
+    // Only an adapter that called shareLandscapeFlag() in its constructor has one.
+    std::shared_ptr<const std::atomic<bool>> landscapeFlag() const { return m_sharedHortial; }
+    // From now on the landscape flag lives apart from this object, so that
+    // landscapeFlag() can hand it out; for the constructor of an adapter
+    // whose frames may be copied after the object is gone. Most objects never
+    // need it, and thousands are made at once, so it is not made for all.
+    void shareLandscapeFlag();
 
     // A start request for the running mode leaves the stream alone, unless the
     // stream was lost: then it is started again.
@@ -161,9 +166,13 @@ protected:
     const QString m_account;
     std::atomic<qint64> m_tokenTime{0};
     std::atomic<double> m_ratio{1.0};
-    const std::shared_ptr<std::atomic<bool>> m_hortial;
+    // The landscape flag: m_hortial, unless the adapter shared it (then
+    // m_sharedHortial, set only while the object is being made).
+    std::atomic<bool> m_hortial{false};
+    std::shared_ptr<std::atomic<bool>> m_sharedHortial;
     ZELFrameCopier m_frameCopier;
-    mutable QRecursiveMutex m_imageMutex;
+    // Not QRecursiveMutex: that one allocates its state when it is made.
+    mutable std::recursive_mutex m_imageMutex;
     QImage m_image;
     std::atomic<bool> m_emitImage{true};
     std::atomic<qint64> m_firstFrameTime{0};

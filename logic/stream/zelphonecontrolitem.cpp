@@ -55,7 +55,7 @@ ZELPhoneControlItem::ZELPhoneControlItem(QObject *parent, qint64 id, int type, Q
 
 ZELPhoneControlItem::~ZELPhoneControlItem()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     stop();
 }
 
@@ -148,7 +148,7 @@ void ZELPhoneControlItem::switchStream(const StreamValues &values)
 
 void ZELPhoneControlItem::startPlay()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (alreadyStreaming(ModePlay))
         return;
     if (m_player)
@@ -160,7 +160,7 @@ void ZELPhoneControlItem::startPlay()
 
 void ZELPhoneControlItem::startAutoRefreshInThread()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (alreadyStreaming(ModeThumbnail))
         return;
     if (m_mode.load() == ModeSync && m_player && m_connectState.load() != StateFailed) {
@@ -177,7 +177,7 @@ void ZELPhoneControlItem::startAutoRefreshInThread()
 
 void ZELPhoneControlItem::startSyncInThread()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (alreadyStreaming(ModeSync))
         return;
     if (m_mode.load() == ModeThumbnail && m_player && m_connectState.load() != StateFailed) {
@@ -194,7 +194,7 @@ void ZELPhoneControlItem::setRatio(double ratio)
 {
     if (m_ratio.exchange(ratio) == ratio)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // The zoom of the device page is for thumbnails and sync tiles; a player
     // window keeps its full-size stream.
     if (!m_player || m_mode.load() == ModePlay)
@@ -211,7 +211,7 @@ void ZELPhoneControlItem::stop()
     // Taken first: a start running on the control thread must not see the
     // stopped mode half-written and then set its own mode over a stream this
     // call releases.
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_firstFrame.store(false);
     m_mode.store(ModeStopped);
     m_connectState.store(StateNotConnected);
@@ -220,7 +220,7 @@ void ZELPhoneControlItem::stop()
 
 void ZELPhoneControlItem::releaseStream()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_player) {
         setFramePlayer(nullptr);
         if (kscp::IKSCloudDisplay *display = m_player->GetDisplay())
@@ -239,7 +239,7 @@ void ZELPhoneControlItem::releaseStream()
 
 void ZELPhoneControlItem::releaseFailedStream()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // A start or a stop since the failure has released it already.
     if (m_mode.load() != ModeStopped || m_connectState.load() != StateFailed)
         return;
@@ -248,7 +248,7 @@ void ZELPhoneControlItem::releaseFailedStream()
 
 void ZELPhoneControlItem::onMouseEvent(int action, const QPointF &pos)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     int x = int(pos.x() * m_videoWidth.load());
     int y = int(pos.y() * m_videoHeight.load());
     qCDebug(lcPhoneInput) << "touch" << action << "x:" << x << " y:" << y;
@@ -258,7 +258,7 @@ void ZELPhoneControlItem::onMouseEvent(int action, const QPointF &pos)
 
 void ZELPhoneControlItem::onKeyEvent(int action, int key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     qCDebug(lcPhoneInput) << "key" << action << key;
     if (m_dataSource)
         m_dataSource->SendKeyEvent(action, key);
@@ -266,7 +266,7 @@ void ZELPhoneControlItem::onKeyEvent(int action, int key)
 
 void ZELPhoneControlItem::onInputString(const std::string &text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_dataSource)
         m_dataSource->SendInputText(text.c_str(), int(text.size()));
 }

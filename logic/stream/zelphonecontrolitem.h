@@ -14,7 +14,7 @@
 #include "zelphonecontrolbase.h"
 
 #include <QMutex>
-#include <QRecursiveMutex>
+#include <mutex>
 
 #include <memory>
 
@@ -46,7 +46,7 @@ public:
 protected:
     // The adapter lock: held by every stream change and every input call. A
     // subclass that holds it keeps the stream as it is until it lets go.
-    QRecursiveMutex &adapterLock() { return m_mutex; }
+    std::recursive_mutex &adapterLock() { return m_mutex; }
 
 private:
     struct StreamValues
@@ -101,7 +101,7 @@ private:
 
     std::shared_ptr<kscp::IKSCloudPlayer> m_player;
     std::shared_ptr<kscp::IKSCloudDataSource> m_dataSource;
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex; // not QRecursiveMutex, which allocates when made
 
     mutable QMutex m_framePlayerMutex;
     std::shared_ptr<kscp::IKSCloudPlayer> m_framePlayer;

@@ -7,7 +7,6 @@
 #include "zelcontrolcontract.h"
 #include "zellogging.h"
 
-#include <QMutexLocker>
 
 using namespace ZELControl;
 
@@ -58,11 +57,13 @@ ZELPhoneControlItemBaiDu::ZELPhoneControlItemBaiDu(QObject *parent, qint64 id, i
                                                    QString account)
     : ZELPhoneControlBase(parent, id, type, std::move(cid), std::move(account))
 {
+    // The listener copies the frames, turned by this flag, and may outlive this object.
+    shareLandscapeFlag();
 }
 
 ZELPhoneControlItemBaiDu::~ZELPhoneControlItemBaiDu()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     stop();
     if (m_sessionCaller)
         m_sessionCaller->deleteLater();
@@ -71,7 +72,7 @@ ZELPhoneControlItemBaiDu::~ZELPhoneControlItemBaiDu()
 void ZELPhoneControlItemBaiDu::setPlayLoginInfo(int userId, std::string padCode, std::string sessionId,
                                                 std::string controlIp, int controlPort)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_session.userId = userId;
     m_session.padCode = std::move(padCode);
     m_session.sessionId = std::move(sessionId);
@@ -96,7 +97,7 @@ void ZELPhoneControlItemBaiDu::startSyncInThread()
 
 void ZELPhoneControlItemBaiDu::startStream(int mode)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (alreadyStreaming(mode))
         return;
     if (mode == ModeSync && m_player)
@@ -181,7 +182,7 @@ void ZELPhoneControlItemBaiDu::createPlayerListen()
 
 void ZELPhoneControlItemBaiDu::stop()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_player) {
         auto *destroyer = new BDPlayerDestory(m_player, m_dataSource, m_listener);
         m_player.reset();
@@ -199,7 +200,7 @@ void ZELPhoneControlItemBaiDu::setRatio(double ratio)
 {
     if (m_ratio.exchange(ratio) == ratio)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // The zoom of the device page is for thumbnails and sync tiles; a player
     // window keeps its full-size stream.
     if (m_player && m_dataSource && m_listener && m_mode.load() != ModePlay)
@@ -218,7 +219,7 @@ void ZELPhoneControlItemBaiDu::onReconnecting(int n)
 
 void ZELPhoneControlItemBaiDu::onDisconnected(int err, const QString &msg)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     OnConnectFailedBase(QByteArray::number(err).constData(), msg.toUtf8().constData());
     forgetSession();
 }
@@ -253,7 +254,7 @@ void ZELPhoneControlItemBaiDu::onVideoSizeChanged(int width, int height)
 
 void ZELPhoneControlItemBaiDu::onMouseEvent(int action, const QPointF &pos)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_dataSource)
         return;
     int x = int(pos.x() * m_videoWidth.load());
@@ -280,7 +281,7 @@ void ZELPhoneControlItemBaiDu::onMouseEvent(int action, const QPointF &pos)
 
 void ZELPhoneControlItemBaiDu::onKeyEvent(int action, int key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_dataSource)
         return;
     if (const int phoneKey = phoneKeyCode(key)) {
@@ -295,14 +296,14 @@ void ZELPhoneControlItemBaiDu::onKeyEvent(int action, int key)
 
 void ZELPhoneControlItemBaiDu::onInputString(const std::string &text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_dataSource)
         m_dataSource->sendInputString(text.c_str(), int(text.size()));
 }
 
 void ZELPhoneControlItemBaiDu::onPaste(const std::string &text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_dataSource)
         m_dataSource->copyToRemote(text.c_str(), int(text.size()));
 }

@@ -10,7 +10,7 @@
 #include "zelphonecontrolbase.h"
 
 #include <QPointer>
-#include <QRecursiveMutex>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -56,7 +56,7 @@ public:
 protected:
     // The adapter lock: held by every stream change and every input call. A
     // subclass that holds it keeps the stream as it is until it lets go.
-    QRecursiveMutex &adapterLock() { return m_mutex; }
+    std::recursive_mutex &adapterLock() { return m_mutex; }
 
 private:
     void startStream(int mode);
@@ -70,7 +70,7 @@ private:
     std::shared_ptr<SWPlayer> m_player;
     std::shared_ptr<SWDataSource> m_dataSource;
     BaiDuPlayerListener *m_listener = nullptr;
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex; // not QRecursiveMutex, which allocates when made
     LogicStruct::baiduyun_play_login_info m_session;
 
     // Events of a stream that was stopped may still be queued; they carry the

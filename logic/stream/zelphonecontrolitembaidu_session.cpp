@@ -7,7 +7,6 @@
 #include "zellogging.h"
 #include "zelphonecontrolitembaidu.h"
 
-#include <QMutexLocker>
 
 void ZELPhoneControlItemBaiDu::getSessionId()
 {
@@ -21,7 +20,7 @@ void ZELPhoneControlItemBaiDu::getSessionId()
 
 void ZELPhoneControlItemBaiDu::handleSessionId(bool ok, const QString &msg, const QJsonObject &reply)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const int pending = m_mode.load();
     if (!ok) {
         // A phone stopped while the request ran has no stream to fail.

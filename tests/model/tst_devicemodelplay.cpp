@@ -57,6 +57,7 @@ private slots:
     void playingAPhoneWithoutControlObjectDoesNothing();
     void untickingAPlayingCardKeepsItsPlayer();
     void askingForTheControlObjectRestartsNothing();
+    void tickingInAnyOrderKeepsTheControlObjectsOfPlayers();
     void controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay();
     void noModelLockIsHeldWhileSignalsAreEmitted();
     void imageComesFromTheFrameTheCacheOrTheDefault();
@@ -238,6 +239,42 @@ void TstDeviceModelPlay::askingForTheControlObjectRestartsNothing()
     drain(control("a1"));
     QCOMPARE(control("a1")->count("thumbnail"), 1);
     QCOMPARE(m_factory->made("a1"), 1);
+}
+
+void TstDeviceModelPlay::tickingInAnyOrderKeepsTheControlObjectsOfPlayers()
+{
+    m_model->setAutoRefresh(true);
+    m_model->startPlay("b1");
+    m_model->startPlay("a2");
+    TestControl *const b1 = control("b1");
+    TestControl *const a2 = control("a2");
+    // Out of id order, between and around the phones that already have one.
+    m_model->addOperateDevice(QStringList{"b1", "a3", "a1", "a2"});
+    for (const QString &cid : QStringList{"a1", "a3"})
+        QVERIFY(QTest::qWaitFor([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QCOMPARE(control("b1"), b1);
+    QCOMPARE(control("a2"), a2);
+    for (const QString &cid : QStringList{"a1", "a2", "a3", "b1"})
+        QCOMPARE(m_factory->made(cid), 1);
+    drain(b1);
+    drain(a2);
+    QCOMPARE(b1->mode(), int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(a2->mode(), int(ZELPhoneControlBase::ModePlay));
+
+    // Reversed with a1 and a2 selected and operated: they go, a3 (selected,
+    // not operated) comes back, and the player of a2 keeps its object.
+    m_model->selectDevice(1, "a1", true);
+    m_model->selectDevice(1, "a2", true);
+    m_model->selectDevice(1, "a3", true);
+    m_model->deleteOperateDevice(QStringLiteral("a3"));
+    QVERIFY(QTest::qWaitFor([&] { return !control("a3"); }, 30000));
+    m_model->updateOperateDeviceReverse();
+    QCOMPARE(m_model->getOperateDeviceCids(), QStringList{"a3"});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return control("a3") && control("a3")->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !control("a1"); }, 30000));
+    QCOMPARE(control("a2"), a2);
+    QCOMPARE(m_factory->made("a3"), 2);
 }
 
 void TstDeviceModelPlay::controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay()

@@ -39,7 +39,7 @@ void Environment::resetStandIns()
     standin::setDefaultScript(fast);
 }
 
-QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock)
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, std::recursive_mutex &lock)
 {
     ControlLog log(control);
     control->startPlay();

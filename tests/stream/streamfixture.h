@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QStringList>
 
 class ZELPhoneControlBase;
@@ -49,7 +49,7 @@ public:
 // Plays the control object, then holds `lock` on a thread of its own while
 // stop() runs on another: stop() may change nothing before it has the lock.
 // Empty when that held and the object ended stopped, else what went wrong.
-QString stopWaitsForTheLock(ZELPhoneControlBase *control, QRecursiveMutex &lock);
+QString stopWaitsForTheLock(ZELPhoneControlBase *control, std::recursive_mutex &lock);
 
 // Deletes a control object in its own thread, as the device model releases it.
 void release(ZELPhoneControlBase *control);

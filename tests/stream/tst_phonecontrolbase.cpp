@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -167,6 +168,7 @@ private slots:
     void frameCopyMatchesQtsTurn();
     void stalledReaderGetsOneAnnouncement();
     void stateIsReadWhileSdkThreadsReport();
+    void firstFramesFromSeveralThreadsAtOnce();
 
 private:
     TestControl *m_control = nullptr;
@@ -551,6 +553,28 @@ void TstPhoneControlBase::stateIsReadWhileSdkThreadsReport()
     running = false;
     sdk.join();
     QLoggingCategory::setFilterRules(QString());
+}
+
+void TstPhoneControlBase::firstFramesFromSeveralThreadsAtOnce()
+{
+    // The copier's buffers are set up by whichever frame comes first.
+    constexpr int kThreads = 4;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> sdk;
+    for (int t = 0; t < kThreads; ++t) {
+        sdk.emplace_back([this, t, &ready] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int n = 0; n < 20; ++n)
+                m_control->renderOneFrameFinish(solidFrame(16, 32, qRgb(t, n, 0)));
+        });
+    }
+    for (std::thread &thread : sdk)
+        thread.join();
+    const QImage image = m_control->getImage();
+    QCOMPARE(image.size(), QSize(16, 32));
+    QCOMPARE(qGreen(image.pixel(0, 0)), 19);
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControlBase)
