@@ -82,12 +82,11 @@ void ZELGroupDeviceModel::updateGroup(const std::list<device_group> &groups)
 
 void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
 {
-    QHash<QString, const device_node *> oldIndex;
+    QHash<QString, int> oldIndex;
     {
         Lock lock(m_mutexDevice);
         m_mapDevice.swap(devices);
-        m_cidIndex.swap(oldIndex);
-        rebuildIndexLocked();
+        reindexLocked(devices, oldIndex);
     }
     Lock groupLock(m_mutexGroup);
     recountGroupsLocked(false);
@@ -121,6 +120,7 @@ void ZELGroupDeviceModel::clear()
     }
     Lock lock(m_mutexDevice);
     m_mapDevice.clear();
+    m_records.clear();
     m_cidIndex.clear();
 }
 
@@ -136,17 +136,38 @@ void ZELGroupDeviceModel::recountGroupsLocked(bool fixedGroupsOnly)
     }
 }
 
-void ZELGroupDeviceModel::rebuildIndexLocked()
+void ZELGroupDeviceModel::reindexLocked(const DeviceMap &old, QHash<QString, int> &oldIndex)
 {
-    int phones = 0;
-    for (const auto &entry : m_mapDevice)
-        phones += int(entry.second.size());
-    m_cidIndex.clear();
-    m_cidIndex.reserve(phones);
-    for (const auto &entry : m_mapDevice)
-        for (const device_node &node : entry.second) {
-            const device_node *&first = m_cidIndex[node.cid];
-            if (!first)
-                first = &node;
+    // A refresh mostly lists the very phones of the last one in the same
+    // places: then only the records' addresses change, and comparing the
+    // cids in one walk of both maps is far cheaper than hashing every cid.
+    m_records.clear();
+    bool samePlaces = m_mapDevice.size() == old.size();
+    auto oldGroup = old.begin();
+    for (const auto &entry : m_mapDevice) {
+        const std::list<device_node> *oldList = nullptr;
+        if (samePlaces) {
+            samePlaces = oldGroup->first == entry.first && oldGroup->second.size() == entry.second.size();
+            oldList = &oldGroup->second;
+            ++oldGroup;
         }
+        auto oldNode = samePlaces ? oldList->begin() : std::list<device_node>::const_iterator();
+        for (const device_node &node : entry.second) {
+            m_records.push_back(&node);
+            if (samePlaces) {
+                samePlaces = oldNode->cid == node.cid;
+                ++oldNode;
+            }
+        }
+    }
+    if (samePlaces)
+        return;
+
+    m_cidIndex.swap(oldIndex);
+    m_cidIndex.reserve(int(m_records.size()));
+    for (size_t place = 0; place < m_records.size(); ++place) {
+        int &first = m_cidIndex[m_records[place]->cid];
+        if (!first)
+            first = int(place + 1);
+    }
 }

@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <vector>
 
 class ZELLOGIC_EXPORT ZELGroupDeviceModel : public QObject
 {
@@ -49,7 +50,11 @@ public:
     std::unique_lock<std::recursive_mutex> lockDevices() const;
     const DeviceMap &allDeviceLocked() const { return m_mapDevice; }
     // The record getDeviceInfoById copies, or null.
-    const LogicStruct::device_node *findDeviceLocked(const QString &cid) const { return m_cidIndex.value(cid); }
+    const LogicStruct::device_node *findDeviceLocked(const QString &cid) const
+    {
+        const int place = m_cidIndex.value(cid);
+        return place ? m_records[size_t(place - 1)] : nullptr;
+    }
 
     // Replaces the groups, adds the fixed groups, sorts them for display and
     // counts the phones already held for the fixed groups; the server's
@@ -73,7 +78,10 @@ signals:
 private:
     ZELGroupDeviceModel();
 
-    void rebuildIndexLocked();
+    // Points m_records at the new map's records and, unless every record
+    // sits where a record of the same cid sat in the old map, rebuilds the
+    // cid index (handing the old one back in oldIndex).
+    void reindexLocked(const DeviceMap &old, QHash<QString, int> &oldIndex);
     // Each group held in the phone map (only the fixed ones, if asked) counts
     // its phones; the groups lock is held.
     void recountGroupsLocked(bool fixedGroupsOnly);
@@ -84,6 +92,10 @@ private:
     mutable std::recursive_mutex m_mutexDevice;
     std::list<LogicStruct::device_group> m_listGroup;
     DeviceMap m_mapDevice;
-    // cid -> the record getDeviceInfoById gives, pointing into m_mapDevice.
-    QHash<QString, const LogicStruct::device_node *> m_cidIndex;
+    // Every record of m_mapDevice in map order, and cid -> 1 + the place in
+    // m_records of the record getDeviceInfoById gives. The index holds only
+    // places, so a new map that lists the same cids in the same places keeps
+    // it as it is.
+    std::vector<const LogicStruct::device_node *> m_records;
+    QHash<QString, int> m_cidIndex;
 };

@@ -23,6 +23,22 @@ QStringList describe(const std::list<device_group> &groups)
     return out;
 }
 
+// "cid@group" or "cid@group#id", one phone each, in list order; the title
+// tells which list a record came from.
+std::list<LogicStruct::device_node> phonesOf(const QStringList &specs, const QString &title)
+{
+    std::list<LogicStruct::device_node> nodes;
+    for (const QString &spec : specs) {
+        const QStringList parts = spec.split(QRegularExpression(QStringLiteral("[@#]")));
+        LogicStruct::device_node n = makePhone({parts[0], parts[1].toLongLong()});
+        if (parts.size() > 2)
+            n.id = parts[2].toLongLong();
+        n.title = title;
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
 } // namespace
 
 class TstGroupDeviceModel : public QObject
@@ -41,6 +57,8 @@ private slots:
     void getGroupDeivceOfAnUnknownGroupIsEmpty();
     void lookupFindsFixedGroupsFirst();
     void lookupOfAnUnknownPhoneGivesTheDefaultRecord();
+    void lookupFollowsEachNewList_data();
+    void lookupFollowsEachNewList();
     void renameChangesTheFirstCopyOnly();
     void renameOfAnUnknownPhoneEmitsNothing();
     void clearEmitsNothing();
@@ -144,6 +162,53 @@ void TstGroupDeviceModel::lookupOfAnUnknownPhoneGivesTheDefaultRecord()
     QCOMPARE(n.dmsstatus, -1);
     QCOMPARE(n.deviceStatus, -1);
     QCOMPARE(n.userDeviceGroupId, qint64(-1));
+}
+
+void TstGroupDeviceModel::lookupFollowsEachNewList_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    const QStringList base{"a@-3", "b@1", "a@1", "c@5", "d@5"};
+    QTest::newRow("same phones, same places") << base << base;
+    QTest::newRow("server id changed") << base << QStringList{"a@-3#11", "b@1#12", "a@1#11", "c@5", "d@5#14"};
+    QTest::newRow("moved to another group") << base << QStringList{"a@-3", "b@5", "a@1", "c@1", "d@5"};
+    QTest::newRow("left the fixed group") << base << QStringList{"b@1", "a@1", "c@5", "d@5"};
+    QTest::newRow("swapped in a list") << base << QStringList{"a@-3", "b@1", "a@1", "d@5", "c@5"};
+    QTest::newRow("cid changed in place") << base << QStringList{"a@-3", "b@1", "a@1", "c@5", "e@5"};
+    QTest::newRow("phone added") << base << (base + QStringList{"e@5"});
+    QTest::newRow("phone gone") << base << QStringList{"a@-3", "b@1", "a@1", "c@5"};
+    QTest::newRow("group emptied") << base << QStringList{"a@-3", "b@1", "a@1"};
+    QTest::newRow("group added") << base << (base + QStringList{"e@7"});
+    QTest::newRow("everything gone") << base << QStringList{};
+    QTest::newRow("from nothing") << QStringList{} << base;
+}
+
+void TstGroupDeviceModel::lookupFollowsEachNewList()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    apitest::storePhones(phonesOf(before, QStringLiteral("old")));
+    apitest::storePhones(phonesOf(after, QStringLiteral("new")));
+    apitest::storePhones(phonesOf(after, QStringLiteral("newer"))); // the same list once more
+
+    // Each lookup gives the first record of the phone, fixed groups first.
+    std::map<QString, LogicStruct::device_node> first;
+    for (const auto &entry : m_model->getAllDevice())
+        for (const LogicStruct::device_node &n : entry.second)
+            first.emplace(n.cid, n);
+    for (const QString &spec : before + after + QStringList{"zz@1"}) {
+        const QString cid = spec.section('@', 0, 0);
+        const LogicStruct::device_node found = m_model->getDeviceInfoById(cid);
+        const auto it = first.find(cid);
+        if (it == first.end()) {
+            QCOMPARE(found.cid, QString());
+            continue;
+        }
+        QCOMPARE(found.cid, cid);
+        QCOMPARE(found.title, QStringLiteral("newer"));
+        QCOMPARE(found.id, it->second.id);
+        QCOMPARE(found.userDeviceGroupId, it->second.userDeviceGroupId);
+    }
 }
 
 void TstGroupDeviceModel::renameChangesTheFirstCopyOnly()
