@@ -370,8 +370,11 @@ void ZELDeviceModel::refreshDevice()
         const auto devicesLock = groups->lockDevices();
         // A phone that is gone, or that this account has since authorised to
         // another account, leaves the selection and the operated set.
-        const auto current = [groups](const QString &cid) -> const device_node * {
-            const device_node *found = groups->findDeviceLocked(cid);
+        // The selection mostly lists phones in the phone map's order, so each
+        // lookup first tries the place after the phone found last.
+        size_t next = 0;
+        const auto current = [groups, &next](const QString &cid) -> const device_node * {
+            const device_node *found = groups->findDeviceLocked(cid, next);
             return found && found->userDeviceGroupId != ZELGroupDeviceModel::kGrantedOutGroupId ? found : nullptr;
         };
         const auto noteGone = [&](const QString &cid) {

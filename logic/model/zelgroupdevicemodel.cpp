@@ -122,6 +122,7 @@ void ZELGroupDeviceModel::clear()
     m_mapDevice.clear();
     m_records.clear();
     m_cidIndex.clear();
+    m_cidsUnique = true;
 }
 
 void ZELGroupDeviceModel::recountGroupsLocked(bool fixedGroupsOnly)
@@ -170,4 +171,5 @@ void ZELGroupDeviceModel::reindexLocked(const DeviceMap &old, QHash<QString, int
         if (!first)
             first = int(place + 1);
     }
+    m_cidsUnique = size_t(m_cidIndex.size()) == m_records.size();
 }

@@ -55,6 +55,20 @@ public:
         const int place = m_cidIndex.value(cid);
         return place ? m_records[size_t(place - 1)] : nullptr;
     }
+    // The same record, for walks that mostly meet phones in map order: a
+    // phone found at place `next` (counted from 0 in map order) is taken
+    // without hashing its cid, which only holds while no cid is listed
+    // twice. `next` is left at the place after the record found.
+    const LogicStruct::device_node *findDeviceLocked(const QString &cid, size_t &next) const
+    {
+        if (m_cidsUnique && next < m_records.size() && m_records[next]->cid == cid)
+            return m_records[next++];
+        const int place = m_cidIndex.value(cid);
+        if (!place)
+            return nullptr;
+        next = size_t(place);
+        return m_records[size_t(place - 1)];
+    }
 
     // Replaces the groups, adds the fixed groups, sorts them for display and
     // counts the phones already held for the fixed groups; the server's
@@ -98,4 +112,6 @@ private:
     // it as it is.
     std::vector<const LogicStruct::device_node *> m_records;
     QHash<QString, int> m_cidIndex;
+    // No cid of m_records is listed twice.
+    bool m_cidsUnique = true;
 };

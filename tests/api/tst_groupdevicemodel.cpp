@@ -181,6 +181,11 @@ void TstGroupDeviceModel::lookupFollowsEachNewList_data()
     QTest::newRow("group added") << base << (base + QStringList{"e@7"});
     QTest::newRow("everything gone") << base << QStringList{};
     QTest::newRow("from nothing") << QStringList{} << base;
+    const QStringList unique{"a@-3", "b@1", "c@5", "d@5"};
+    QTest::newRow("no cid twice, same places") << unique << unique;
+    QTest::newRow("no cid twice, swapped") << unique << QStringList{"a@-3", "c@1", "b@5", "d@5"};
+    QTest::newRow("a cid comes twice") << unique << QStringList{"a@-3", "b@1", "c@5", "b@5"};
+    QTest::newRow("no cid twice any more") << base << unique;
 }
 
 void TstGroupDeviceModel::lookupFollowsEachNewList()
@@ -208,6 +213,18 @@ void TstGroupDeviceModel::lookupFollowsEachNewList()
         QCOMPARE(found.title, QStringLiteral("newer"));
         QCOMPARE(found.id, it->second.id);
         QCOMPARE(found.userDeviceGroupId, it->second.userDeviceGroupId);
+    }
+
+    // A walk that passes where it last found a phone finds what the plain
+    // lookup finds, in map order or not, twice-listed cids included.
+    QStringList walk;
+    for (const QString &spec : after + before + QStringList{"zz@1"})
+        walk << spec.section('@', 0, 0);
+    const auto lock = m_model->lockDevices();
+    for (const QStringList &order : {walk, QStringList(walk.crbegin(), walk.crend())}) {
+        size_t next = 0;
+        for (const QString &cid : order)
+            QCOMPARE(m_model->findDeviceLocked(cid, next), m_model->findDeviceLocked(cid));
     }
 }
 
