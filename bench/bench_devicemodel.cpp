@@ -11,10 +11,15 @@
 // both as the bytes received and as decoded text, and parses the bytes; the
 // bare fromJson parses the very same bytes. Goal: at most 1.5.
 //
+// The control objects of newly operated phones are made in their control
+// threads once the operation has returned, and released ones are deleted in
+// theirs: neither is in the operation's figure. "settled_ms" is the median time
+// from the operation's start until every operated phone's control object
+// exists and every released one is freed (GUI thread's events included).
+//
 // Leaves out: the streaming SDKs (the control objects open no stream; what the
 // adapters and SDKs cost per stream is bench_devicemodel_streams'), the
-// deletion of released control objects (deferred to their threads and run
-// between timed operations), the freeing of replaced or dropped phone records
+// freeing of replaced or dropped phone records
 // and of the parsed reply (handed to the idle group-device thread; the
 // operations run while it frees, the reply handler and its bare fromJson each
 // start once it is done, as a reply finds it seconds later), and the views'
@@ -50,8 +55,25 @@ namespace {
 constexpr double kGoalMs = 5.0;
 
 
-// Lets the control threads run their queued starts and the GUI thread its
-// deferred deletions, until exactly `live` control objects are left.
+// Returns once both control threads have run what was posted to them so far.
+void drainControlThreads()
+{
+    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
+    QThread *here = QThread::currentThread();
+    for (QThread *thread : {pool->getControlItemThread(), pool->getControlItemThread()}) {
+        if (!thread)
+            continue;
+        auto *probe = new QObject;
+        probe->moveToThread(thread);
+        QMetaObject::invokeMethod(
+            probe, [probe, here] { probe->moveToThread(here); }, Qt::BlockingQueuedConnection);
+        delete probe;
+    }
+}
+
+// Lets the control threads make the reserved control objects and run their
+// queued starts, and the GUI thread its deferred deletions, until exactly
+// `live` control objects are left and the control threads are idle.
 void settleControls(int live)
 {
     QElapsedTimer timer;
@@ -59,6 +81,7 @@ void settleControls(int live)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drainControlThreads();
     } while (QuietControl::live().load() != live && timer.elapsed() < 30000);
 }
 
@@ -83,12 +106,15 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+int operated();
+
 // Times op() alone after each untimed prepare(); reports the median and its
 // share of the goal.
 template <typename Prepare, typename Op>
 void timeOperation(benchmark::State &state, const Prepare &prepare, const Op &op)
 {
     std::vector<double> ms;
+    std::vector<double> settled;
     for (auto _ : state) {
         prepare();
         const auto start = Clock::now();
@@ -96,8 +122,13 @@ void timeOperation(benchmark::State &state, const Prepare &prepare, const Op &op
         const double took = millisSince(start);
         state.SetIterationTime(took / 1e3);
         ms.push_back(took);
+        state.PauseTiming();
+        settleControls(operated());
+        settled.push_back(millisSince(start));
+        state.ResumeTiming();
     }
     state.counters["median_ms"] = median(ms);
+    state.counters["settled_ms"] = median(settled);
     state.counters["x_goal"] = median(ms) / kGoalMs;
     state.counters["controls"] = QuietControl::live().load();
 }

@@ -88,6 +88,11 @@ QThread *ZELLogicThreadPool::getControlItemThread()
     return nextOf(m_controlThreads, m_controlCounter);
 }
 
+bool ZELLogicThreadPool::isControlItemThread(const QThread *thread) const
+{
+    return thread && m_controlThreads.contains(const_cast<QThread *>(thread));
+}
+
 QThread *ZELLogicThreadPool::getDestoryThread()
 {
     return nextOf(m_destoryThreads, m_destoryCounter);

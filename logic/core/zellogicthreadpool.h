@@ -35,6 +35,8 @@ public:
     // Null before init and after unInit; must not race with either.
     QThread *getControlItemThread();
     QThread *getDestoryThread();
+    // Whether thread is one of the control threads; the same rule as above.
+    bool isControlItemThread(const QThread *thread) const;
 
 private:
     ZELLogicThreadPool();

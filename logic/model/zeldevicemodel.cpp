@@ -444,6 +444,7 @@ void ZELDeviceModel::deleteOperateDevice(const QString &cid)
         Lock selectLock(m_mutexSelect);
         {
             Lock operateLock(m_mutexOperate);
+            Lock controlLock(m_mutexControl);
             m_mapOperate.erase(cid);
         }
         deleteControl(cid);
@@ -456,6 +457,7 @@ void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
     {
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
         std::vector<device_node> removed;
         auto next = m_mapOperate.begin();
         for (const QString &cid : cids) {
@@ -489,6 +491,7 @@ void ZELDeviceModel::deleteAllSelectDeviceToOperate()
     {
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
         std::vector<QString> cids;
         cids.reserve(m_mapOperate.size());
         for (const auto &entry : m_mapOperate)
@@ -655,13 +658,12 @@ void ZELDeviceModel::clear()
     }
     m_bAutoRefresh = false;
     m_bSyncOperate = false;
-    {
-        Lock operateLock(m_mutexOperate);
-        m_mapOperate.clear();
-    }
+    Lock operateLock(m_mutexOperate);
     Lock controlLock(m_mutexControl);
+    m_mapOperate.clear();
     m_strSyncMain.clear();
-    // The views that held these went away before the logout got here.
+    // The views that held these went away before the logout got here. Those
+    // still to be made never are: their threads find the phones gone.
     std::vector<ZELPhoneControlBase *> controls;
     controls.reserve(m_mapControl.size());
     for (const auto &entry : m_mapControl)

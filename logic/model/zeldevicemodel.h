@@ -16,9 +16,10 @@
 //
 // Threads: the program calls in from the GUI thread; the API-caller thread
 // refreshes the phones; the device-model thread stores downloaded screenshots;
-// the control threads run the queued stream starts. No signal is emitted while
-// a lock of the model is held (ZELModelLock), and a control object is freed
-// only after the GUI thread has seen sigStopPlay for its phone.
+// the control threads make the control objects of newly operated phones and run
+// the queued stream starts. No signal is emitted while a lock of the model is
+// held (ZELModelLock), and a control object is freed only after the GUI thread
+// has seen sigStopPlay for its phone.
 #pragma once
 
 #include "logicstruct.h"
@@ -268,10 +269,11 @@ private:
 
     // --- control objects (zeldevicemodel_control.cpp) ---
     ZELPhoneControlBase *addControl(const LogicStruct::device_node &node);
-    // addControl for a phone the caller has just stored in the operated set,
-    // under the operated and control locks: the control map is searched from
-    // `next`, which is moved past the phone's entry.
-    ZELPhoneControlBase *addOperatedControlLocked(const LogicStruct::device_node &node, ControlMap::iterator &next);
+    // For a phone the caller has just stored in the operated set, under the
+    // operated and control locks: queues the making of its control object, or
+    // asks the one it has for its stream. The control map is searched from `next`,
+    // which is moved past the phone's entry.
+    void addOperatedControlLocked(const LogicStruct::device_node &node, ControlMap::iterator &next);
     void deleteControl(const QString &cid);
     // deleteControl for each phone in this order, the control map walked once
     // when they come in ascending id; their sigStopPlay go out together.
@@ -280,8 +282,35 @@ private:
     // Makes the phone's control object for its streaming SDK, connected to the
     // model and set to the model's orientation and display ratio.
     ZELPhoneControlBase *createControlObject(const LogicStruct::device_node &node);
-    // The control lock is held.
-    ZELPhoneControlBase *controlOf(const QString &cid) const;
+
+    // Operating phones only queues the making of their control objects: each
+    // is made in its control thread, which is where its memory and its thread
+    // affinity come from, once the operation has released the model's locks.
+    // Until then the phone is operated without a control object, and whoever
+    // needs the object first makes it on the spot. The operated set changes
+    // only under the control lock too, so the record to make one from can be
+    // read under the control lock alone. All of these run under the control lock.
+    //
+    // The phone's control object, made now if its making is still queued;
+    // null when it has none.
+    ZELPhoneControlBase *controlOf(const QString &cid);
+    // The same without making it: null while its making is queued.
+    ZELPhoneControlBase *madeControlOf(const QString &cid) const;
+    // Whether the phone's control object may still be queued for making.
+    bool controlPendingLocked(const QString &cid) const;
+    // Makes the control object of an operated phone that has none; null when
+    // the phone is not operated or the object cannot be made.
+    ZELPhoneControlBase *makePendingLocked(const QString &cid);
+    // Makes every operated phone's control object still queued, for the walks
+    // that must reach them all; the operated lock is held too.
+    void makeAllPendingLocked();
+    // Queues the making of the phone's control object in its control thread.
+    void queueControlLocked(const QString &cid);
+    // Hands this thread's queued makings to their control threads.
+    void postControlsToMake();
+    // In a control thread: makes the control objects of these phones that
+    // are still operated without one, and starts the streams they should have.
+    void makePendingInThread(const std::vector<QString> &cids);
     // What the control objects made here report, relayed to the views.
     void controlConnectionChanged(ZELPhoneControlBase *control) override;
     void controlInputMethodChanged(ZELPhoneControlBase *control, bool open) override;
@@ -308,8 +337,12 @@ private:
     {
         QObject *context = nullptr; // lives in the thread, receives the event
         std::vector<StreamRequest> requests;
+        std::vector<QString> makes; // phones whose control object the thread makes
         bool posted = false;
     };
+    // The batch of the thread, made on first use; m_mutexStreamRequests is held.
+    // Returns the object to post the batch's event to, or null when it is posted.
+    QObject *streamBatchLocked(QThread *thread, StreamBatch *&batch);
     void runStreamRequests(QThread *thread);
     // In the control object's thread: the decision and the start of one request.
     void startRequestedStream(ZELPhoneControlBase *control, const QString &cid);
@@ -346,6 +379,7 @@ private:
     QHash<qint64, int> m_selectIdCount;                      // entries per server id
     std::recursive_mutex m_mutexControl;
     ControlMap m_mapControl;                                 // owned
+    size_t m_controlsToMake = 0;                             // makings queued and not yet run
     QString m_strSyncMain;                                   // while sync runs; under the control lock
     ControlFactory m_controlFactory;
     std::recursive_mutex m_mutexPlaying;

@@ -8,6 +8,7 @@
 #include "zelfreeelsewhere.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogging.h"
+#include "zellogicthreadpool.h"
 #include "zelorderedwalk.h"
 #include "zelphonecontrolitem.h"
 #include "zelphonecontrolitembaidu.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -161,10 +163,154 @@ void ZELDeviceModel::setControlFactory(ControlFactory factory)
     m_controlFactory = std::move(factory);
 }
 
-ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid) const
+ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid)
+{
+    const auto it = m_mapControl.find(cid);
+    if (it != m_mapControl.end())
+        return it->second;
+    return m_controlsToMake > 0 ? makePendingLocked(cid) : nullptr;
+}
+
+ZELPhoneControlBase *ZELDeviceModel::madeControlOf(const QString &cid) const
 {
     const auto it = m_mapControl.find(cid);
     return it == m_mapControl.end() ? nullptr : it->second;
+}
+
+bool ZELDeviceModel::controlPendingLocked(const QString &cid) const
+{
+    return m_controlsToMake > 0 && m_mapOperate.count(cid) && !m_mapControl.count(cid);
+}
+
+ZELPhoneControlBase *ZELDeviceModel::makePendingLocked(const QString &cid)
+{
+    const auto operated = m_mapOperate.find(cid);
+    if (operated == m_mapOperate.end())
+        return nullptr;
+    ZELPhoneControlBase *control = createControlObject(operated->second);
+    if (!control)
+        return nullptr;
+    m_mapControl.emplace(cid, control);
+    // Its thread decides what it streams, as for any operated phone.
+    if (m_bAutoRefresh)
+        requestStream(control);
+    return control;
+}
+
+void ZELDeviceModel::makeAllPendingLocked()
+{
+    if (m_controlsToMake == 0)
+        return;
+    // Both maps are ordered by phone id: one walk finds the operated phones
+    // without a control object.
+    auto control = m_mapControl.begin();
+    for (const auto &entry : m_mapOperate) {
+        control = ZELOrderedWalk::lowerBound(m_mapControl, control, entry.first);
+        if (control != m_mapControl.end() && control->first == entry.first) {
+            ++control;
+            continue;
+        }
+        if (ZELPhoneControlBase *made = createControlObject(entry.second)) {
+            control = std::next(m_mapControl.emplace_hint(control, entry.first, made));
+            if (m_bAutoRefresh)
+                requestStream(made);
+        }
+    }
+}
+
+namespace {
+
+// The control objects one thread's operation queued, by control thread, until
+// the operation has released the model's locks.
+struct ControlsToMake
+{
+    std::vector<std::pair<QThread *, std::vector<QString>>> byThread;
+
+    std::vector<QString> &of(QThread *thread)
+    {
+        for (auto &entry : byThread)
+            if (entry.first == thread)
+                return entry.second;
+        byThread.emplace_back(thread, std::vector<QString>());
+        return byThread.back().second;
+    }
+};
+
+thread_local ControlsToMake tControlsToMake;
+
+} // namespace
+
+void ZELDeviceModel::queueControlLocked(const QString &cid)
+{
+    QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread();
+    if (!thread) {
+        // No control threads: made here, as it would be on demand.
+        makePendingLocked(cid);
+        return;
+    }
+    if (tControlsToMake.byThread.empty())
+        ZELModelLock::notify([this] { postControlsToMake(); });
+    tControlsToMake.of(thread).push_back(cid);
+    ++m_controlsToMake;
+}
+
+void ZELDeviceModel::postControlsToMake()
+{
+    std::vector<std::pair<QThread *, std::vector<QString>>> byThread;
+    byThread.swap(tControlsToMake.byThread);
+    for (auto &entry : byThread) {
+        QThread *thread = entry.first;
+        QObject *context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
+            StreamBatch *batch = nullptr;
+            context = streamBatchLocked(thread, batch);
+            if (batch->makes.empty())
+                batch->makes.swap(entry.second);
+            else
+                batch->makes.insert(batch->makes.end(), entry.second.begin(), entry.second.end());
+        }
+        if (context)
+            QMetaObject::invokeMethod(context, [this, thread] { runStreamRequests(thread); }, Qt::QueuedConnection);
+    }
+}
+
+void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
+{
+    // A few at a time under the locks, so the GUI thread never waits long
+    // for them.
+    constexpr size_t kPerLock = 64;
+    for (size_t done = 0; done < cids.size();) {
+        Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
+        auto operated = m_mapOperate.begin();
+        auto at = m_mapControl.begin();
+        for (const size_t end = std::min(cids.size(), done + kPerLock); done < end; ++done) {
+            --m_controlsToMake;
+            // The phones come mostly in ascending id: each search starts
+            // where the last one ended.
+            const QString &cid = cids[done];
+            operated = ZELOrderedWalk::lowerBound(m_mapOperate, operated, cid);
+            if (operated == m_mapOperate.end() || operated->first != cid)
+                continue; // no longer operated
+            at = ZELOrderedWalk::lowerBound(m_mapControl, at, cid);
+            if (at != m_mapControl.end() && at->first == cid)
+                continue; // made on demand meanwhile
+            ZELPhoneControlBase *control = createControlObject(operated->second);
+            if (!control)
+                continue;
+            at = m_mapControl.emplace_hint(at, cid, control);
+            if (control->thread() != QThread::currentThread()) {
+                // Placed elsewhere (made by a factory of its own): that thread starts it.
+                if (m_bAutoRefresh)
+                    requestStream(control);
+            } else if (wantsSyncStream(cid)) {
+                control->startSyncInThread();
+            } else if (wantsThumbnail(cid)) {
+                control->startAutoRefreshInThread();
+            }
+        }
+    }
 }
 
 ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
@@ -191,24 +337,19 @@ ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
     return control;
 }
 
-ZELPhoneControlBase *ZELDeviceModel::addOperatedControlLocked(const device_node &node, ControlMap::iterator &next)
+void ZELDeviceModel::addOperatedControlLocked(const device_node &node, ControlMap::iterator &next)
 {
     const auto at = ZELOrderedWalk::lowerBound(m_mapControl, next, node.cid);
-    ZELPhoneControlBase *control = nullptr;
-    if (at != m_mapControl.end() && at->first == node.cid) {
-        control = at->second;
-        next = std::next(at);
-    } else {
-        control = createControlObject(node);
-        if (!control) {
-            next = at;
-            return nullptr;
-        }
-        next = std::next(m_mapControl.emplace_hint(at, node.cid, control));
+    if (at == m_mapControl.end() || at->first != node.cid) {
+        // Made in its control thread once the operation is over; it starts
+        // its stream there.
+        queueControlLocked(node.cid);
+        next = at; // still past the phone, also if it was made here
+        return;
     }
+    next = std::next(at);
     if (m_bAutoRefresh)
-        requestStream(control);
-    return control;
+        requestStream(at->second);
 }
 
 ZELPhoneControlBase *ZELDeviceModel::createControlObject(const device_node &node)
@@ -349,6 +490,7 @@ void ZELDeviceModel::destoryDevice(const QString &cid)
     Lock selectLock(m_mutexSelect);
     {
         Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
         m_mapOperate.erase(cid);
     }
     deleteControl(cid);
@@ -421,7 +563,7 @@ void ZELDeviceModel::refreshDevice()
     }
     for (const QString &cid : qAsConst(gone)) {
         const bool operated = m_mapOperate.erase(cid) > 0;
-        if (operated || controlOf(cid))
+        if (operated || m_mapControl.count(cid))
             deleteControl(cid);
     }
     zelFreeElsewhere(groups, std::move(retired));

@@ -13,7 +13,8 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
     QImage frame;
     {
         Lock controlLock(m_mutexControl);
-        if (ZELPhoneControlBase *control = controlOf(cid))
+        // One still to be made has no frame yet.
+        if (ZELPhoneControlBase *control = madeControlOf(cid))
             frame = control->getImage();
     }
     if (!frame.isNull() && !isDevicePlaying(cid)) {

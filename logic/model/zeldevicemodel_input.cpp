@@ -45,6 +45,7 @@ void ZELDeviceModel::routeInput(const QString &cid, bool bSync, const Call &call
         return;
     Lock operateLock(m_mutexOperate);
     Lock controlLock(m_mutexControl);
+    makeAllPendingLocked(); // every operated phone hears it
     // Both maps are ordered by phone id: one walk pairs each operated phone
     // with its control object.
     auto operated = m_mapOperate.cbegin();
@@ -167,6 +168,12 @@ void ZELDeviceModel::reduceVoice(const QString &cid, bool bSync)
 void ZELDeviceModel::setHortial(bool landscape, QString cid)
 {
     if (cid.isEmpty()) {
+        // Those still to be made belong to the phones operated before: they
+        // keep the orientation they were operated with.
+        Lock operateLock(m_mutexOperate);
+        Lock controlLock(m_mutexControl);
+        if (m_bHortial != landscape)
+            makeAllPendingLocked();
         m_bHortial = landscape;
         return;
     }
@@ -183,6 +190,7 @@ void ZELDeviceModel::setShowRatio(double ratio)
     if (m_dRatio.exchange(ratio) == ratio)
         return;
     Lock controlLock(m_mutexControl);
+    // One still to be made takes the new ratio when it is made.
     for (const auto &entry : m_mapControl)
         entry.second->setRatio(ratio);
 }

@@ -28,37 +28,46 @@ void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
     QObject *context = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
-        StreamBatch &batch = m_streamBatches[thread];
-        if (!batch.context || batch.context->thread() != thread) {
-            // The first request for this thread, or a new thread where an
-            // ended one was: what was left for the ended one can never run.
-            if (batch.context && !batch.context->thread())
-                delete batch.context;
-            batch = StreamBatch();
-            batch.context = new QObject;
-            batch.context->moveToThread(thread);
-        }
-        batch.requests.push_back({control, control->cid()});
-        if (!batch.posted) {
-            batch.posted = true;
-            context = batch.context;
-        }
+        StreamBatch *batch = nullptr;
+        context = streamBatchLocked(thread, batch);
+        batch->requests.push_back({control, control->cid()});
     }
     if (context)
         QMetaObject::invokeMethod(context, [this, thread] { runStreamRequests(thread); }, Qt::QueuedConnection);
 }
 
+QObject *ZELDeviceModel::streamBatchLocked(QThread *thread, StreamBatch *&batch)
+{
+    batch = &m_streamBatches[thread];
+    if (!batch->context || batch->context->thread() != thread) {
+        // The first batch for this thread, or a new thread where an ended
+        // one was: what was left for the ended one can never run.
+        if (batch->context && !batch->context->thread())
+            delete batch->context;
+        *batch = StreamBatch();
+        batch->context = new QObject;
+        batch->context->moveToThread(thread);
+    }
+    if (batch->posted)
+        return nullptr;
+    batch->posted = true;
+    return batch->context;
+}
+
 void ZELDeviceModel::runStreamRequests(QThread *thread)
 {
     std::vector<StreamRequest> requests;
+    std::vector<QString> makes;
     {
         std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
         const auto it = m_streamBatches.find(thread);
         if (it == m_streamBatches.end())
             return;
         requests.swap(it->second.requests);
+        makes.swap(it->second.makes);
         it->second.posted = false;
     }
+    makePendingInThread(makes);
     // One request at a time under the model's locks, as the views wait for them.
     for (const StreamRequest &request : requests)
         startRequestedStream(request.control, request.cid);
@@ -70,7 +79,7 @@ void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QS
     Lock controlLock(m_mutexControl);
     // Released meanwhile; a control object of the map is alive, and one made
     // since at the same address in another thread gets a request of its own.
-    if (controlOf(cid) != control || control->thread() != QThread::currentThread())
+    if (madeControlOf(cid) != control || control->thread() != QThread::currentThread())
         return;
     if (wantsSyncStream(cid))
         control->startSyncInThread();
@@ -157,7 +166,8 @@ void ZELDeviceModel::setAutoRefresh(bool on)
         m_bAutoRefresh = on;
         Lock controlLock(m_mutexControl);
         for (const auto &entry : m_mapControl) {
-            // Phones open in a player keep their full stream.
+            // Phones open in a player keep their full stream. One still to be
+            // made starts what it should have when it is made.
             if (!m_mapOperate.count(entry.first) || isDevicePlaying(entry.first))
                 continue;
             if (on)
@@ -174,9 +184,14 @@ void ZELDeviceModel::setAutoRefresh(bool on)
 int ZELDeviceModel::getDeviceConnectStatus(QString cid, QString &errCode)
 {
     Lock controlLock(m_mutexControl);
-    ZELPhoneControlBase *control = controlOf(cid);
-    if (!control)
-        return -1;
+    ZELPhoneControlBase *control = madeControlOf(cid);
+    if (!control) {
+        if (!controlPendingLocked(cid))
+            return -1;
+        // It will start out as every new one does.
+        errCode.clear();
+        return ZELPhoneControlBase::StateNotConnected;
+    }
     // The state first: a failure stores its code before the state, so a
     // failed state read here always comes with its own code.
     const int state = control->getConnectState();
@@ -192,9 +207,11 @@ void ZELDeviceModel::getConnectDetail(int &connected, int &failed, int &connecti
     {
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
+        size_t counted = 0;
         for (const auto &entry : m_mapControl) {
             if (!m_mapOperate.count(entry.first))
                 continue;
+            ++counted;
             switch (entry.second->getConnectState()) {
             case ZELPhoneControlBase::StateConnected:
                 ++connected;
@@ -207,6 +224,9 @@ void ZELDeviceModel::getConnectDetail(int &connected, int &failed, int &connecti
                 break;
             }
         }
+        // Those still to be made count as new ones: connecting.
+        if (m_controlsToMake > 0)
+            connecting += int(m_mapOperate.size() - counted);
     }
     qCDebug(lcDeviceModel) << "getConnectDetail took" << timer.elapsed() << "ms";
 }

@@ -57,6 +57,7 @@ void ZELDeviceModel::startSync()
         // keeps its full stream; one already in sync keeps its connection.
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
+        makeAllPendingLocked(); // each follower turns to portrait first
         for (const auto &entry : m_mapControl) {
             if (!wantsSyncStream(entry.first))
                 continue;

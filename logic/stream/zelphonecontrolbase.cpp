@@ -17,7 +17,12 @@ ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, Q
     , m_type(type)
     , m_account(std::move(account))
 {
-    if (QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread())
+    // One made in a control thread stays there; any other goes to the next
+    // control thread in turn.
+    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
+    if (pool->isControlItemThread(QThread::currentThread()))
+        return;
+    if (QThread *thread = pool->getControlItemThread())
         moveToThread(thread);
 }
 

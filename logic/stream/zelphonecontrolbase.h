@@ -45,7 +45,8 @@ public:
         ModeStopped = 3,
     };
 
-    // Moves the object to a control thread of the logic thread pool.
+    // Made in a control thread of the logic thread pool, the object stays
+    // there; made elsewhere, it moves to the next control thread in turn.
     ZELPhoneControlBase(QObject *parent, qint64 id, int type, QString cid, QString account);
     ~ZELPhoneControlBase() override;
 

@@ -1,8 +1,31 @@
 #include "testcontrol.h"
 
+#include "zellogicthreadpool.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace modeltest {
+
+void settleControlThreads()
+{
+    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
+    QThread *here = QThread::currentThread();
+    // The pair, whichever of them comes next.
+    for (QThread *thread : {pool->getControlItemThread(), pool->getControlItemThread()}) {
+        if (!thread || thread == here)
+            continue;
+        auto *probe = new QObject;
+        probe->moveToThread(thread);
+        // Runs after everything posted to the thread before it; hands the
+        // probe back so it is deleted where it lives.
+        QMetaObject::invokeMethod(
+            probe, [probe, here] { probe->moveToThread(here); }, Qt::BlockingQueuedConnection);
+        delete probe;
+    }
+}
 
 std::atomic<int> TestControl::s_live{0};
 
@@ -150,14 +173,52 @@ void TestControlFactory::refuse(const QString &cid)
 
 TestControl *TestControlFactory::control(const QString &cid) const
 {
+    settleControlThreads();
     QMutexLocker lock(&m_mutex);
     return m_controls.value(cid).data();
 }
 
 int TestControlFactory::made(const QString &cid) const
 {
+    settleControlThreads();
+    return madeSoFar(cid);
+}
+
+int TestControlFactory::madeSoFar(const QString &cid) const
+{
     QMutexLocker lock(&m_mutex);
     return m_made.value(cid);
+}
+
+ControlThreadsHeld::ControlThreadsHeld()
+{
+    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
+    for (QThread *thread : {pool->getControlItemThread(), pool->getControlItemThread()}) {
+        auto *probe = new QObject;
+        probe->moveToThread(thread);
+        QMetaObject::invokeMethod(
+            probe,
+            [this, probe] {
+                m_entered.release();
+                m_leave.acquire();
+                delete probe;
+            },
+            Qt::QueuedConnection);
+    }
+    m_entered.acquire(2);
+}
+
+ControlThreadsHeld::~ControlThreadsHeld()
+{
+    release();
+}
+
+void ControlThreadsHeld::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_leave.release(2);
 }
 
 } // namespace modeltest

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSet>
 #include <QStringList>
 
@@ -63,6 +64,26 @@ private:
     static std::atomic<int> s_live;
 };
 
+// Returns once both control threads have run what was posted to them so far:
+// the control objects an operation reserved are made there after it returns.
+void settleControlThreads();
+
+// Keeps both control threads busy until released (or destroyed), so what the
+// model queues for them waits. Nothing may settle them meanwhile.
+class ControlThreadsHeld
+{
+public:
+    ControlThreadsHeld();
+    ~ControlThreadsHeld();
+    Q_DISABLE_COPY(ControlThreadsHeld)
+    void release();
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_leave;
+    bool m_released = false;
+};
+
 // Installs itself as the device model's control factory for its lifetime.
 class TestControlFactory
 {
@@ -73,10 +94,13 @@ public:
 
     // Makes no control object for the phone.
     void refuse(const QString &cid);
-    // The phone's current control object made by this factory, or null.
+    // The phone's current control object made by this factory, or null; both
+    // settle the control threads first.
     TestControl *control(const QString &cid) const;
     // How many were made for the phone.
     int made(const QString &cid) const;
+    // The same without settling the control threads.
+    int madeSoFar(const QString &cid) const;
 
 private:
     mutable QMutex m_mutex;

@@ -51,6 +51,7 @@ private slots:
 
     void autoRefreshSwitchesOperatedPhonesOutsidePlayers();
     void phonesOperatedWhileAutoRefreshIsOnGetThumbnails();
+    void controlObjectsOfOperatedPhonesAreMadeInTheirThreads();
     void stopRightAfterStartLeavesNothingStreaming();
     void playAndStop_data();
     void playAndStop();
@@ -139,6 +140,50 @@ void TstDeviceModelPlay::phonesOperatedWhileAutoRefreshIsOnGetThumbnails()
     m_model->addOperateDevice(QStringList{"a1", "a2"});
     drain(control("a1"));
     QCOMPARE(control("a1")->calls(), QStringList{"thumbnail"});
+}
+
+void TstDeviceModelPlay::controlObjectsOfOperatedPhonesAreMadeInTheirThreads()
+{
+    m_model->setAutoRefresh(true);
+    {
+        modeltest::ControlThreadsHeld held;
+        m_model->selectDeviceByGroup(1);
+        // Queued to the control threads, none made yet; each reads as a new
+        // one would, and asking for a picture makes none.
+        for (const QString &cid : QStringList{"a1", "a2", "a3"})
+            QCOMPARE(m_factory->madeSoFar(cid), 0);
+        int connected = -1, failed = -1, connecting = -1;
+        m_model->getConnectDetail(connected, failed, connecting);
+        QCOMPARE(QVector<int>({connected, failed, connecting}), QVector<int>({0, 0, 3}));
+        QString errCode = QStringLiteral("stale");
+        QCOMPARE(m_model->getDeviceConnectStatus("a1", errCode), int(ZELPhoneControlBase::StateNotConnected));
+        QVERIFY(errCode.isEmpty());
+        QCOMPARE(m_model->getDeviceConnectStatus("b1", errCode), -1); // not operated
+        QVERIFY(m_model->getImage("a1", true).isNull());
+        QCOMPARE(m_factory->madeSoFar("a1"), 0);
+
+        // One released before its thread got to it is never made; input
+        // repeated on every operated phone makes the others on the spot.
+        m_model->unSelectDevice("a3");
+        m_model->mouseEvent(QEvent::MouseButtonPress, QPointF(0.5, 0.5), "a1", true);
+        for (const QString &cid : QStringList{"a1", "a2"})
+            QCOMPARE(m_factory->madeSoFar(cid), 1);
+        QCOMPARE(m_factory->madeSoFar("a3"), 0);
+    }
+    for (const QString &cid : QStringList{"a1", "a2"}) {
+        QCOMPARE(m_factory->made(cid), 1); // not again in its thread
+        QVERIFY(control(cid)->calls().contains("mouse 1 0.5,0.5"));
+        QVERIFY(QTest::qWaitFor([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; },
+                                   30000));
+    }
+    QCOMPARE(m_factory->made("a3"), 0);
+
+    // Made where it lives: in a control thread, streaming at once.
+    m_model->selectDevice(5, "b1", true);
+    TestControl *b1 = control("b1");
+    QVERIFY(b1);
+    QVERIFY(ZELLogicThreadPool::instance()->isControlItemThread(b1->thread()));
+    QCOMPARE(b1->mode(), ZELPhoneControlBase::ModeThumbnail);
 }
 
 void TstDeviceModelPlay::stopRightAfterStartLeavesNothingStreaming()
