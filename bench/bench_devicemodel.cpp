@@ -20,9 +20,9 @@
 // Leaves out: the streaming SDKs (the control objects open no stream; what the
 // adapters and SDKs cost per stream is bench_devicemodel_streams'), the
 // freeing of replaced or dropped phone records
-// and of the parsed reply (handed to the idle group-device thread; the
-// operations run while it frees, the reply handler and its bare fromJson each
-// start once it is done, as a reply finds it seconds later), and the views'
+// and of the parsed reply (handed to the idle group-device thread; each timed
+// operation, the reply handler and its bare fromJson start once it is done, as
+// a user's next click or a reply finds it), and the views'
 // handling of the model's signals. The allocator's deferred bookkeeping of the
 // freed control objects (glibc sorts their chunks at the next large
 // allocation) is not left out: it lands in whichever timed operation
@@ -55,6 +55,14 @@ namespace {
 constexpr double kGoalMs = 5.0;
 
 
+// Waits until the group-device thread has freed what was handed to it.
+void drainFreedElsewhere()
+{
+    QObject *model = ZELGroupDeviceModel::instance();
+    if (model->thread() != QThread::currentThread())
+        QMetaObject::invokeMethod(model, [] {}, Qt::BlockingQueuedConnection);
+}
+
 // Returns once both control threads have run what was posted to them so far.
 void drainControlThreads()
 {
@@ -71,9 +79,10 @@ void drainControlThreads()
     }
 }
 
-// Lets the control threads make the reserved control objects and run their
+// Lets the control threads make the queued control objects and run their
 // queued starts, and the GUI thread its deferred deletions, until exactly
-// `live` control objects are left and the control threads are idle.
+// `live` control objects are left, the control threads are idle and the
+// group-device thread has freed what it was handed.
 void settleControls(int live)
 {
     QElapsedTimer timer;
@@ -83,15 +92,9 @@ void settleControls(int live)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainControlThreads();
     } while (QuietControl::live().load() != live && timer.elapsed() < 30000);
+    drainFreedElsewhere();
 }
 
-// Waits until the group-device thread has freed what was handed to it.
-void drainFreedElsewhere()
-{
-    QObject *model = ZELGroupDeviceModel::instance();
-    if (model->thread() != QThread::currentThread())
-        QMetaObject::invokeMethod(model, [] {}, Qt::BlockingQueuedConnection);
-}
 
 using Clock = std::chrono::steady_clock;
 

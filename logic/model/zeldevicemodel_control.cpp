@@ -44,8 +44,34 @@ void deleteInOwnThreads(std::vector<ZELPhoneControlBase *> controls)
     QMetaObject::invokeMethod(
         app,
         [controls = std::move(controls)] {
-            for (ZELPhoneControlBase *control : controls)
-                control->deleteLater();
+            // One event per thread rather than one deferred deletion each:
+            // posting wakes the thread, and thousands of wakes cost more than
+            // the deletions. The event's own object goes last, deferred.
+            std::vector<std::pair<QThread *, std::vector<ZELPhoneControlBase *>>> byThread;
+            for (ZELPhoneControlBase *control : controls) {
+                QThread *thread = control->thread();
+                auto it = std::find_if(byThread.begin(), byThread.end(),
+                                       [thread](const auto &entry) { return entry.first == thread; });
+                if (it == byThread.end())
+                    it = byThread.emplace(byThread.end(), thread, std::vector<ZELPhoneControlBase *>());
+                it->second.push_back(control);
+            }
+            for (auto &entry : byThread) {
+                ZELPhoneControlBase *first = entry.second.front();
+                if (!entry.first || entry.second.size() == 1) {
+                    for (ZELPhoneControlBase *control : entry.second)
+                        control->deleteLater();
+                    continue;
+                }
+                QMetaObject::invokeMethod(
+                    first,
+                    [group = std::move(entry.second)] {
+                        for (size_t i = 1; i < group.size(); ++i)
+                            delete group[i];
+                        group.front()->deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -280,26 +306,51 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
     // A few at a time under the locks, so the GUI thread never waits long
     // for them.
     constexpr size_t kPerLock = 64;
+    std::vector<std::pair<const QString *, ZELPhoneControlBase *>> made;
+    made.reserve(kPerLock);
     for (size_t done = 0; done < cids.size();) {
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
+        // The phones come mostly in ascending id: each search starts after
+        // the entry found last.
         auto operated = m_mapOperate.begin();
         auto at = m_mapControl.begin();
+        made.clear();
         for (const size_t end = std::min(cids.size(), done + kPerLock); done < end; ++done) {
             --m_controlsToMake;
-            // The phones come mostly in ascending id: each search starts
-            // where the last one ended.
             const QString &cid = cids[done];
-            operated = ZELOrderedWalk::lowerBound(m_mapOperate, operated, cid);
-            if (operated == m_mapOperate.end() || operated->first != cid)
+            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, operated, cid);
+            if (op == m_mapOperate.end() || op->first != cid) {
+                operated = op;
                 continue; // no longer operated
-            at = ZELOrderedWalk::lowerBound(m_mapControl, at, cid);
-            if (at != m_mapControl.end() && at->first == cid)
+            }
+            operated = std::next(op);
+            const auto found = ZELOrderedWalk::lowerBound(m_mapControl, at, cid);
+            at = found;
+            if (found != m_mapControl.end() && found->first == cid) {
+                ++at;
                 continue; // made on demand meanwhile
-            ZELPhoneControlBase *control = createControlObject(operated->second);
-            if (!control)
+            }
+            // Queued twice (two operations' lists in one batch): made once.
+            // In ascending order that cannot be, so only a phone out of order is looked for.
+            if (!made.empty() && !(*made.back().first < cid) &&
+                std::any_of(made.begin(), made.end(), [&cid](const auto &m) { return *m.first == cid; }))
                 continue;
-            at = m_mapControl.emplace_hint(at, cid, control);
+            if (ZELPhoneControlBase *control = createControlObject(op->second))
+                made.emplace_back(&cid, control);
+        }
+        // The map's entries are made together, after the objects, so that
+        // the walks over the map find them side by side in memory.
+        at = m_mapControl.begin();
+        for (const auto &entry : made) {
+            const QString &cid = *entry.first;
+            ZELPhoneControlBase *control = entry.second;
+            const auto stored = ZELOrderedWalk::emplace(m_mapControl, at, cid, control);
+            at = std::next(stored.first);
+            if (!stored.second) {
+                delete control; // not published, so nobody has seen it
+                continue;
+            }
             if (control->thread() != QThread::currentThread()) {
                 // Placed elsewhere (made by a factory of its own): that thread starts it.
                 if (m_bAutoRefresh)
