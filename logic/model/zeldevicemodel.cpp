@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 using LogicStruct::device_app_info;
 using LogicStruct::device_node;
 
@@ -170,6 +172,11 @@ bool ZELDeviceModel::keepSelectionLocked(const ZELGroupDeviceModel::DeviceMap &a
 void ZELDeviceModel::selectDevice(const device_node &node)
 {
     Lock selectLock(m_mutexSelect);
+    selectDeviceLocked(node);
+}
+
+void ZELDeviceModel::selectDeviceLocked(const device_node &node)
+{
     // One entry per phone: a phone listed in two groups is selected once.
     if (underMaintenance(node) || node.cid.isEmpty() || m_selectByCid.contains(node.cid) ||
         m_selectIdCount.contains(node.id))
@@ -204,7 +211,7 @@ void ZELDeviceModel::selectAll()
                 m_selectByCid.reserve(phones);
                 m_selectIdCount.reserve(phones);
                 visitSelectable(all, [this](const device_node &node) {
-                    selectDevice(node);
+                    selectDeviceLocked(node);
                     return true;
                 });
             }
@@ -276,7 +283,7 @@ void ZELDeviceModel::selectDeviceByGroup(qint64 groupId)
     {
         Lock selectLock(m_mutexSelect);
         for (const device_node &node : nodes)
-            selectDevice(node);
+            selectDeviceLocked(node);
         addOperateDevice(nodes);
     }
     notify(&ZELDeviceModel::sigSelectionChanged, groupId, QString(), true);
@@ -459,6 +466,7 @@ void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
         std::vector<device_node> removed;
+        removed.reserve(std::min(size_t(cids.size()), m_mapOperate.size()));
         auto next = m_mapOperate.begin();
         for (const QString &cid : cids) {
             const auto it = ZELOrderedWalk::find(m_mapOperate, next, cid);
@@ -519,6 +527,8 @@ void ZELDeviceModel::updateOperateDeviceReverse()
         // Released together at the end: no phone is both released and stored.
         std::vector<QString> released;
         std::vector<device_node> removed;
+        released.reserve(m_mapOperate.size());
+        removed.reserve(m_mapOperate.size());
         StoreWalk walk = startWalk();
         for (const device_node &node : m_listSelect) {
             const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, node.cid);

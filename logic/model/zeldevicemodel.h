@@ -26,6 +26,7 @@
 #include "zelcontrollistener.h"
 #include "zellogic_global.h"
 #include "zelmodellock.h"
+#include "zelorderedwalk.h"
 
 #include <QEvent>
 #include <QHash>
@@ -225,8 +226,10 @@ private slots:
 private:
     using Lock = ZELModelLock;
     using SelectionList = std::list<LogicStruct::device_node>;
-    using OperateMap = std::map<QString, LogicStruct::device_node>;
-    using ControlMap = std::map<QString, ZELPhoneControlBase *>;
+    // Keyed by phone id in QString's order (ZELOrderedWalk::CidLess is the
+    // same order, compared inline).
+    using OperateMap = std::map<QString, LogicStruct::device_node, ZELOrderedWalk::CidLess>;
+    using ControlMap = std::map<QString, ZELPhoneControlBase *, ZELOrderedWalk::CidLess>;
     // Where a walk over phones in ascending id stands in the operated set and
     // the control map (ZELOrderedWalk): the entries after those touched last.
     struct StoreWalk
@@ -249,6 +252,7 @@ private:
     void unSelectDevice(const LogicStruct::device_node &node);
 
     // Selection bookkeeping; the selection lock is held.
+    void selectDeviceLocked(const LogicStruct::device_node &node);
     void appendSelectionLocked(const LogicStruct::device_node &node);
     void eraseSelectionLocked(SelectionList::iterator it);
     void clearSelectionLocked();

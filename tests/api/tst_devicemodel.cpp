@@ -7,6 +7,7 @@
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
+#include "zelorderedwalk.h"
 
 #include <QThread>
 #include <QtTest>
@@ -66,6 +67,8 @@ private slots:
     void cleanup();
 
     void livesInTheDeviceModelThread();
+    void phoneIdOrderIsQStringOrder_data();
+    void phoneIdOrderIsQStringOrder();
     void selectAllLeavesOutGrantedOutAndMaintenance();
     void selectAllTwiceGivesTheSameSelection();
     void selectAllAgainTakesWhatChangedSince();
@@ -625,4 +628,37 @@ void TstDeviceModel::guiReadsWhileRepliesWrite()
 }
 
 QTEST_GUILESS_MAIN(TstDeviceModel)
+void TstDeviceModel::phoneIdOrderIsQStringOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("equal") << "QR00000001" << "QR00000001";
+    QTest::newRow("last unit") << "QR00000001" << "QR00000002";
+    QTest::newRow("first unit") << "AR00000001" << "QR00000001";
+    QTest::newRow("in the second four") << "QR000100" << "QR000200";
+    QTest::newRow("prefix") << "QR0000" << "QR00001";
+    QTest::newRow("prefix of four") << "QR00" << "QR000000";
+    QTest::newRow("empty") << "" << "Q";
+    QTest::newRow("both empty") << "" << "";
+    QTest::newRow("case") << "qr0001" << "QR0001";
+    QTest::newRow("above 0x7fff") << QString::fromUtf8("QR\xef\xbc\xa1x") << QString::fromUtf8("QR\xe4\xb8\x80y");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("ID\xf0\x9f\x98\x80") << QString::fromUtf8("ID\xef\xbf\xbd");
+    QTest::newRow("high byte differs") << QString(QChar(0x0141)) + "abcd" << QString(QChar(0x0241)) + "abcd";
+}
+
+void TstDeviceModel::phoneIdOrderIsQStringOrder()
+{
+    // The maps keyed by phone id compare inline, in QString's own order.
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const ZELOrderedWalk::CidLess less;
+    QCOMPARE(less(a, b), a < b);
+    QCOMPARE(less(b, a), b < a);
+    QCOMPARE(ZELOrderedWalk::sameCid(a, b), a == b);
+    QString copy = a;
+    QVERIFY(!less(a, copy)); // the same text shared
+    copy.detach();
+    QVERIFY(ZELOrderedWalk::sameCid(a, copy));
+}
+
 #include "tst_devicemodel.moc"
