@@ -178,10 +178,17 @@ void ZELDeviceModel::selectDevice(const device_node &node)
 void ZELDeviceModel::selectDeviceLocked(const device_node &node)
 {
     // One entry per phone: a phone listed in two groups is selected once.
-    if (underMaintenance(node) || node.cid.isEmpty() || m_selectByCid.contains(node.cid) ||
-        m_selectIdCount.contains(node.id))
+    if (underMaintenance(node) || node.cid.isEmpty() || m_selectIdCount.contains(node.id))
         return;
-    appendSelectionLocked(node);
+    // appendSelectionLocked, with the phone id looked up once for both the
+    // check and the entry.
+    const int before = m_selectByCid.size();
+    SelectionList::iterator &entry = m_selectByCid[node.cid];
+    if (m_selectByCid.size() == before)
+        return; // selected already
+    m_listSelect.push_back(node);
+    entry = std::prev(m_listSelect.end());
+    m_selectIdCount.insert(node.id, 1);
 }
 
 void ZELDeviceModel::unSelectDevice(const device_node &node)
