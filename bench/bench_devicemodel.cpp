@@ -63,21 +63,6 @@ void drainFreedElsewhere()
         QMetaObject::invokeMethod(model, [] {}, Qt::BlockingQueuedConnection);
 }
 
-// Returns once both control threads have run what was posted to them so far.
-void drainControlThreads()
-{
-    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
-    QThread *here = QThread::currentThread();
-    for (QThread *thread : {pool->getControlItemThread(), pool->getControlItemThread()}) {
-        if (!thread)
-            continue;
-        auto *probe = new QObject;
-        probe->moveToThread(thread);
-        QMetaObject::invokeMethod(
-            probe, [probe, here] { probe->moveToThread(here); }, Qt::BlockingQueuedConnection);
-        delete probe;
-    }
-}
 
 // Lets the control threads make the queued control objects and run their
 // queued starts, and the GUI thread its deferred deletions, until exactly
@@ -90,7 +75,7 @@ void settleControls(int live)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainControlThreads();
+        ZELLogicThreadPool::instance()->waitForControlThreads();
     } while (QuietControl::live().load() != live && timer.elapsed() < 30000);
     drainFreedElsewhere();
 }

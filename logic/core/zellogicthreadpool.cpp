@@ -1,5 +1,6 @@
 #include "zellogicthreadpool.h"
 
+#include <QMetaObject>
 #include <QThread>
 
 ZELLogicThreadPool *ZELLogicThreadPool::instance()
@@ -91,6 +92,22 @@ QThread *ZELLogicThreadPool::getControlItemThread()
 bool ZELLogicThreadPool::isControlItemThread(const QThread *thread) const
 {
     return thread && m_controlThreads.contains(const_cast<QThread *>(thread));
+}
+
+void ZELLogicThreadPool::waitForControlThreads()
+{
+    QThread *here = QThread::currentThread();
+    for (QThread *thread : qAsConst(m_controlThreads)) {
+        if (thread == here)
+            continue;
+        auto *probe = new QObject;
+        probe->moveToThread(thread);
+        // Runs after everything posted to the thread before it; hands the
+        // probe back so it is deleted where it lives.
+        QMetaObject::invokeMethod(
+            probe, [probe, here] { probe->moveToThread(here); }, Qt::BlockingQueuedConnection);
+        delete probe;
+    }
 }
 
 QThread *ZELLogicThreadPool::getDestoryThread()

@@ -37,6 +37,10 @@ public:
     QThread *getDestoryThread();
     // Whether thread is one of the control threads; the same rule as above.
     bool isControlItemThread(const QThread *thread) const;
+    // Returns once each control thread has handled what was posted to it
+    // before the call (for callers that must know, as tests do). Not from a
+    // control thread, nor while holding a lock a control thread may wait for.
+    void waitForControlThreads();
 
 private:
     ZELLogicThreadPool();

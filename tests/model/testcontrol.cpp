@@ -11,20 +11,7 @@ namespace modeltest {
 
 void settleControlThreads()
 {
-    ZELLogicThreadPool *pool = ZELLogicThreadPool::instance();
-    QThread *here = QThread::currentThread();
-    // The pair, whichever of them comes next.
-    for (QThread *thread : {pool->getControlItemThread(), pool->getControlItemThread()}) {
-        if (!thread || thread == here)
-            continue;
-        auto *probe = new QObject;
-        probe->moveToThread(thread);
-        // Runs after everything posted to the thread before it; hands the
-        // probe back so it is deleted where it lives.
-        QMetaObject::invokeMethod(
-            probe, [probe, here] { probe->moveToThread(here); }, Qt::BlockingQueuedConnection);
-        delete probe;
-    }
+    ZELLogicThreadPool::instance()->waitForControlThreads();
 }
 
 std::atomic<int> TestControl::s_live{0};
