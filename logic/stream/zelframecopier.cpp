@@ -96,22 +96,49 @@ __attribute__((target("avx2"), always_inline)) inline void turnBlock8(const ucha
     store8(out - 7 * dstBpl, _mm256_unpackhi_epi64(t5, t7));
 }
 
-// The strip walk of turnTiled over source columns [x0, x1) with the block
-// kernel inlined into code built for the same instruction set.
-__attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
-                                                     qsizetype dstBpl, int width, int height, int x0, int x1)
+// How far ahead of the blocks the destination lines are fetched, in bytes of
+// a destination row. The destination is a buffer of two frames ago, mostly
+// gone from the core's cache by now; without the fetch each store waits for
+// its line, and the turn of a thumbnail takes about 1.9x a plain copy of it
+// instead of about 1.3x.
+constexpr int kFetchAhead = 256;
+
+// Asks for the destination line at `at` to be brought in for writing.
+inline void fetchForWrite(const uchar *at)
+{
+    _mm_prefetch(reinterpret_cast<const char *>(at), _MM_HINT_ET0);
+}
+
+// The strip walk of turnTiled over source columns [x0, x1) and rows [y0, y1)
+// with the block kernel inlined into code built for the same instruction set.
+__attribute__((target("avx2"))) void turnBlocksAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                    qsizetype dstBpl, int width, int x0, int x1, int y0, int y1)
 {
     const int xEnd8 = x0 + ((x1 - x0) & ~7);
-    const int height8 = height & ~7;
+    const int yEnd8 = y0 + ((y1 - y0) & ~7);
     for (int tx = x0; tx < xEnd8; tx += kStripWidth) {
         const int xEnd = std::min(tx + kStripWidth, xEnd8);
         for (int x = tx; x < xEnd; x += 8) {
-            for (int y = 0; y < height8; y += 8)
+            const uchar *rows = reinterpret_cast<const uchar *>(destinationRow(dst, dstBpl, width, x));
+            for (int y = y0; y < yEnd8; y += 8) {
+                // Once per destination line: two blocks fill one.
+                const qsizetype ahead = qsizetype(y) * 4 + kFetchAhead;
+                if ((y - y0) % 16 == 0 && ahead < qsizetype(y1) * 4) {
+                    for (int r = 0; r < 8; ++r)
+                        fetchForWrite(rows - r * dstBpl + ahead);
+                }
                 turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
+            }
         }
     }
-    turnScalar(src, srcBpl, dst, dstBpl, width, xEnd8, x1, 0, height);
-    turnScalar(src, srcBpl, dst, dstBpl, width, x0, xEnd8, height8, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, xEnd8, x1, y0, y1);
+    turnScalar(src, srcBpl, dst, dstBpl, width, x0, xEnd8, yEnd8, y1);
+}
+
+__attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                     qsizetype dstBpl, int width, int height, int x0, int x1)
+{
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, x0, x1, 0, height);
 }
 
 // GCC 12's own 512-bit shuffle intrinsics start from an undefined register,
@@ -123,10 +150,21 @@ __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype
 #endif
 
 // One 16 x 16 block with 512-bit registers; each destination row of the block
-// is one whole, aligned cache line, stored past the cache.
-__attribute__((target("avx512f"), always_inline)) inline void streamBlock16(const uchar *src, qsizetype srcBpl,
-                                                                            uchar *dst, qsizetype dstBpl, int width,
-                                                                            int x, int y)
+// is one whole cache line. `PastCache` stores them past the cache, which needs
+// them aligned.
+template <bool PastCache>
+__attribute__((target("avx512f"), always_inline)) inline void store16(uchar *at, __m512i v)
+{
+    if (PastCache)
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(at), v);
+    else
+        _mm512_storeu_si512(at, v);
+}
+
+template <bool PastCache>
+__attribute__((target("avx512f"), always_inline)) inline void turnBlock16(const uchar *src, qsizetype srcBpl,
+                                                                          uchar *dst, qsizetype dstBpl, int width,
+                                                                          int x, int y)
 {
     const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
     __m512i r[16];
@@ -159,14 +197,49 @@ __attribute__((target("avx512f"), always_inline)) inline void streamBlock16(cons
     uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - c * dstBpl), _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 4) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 8) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 12) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
+        store16<PastCache>(out - c * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
+        store16<PastCache>(out - (c + 4) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
+        store16<PastCache>(out - (c + 8) * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
+        store16<PastCache>(out - (c + 12) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
     }
+}
+
+// For a frame that fits in the core's cache: whole destination lines written
+// through the cache, a column of blocks at a time, so each destination row is
+// written front to back while its lines further on are being fetched (about
+// 10% faster than the 8 x 8 blocks here).
+__attribute__((target("avx512f"))) void turnQuarterWide(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                        qsizetype dstBpl, int width, int height)
+{
+    const int width16 = width & ~15;
+    const int height16 = height & ~15;
+    const qsizetype rowBytes = qsizetype(height16) * 4;
+    for (int x = 0; x < width16; x += 16) {
+        const uchar *rows = reinterpret_cast<const uchar *>(destinationRow(dst, dstBpl, width, x));
+        if (x == 0) {
+            for (qsizetype at = 0; at < kFetchAhead && at < rowBytes; at += 64) {
+                for (int r = 0; r < 16; ++r)
+                    fetchForWrite(rows - r * dstBpl + at);
+            }
+        }
+        for (int y = 0; y < height16; y += 16) {
+            // Near the end of a column the start of the next one is fetched.
+            qsizetype ahead = qsizetype(y) * 4 + kFetchAhead;
+            const uchar *fetchRows = rows;
+            if (ahead >= rowBytes) {
+                ahead -= rowBytes;
+                fetchRows = x + 16 < width16 ? rows - 16 * dstBpl : nullptr;
+            }
+            if (fetchRows) {
+                for (int r = 0; r < 16; ++r)
+                    fetchForWrite(fetchRows - r * dstBpl + ahead);
+            }
+            turnBlock16<false>(src, srcBpl, dst, dstBpl, width, x, y);
+        }
+    }
+    // The ragged edges: the last columns whole, then the last rows of the others.
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, width16, width, 0, height);
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, 0, width16, height16, height);
 }
 
 // For a frame larger than the core's cache. Written through the cache, each
@@ -187,7 +260,7 @@ __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, q
         const int bandEnd = std::min(band + kStreamBand, height);
         for (int x = 0; x < width16; x += 16) {
             for (int y = band; y < bandEnd; y += 16)
-                streamBlock16(src, srcBpl, dst, dstBpl, width, x, y);
+                turnBlock16<true>(src, srcBpl, dst, dstBpl, width, x, y);
         }
     }
     // The image is handed to other threads next: the stores past the cache
@@ -244,11 +317,17 @@ ZELFrameCopier::Kernel chooseTurnKernel(ZELFrameCopier::Kernel kernel, int width
     case Kernel::Fastest:
         if (large && streamingFitsHere && haveAvx512())
             return Kernel::Streaming;
+        if (!large && haveAvx512())
+            return Kernel::Wide;
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
     case Kernel::Streaming:
         if (streamingFitsHere && haveAvx512())
             return Kernel::Streaming;
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
+    case Kernel::Wide:
+        if (haveAvx512())
+            return Kernel::Wide;
+        [[fallthrough]];
     case Kernel::Vector:
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
     }
@@ -268,6 +347,9 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
 #if defined(ZEL_HAVE_AVX2_KERNEL)
     case ZELFrameCopier::Kernel::Streaming:
         turnQuarterStreaming(src, srcBpl, dst, dstBpl, width, height);
+        return;
+    case ZELFrameCopier::Kernel::Wide:
+        turnQuarterWide(src, srcBpl, dst, dstBpl, width, height);
         return;
     case ZELFrameCopier::Kernel::Vector:
         turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height, 0, width);

@@ -21,13 +21,14 @@ class ZELLOGIC_EXPORT ZELFrameCopier
 {
 public:
     // How a frame is turned. A kernel the processor lacks falls back to the
-    // next simpler one (Streaming to Vector to Portable); all give the same
-    // pixels.
+    // next simpler one (Streaming or Wide to Vector to Portable); all give
+    // the same pixels.
     enum class Kernel {
         Fastest,   // the quickest of the others for the frame's size on this processor
         Portable,  // plain C++, what any processor runs
         Vector,    // 256-bit blocks written through the cache (AVX2)
         Streaming, // 512-bit blocks, each destination line written whole past the cache (AVX-512)
+        Wide,      // 512-bit blocks written through the cache (AVX-512)
     };
 
     explicit ZELFrameCopier(Kernel kernel = Kernel::Fastest);

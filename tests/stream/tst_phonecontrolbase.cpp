@@ -501,7 +501,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
 
     const QImage turned = pattern.transformed(QTransform().rotate(-90));
     using Kernel = ZELFrameCopier::Kernel;
-    for (const auto kernel : {Kernel::Fastest, Kernel::Portable, Kernel::Vector, Kernel::Streaming}) {
+    for (const auto kernel : {Kernel::Fastest, Kernel::Portable, Kernel::Vector, Kernel::Streaming, Kernel::Wide}) {
         ZELFrameCopier copier(kernel);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true), turned);
