@@ -1,8 +1,8 @@
 #include "zelframecopier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <mutex>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -387,87 +387,35 @@ void unmapPages(uchar *pages, size_t bytes)
 #endif
 }
 
-} // namespace
-
-// Buffers of the current frame size that no image uses any more. An image
-// hands its buffer back from whichever thread drops the last copy of it.
-class ZELFrameCopier::Pool
+// What an image needs to hand its pages back when its last copy goes.
+struct Pages
 {
-public:
-    // One per buffer, made when the buffer is mapped and kept with it, so a
-    // frame allocates nothing of its own but the image's header. While an
-    // image uses the buffer the lease keeps the pool alive for its return.
-    struct Lease
-    {
-        uchar *const buffer;
-        const size_t bytes;
-        std::shared_ptr<Pool> pool;
-    };
-
-    ~Pool()
-    {
-        if (m_spare)
-            release(m_spare);
-    }
-
-    Lease *take(size_t bytes, const std::shared_ptr<Pool> &self)
-    {
-        Lease *lease = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (bytes != m_bytes) {
-                if (m_spare)
-                    release(m_spare);
-                m_spare = nullptr;
-                m_bytes = bytes;
-            }
-            std::swap(lease, m_spare);
-        }
-        if (!lease) {
-            uchar *buffer = mapPages(bytes);
-            if (!buffer)
-                return nullptr;
-            lease = new Lease{buffer, bytes, nullptr};
-        }
-        lease->pool = self;
-        return lease;
-    }
-
-    static void giveBack(void *info)
-    {
-        auto *lease = static_cast<Lease *>(info);
-        // Held here until the lease is back: the pool may go with it.
-        const std::shared_ptr<Pool> pool = std::move(lease->pool);
-        pool->give(lease);
-    }
-
-private:
-    void give(Lease *lease)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (lease->bytes == m_bytes && !m_spare) {
-                m_spare = lease;
-                return;
-            }
-        }
-        release(lease);
-    }
-
-    static void release(Lease *lease)
-    {
-        unmapPages(lease->buffer, lease->bytes);
-        delete lease;
-    }
-
-    // One spare is kept. A frame cycles through being written, being stored
-    // and being painted by a view, and the one a view lets go of is the next
-    // one written: one spare is all a steady stream needs. All of this sits
-    // in one cache line, which is cold by the time the next frame comes.
-    std::mutex m_mutex;
-    size_t m_bytes = 0;
-    Lease *m_spare = nullptr;
+    uchar *const buffer;
+    const size_t bytes;
 };
+
+void unmapImage(void *info)
+{
+    auto *pages = static_cast<Pages *>(info);
+    unmapPages(pages->buffer, pages->bytes);
+    delete pages;
+}
+
+QImage mappedImage(int width, int height)
+{
+    const qsizetype bpl = qsizetype(width) * 4;
+    const size_t bytes = size_t(bpl) * size_t(height);
+    uchar *buffer = mapPages(bytes);
+    if (!buffer)
+        return QImage();
+    auto *pages = new Pages{buffer, bytes};
+    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, unmapImage, pages);
+    if (image.isNull())
+        unmapImage(pages);
+    return image;
+}
+
+} // namespace
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
     : m_kernel(kernel)
@@ -476,12 +424,28 @@ ZELFrameCopier::ZELFrameCopier(Kernel kernel)
 
 ZELFrameCopier::~ZELFrameCopier() = default;
 
-const std::shared_ptr<ZELFrameCopier::Pool> &ZELFrameCopier::pool()
+QImage ZELFrameCopier::takeImage(int width, int height)
 {
-    // Frames may come on several threads at once; the first makes the pool
-    // and the others wait for it.
-    std::call_once(m_poolMade, [this] { m_pool = std::make_shared<Pool>(); });
-    return m_pool;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < 2; ++i) {
+        QImage &kept = m_kept[i];
+        // Only this copier holds it: every reader let go of it with an ordered
+        // decrement of its share count, which isDetached() has just read.
+        if (kept.width() == width && kept.height() == height && kept.isDetached()) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            // Not shared, so this gives the image a new cache key and copies
+            // nothing: a cache of the last picture painted is not reused.
+            kept.bits();
+            m_lastTaken = i;
+            return kept; // shared from here on: no other frame takes it
+        }
+    }
+    // Both are still read (or of another size): the one taken longer ago is
+    // left to its readers and goes back to the system with them.
+    const int replaced = 1 - m_lastTaken;
+    m_kept[replaced] = mappedImage(width, height);
+    m_lastTaken = replaced;
+    return m_kept[replaced];
 }
 
 QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine,
@@ -491,13 +455,13 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         return QImage();
     const int outWidth = quarterTurn ? height : width;
     const int outHeight = quarterTurn ? width : height;
-    const qsizetype dstBpl = qsizetype(outWidth) * 4;
+    QImage image = takeImage(outWidth, outHeight);
+    if (image.isNull())
+        return image;
+    // Shared with the copier's own handle alone, which never reads the pixels.
+    uchar *buffer = const_cast<uchar *>(image.constBits());
+    const qsizetype dstBpl = image.bytesPerLine();
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
-    const std::shared_ptr<Pool> &framePool = pool();
-    Pool::Lease *lease = framePool->take(bytes, framePool);
-    if (!lease)
-        return QImage();
-    uchar *buffer = lease->buffer;
 
     if (quarterTurn) {
         turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
@@ -507,7 +471,7 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
-    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack, lease);
+    return image;
 }
 
 ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)

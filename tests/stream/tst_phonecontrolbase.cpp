@@ -160,6 +160,7 @@ private slots:
     void framesAreAnnouncedOncePerRead();
     void framesAfterADisconnectionStaySilentUntilRead();
     void readersShareTheStoredFrame();
+    void heldFrameKeepsItsPixelsWhileLaterFramesCome();
     void storedFrameDoesNotAliasTheSdkBuffer();
     void nullFrameLeavesThePreviousImage();
     void landscapeTurnsTheFrameButNotTheVideoSize();
@@ -425,6 +426,30 @@ void TstPhoneControlBase::readersShareTheStoredFrame()
     const QImage first = m_control->getImage();
     const QImage second = m_control->getImage();
     QCOMPARE(first.constBits(), second.constBits());
+}
+
+void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome()
+{
+    // Frame buffers are written again once nobody reads them: never one a
+    // reader still holds, and never under a cache key a painted picture had.
+    m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(1, 0, 0)));
+    const QImage held = m_control->getImage();
+    QSet<qint64> cacheKeys{held.cacheKey()};
+    QSet<const uchar *> buffers;
+    for (int i = 2; i < 12; ++i) {
+        m_control->setHortial(i >= 6);
+        m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(i, 0, 0)));
+        const QImage latest = m_control->getImage();
+        QCOMPARE(latest.pixel(5, 5), qRgb(i, 0, 0));
+        QVERIFY(!cacheKeys.contains(latest.cacheKey()));
+        cacheKeys.insert(latest.cacheKey());
+        if (i >= 8)
+            buffers.insert(latest.constBits());
+    }
+    QCOMPARE(held.pixel(5, 5), qRgb(1, 0, 0));
+    QVERIFY(!buffers.contains(held.constBits()));
+    // A steady stream that nobody else holds cycles through two buffers.
+    QCOMPARE(buffers.size(), 2);
 }
 
 void TstPhoneControlBase::storedFrameDoesNotAliasTheSdkBuffer()
