@@ -436,6 +436,24 @@ ZELFrameCopier::ZELFrameCopier(Kernel kernel)
 
 ZELFrameCopier::~ZELFrameCopier() = default;
 
+namespace {
+// Orders the writes of a new frame after the last reader's release of the
+// image, whose count a relaxed load has just read.
+inline void acquireFence()
+{
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+    // ThreadSanitizer models no fences (and never sees Qt's count), so GCC
+    // warns about this one under it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wtsan"
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+#pragma GCC diagnostic pop
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+} // namespace
+
 QImage ZELFrameCopier::takeImage(int width, int height)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -444,7 +462,11 @@ QImage ZELFrameCopier::takeImage(int width, int height)
         // Only this copier holds it: every reader let go of it with an ordered
         // decrement of its share count, which isDetached() has just read.
         if (kept.width() == width && kept.height() == height && kept.isDetached()) {
-            std::atomic_thread_fence(std::memory_order_acquire);
+            acquireFence();
+            // The same order for the frame last written into it, perhaps by
+            // another thread, in a form ThreadSanitizer follows: it sees
+            // neither Qt's count nor the fence.
+            m_framesWritten.load(std::memory_order_acquire);
             // Not shared, so this gives the image a new cache key and copies
             // nothing: a cache of the last picture painted is not reused.
             kept.bits();
@@ -483,6 +505,7 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
+    m_framesWritten.fetch_add(1, std::memory_order_release);
     return image;
 }
 

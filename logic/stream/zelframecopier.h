@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <mutex>
 
 class ZELLOGIC_EXPORT ZELFrameCopier
@@ -62,4 +63,7 @@ private:
     std::mutex m_mutex;
     QImage m_kept[2];
     int m_lastTaken = 1;
+    // Counted once a frame's pixels are written; read before an image is
+    // written again.
+    std::atomic<quint64> m_framesWritten{0};
 };
