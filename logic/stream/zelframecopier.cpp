@@ -254,7 +254,8 @@ constexpr int kStreamBand = 64;
 // The source lines two blocks to the right are asked for while a block is
 // turned: a band walks 64 rows at once, more than the core's own prefetcher
 // follows, and the start of a large frame is no longer in the core's cache
-// (about 8% faster).
+// (4-8% faster in a loop of turns alone here; it pays most while other
+// programs keep the memory busy).
 constexpr int kSourceAhead = 32 * 4;
 
 __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, qsizetype srcBpl, uchar *dst,
