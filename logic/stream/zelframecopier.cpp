@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -430,12 +432,38 @@ QImage mappedImage(int width, int height)
 
 } // namespace
 
+// The images frames are written into, in turn.
+struct ZELFrameCopier::Kept
+{
+    std::mutex mutex;
+    QImage images[2];
+    int lastTaken = 1;
+    // Counted once a frame's pixels are written; read before an image is
+    // written again.
+    std::atomic<quint64> framesWritten{0};
+};
+
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
     : m_kernel(kernel)
 {
 }
 
-ZELFrameCopier::~ZELFrameCopier() = default;
+ZELFrameCopier::~ZELFrameCopier()
+{
+    delete m_kept.load();
+}
+
+ZELFrameCopier::Kept &ZELFrameCopier::kept()
+{
+    Kept *kept = m_kept.load(std::memory_order_acquire);
+    if (kept)
+        return *kept;
+    // Frames may come on several threads at once: the first one's stays.
+    auto made = std::make_unique<Kept>();
+    if (m_kept.compare_exchange_strong(kept, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *kept;
+}
 
 namespace {
 // Orders the writes of a new frame after the last reader's release of the
@@ -455,11 +483,11 @@ inline void acquireFence()
 }
 } // namespace
 
-QImage ZELFrameCopier::takeImage(int width, int height)
+QImage ZELFrameCopier::takeImage(Kept &state, int width, int height)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(state.mutex);
     for (int i = 0; i < 2; ++i) {
-        QImage &kept = m_kept[i];
+        QImage &kept = state.images[i];
         // Only this copier holds it: every reader let go of it with an ordered
         // decrement of its share count, which isDetached() has just read.
         if (kept.width() == width && kept.height() == height && kept.isDetached()) {
@@ -467,20 +495,20 @@ QImage ZELFrameCopier::takeImage(int width, int height)
             // The same order for the frame last written into it, perhaps by
             // another thread, in a form ThreadSanitizer follows: it sees
             // neither Qt's count nor the fence.
-            m_framesWritten.load(std::memory_order_acquire);
+            state.framesWritten.load(std::memory_order_acquire);
             // Not shared, so this gives the image a new cache key and copies
             // nothing: a cache of the last picture painted is not reused.
             kept.bits();
-            m_lastTaken = i;
+            state.lastTaken = i;
             return kept; // shared from here on: no other frame takes it
         }
     }
     // Both are still read (or of another size): the one taken longer ago is
     // left to its readers and goes back to the system with them.
-    const int replaced = 1 - m_lastTaken;
-    m_kept[replaced] = mappedImage(width, height);
-    m_lastTaken = replaced;
-    return m_kept[replaced];
+    const int replaced = 1 - state.lastTaken;
+    state.images[replaced] = mappedImage(width, height);
+    state.lastTaken = replaced;
+    return state.images[replaced];
 }
 
 QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine,
@@ -490,7 +518,8 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         return QImage();
     const int outWidth = quarterTurn ? height : width;
     const int outHeight = quarterTurn ? width : height;
-    QImage image = takeImage(outWidth, outHeight);
+    Kept &state = kept();
+    QImage image = takeImage(state, outWidth, outHeight);
     if (image.isNull())
         return image;
     // Shared with the copier's own handle alone, which never reads the pixels.
@@ -506,7 +535,7 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
-    m_framesWritten.fetch_add(1, std::memory_order_release);
+    state.framesWritten.fetch_add(1, std::memory_order_release);
     return image;
 }
 

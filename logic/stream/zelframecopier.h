@@ -16,7 +16,6 @@
 #include <QImage>
 
 #include <atomic>
-#include <mutex>
 
 class ZELLOGIC_EXPORT ZELFrameCopier
 {
@@ -52,18 +51,15 @@ public:
     static Kernel turnKernel(Kernel kernel, int width, int height);
 
 private:
+    struct Kept;
+    // Made at the first frame: most copiers belong to control objects that
+    // are made by the thousand and may never see one.
+    Kept &kept();
     // One of the two images, of that size, that no reader holds any more,
     // else a new one in place of the one taken longer ago. Shared with the
     // copier, which never reads its pixels, so it is written without a copy.
-    QImage takeImage(int width, int height);
+    QImage takeImage(Kept &kept, int width, int height);
 
     const Kernel m_kernel;
-    // Nothing here allocates before the first frame: most copiers belong to
-    // control objects that are made by the thousand and may never see one.
-    std::mutex m_mutex;
-    QImage m_kept[2];
-    int m_lastTaken = 1;
-    // Counted once a frame's pixels are written; read before an image is
-    // written again.
-    std::atomic<quint64> m_framesWritten{0};
+    std::atomic<Kept *> m_kept{nullptr};
 };
