@@ -117,6 +117,8 @@ const char *turnKernelName(int width, int height)
     switch (ZELFrameCopier::turnKernel(ZELFrameCopier::Kernel::Fastest, width, height)) {
     case ZELFrameCopier::Kernel::Streaming:
         return "turn: streaming";
+    case ZELFrameCopier::Kernel::Wide:
+        return "turn: wide";
     case ZELFrameCopier::Kernel::Vector:
         return "turn: vector";
     default:

@@ -1,7 +1,9 @@
 #include "zelframecopier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #if defined(Q_OS_WIN)
@@ -96,22 +98,49 @@ __attribute__((target("avx2"), always_inline)) inline void turnBlock8(const ucha
     store8(out - 7 * dstBpl, _mm256_unpackhi_epi64(t5, t7));
 }
 
-// The strip walk of turnTiled over source columns [x0, x1) with the block
-// kernel inlined into code built for the same instruction set.
-__attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
-                                                     qsizetype dstBpl, int width, int height, int x0, int x1)
+// How far ahead of the blocks the destination lines are fetched, in bytes of
+// a destination row. The destination is a buffer of two frames ago, mostly
+// gone from the core's cache by now; without the fetch each store waits for
+// its line, and the turn of a thumbnail takes about 1.9x a plain copy of it
+// instead of about 1.3x.
+constexpr int kFetchAhead = 256;
+
+// Asks for the destination line at `at` to be brought in for writing.
+inline void fetchForWrite(const uchar *at)
+{
+    _mm_prefetch(reinterpret_cast<const char *>(at), _MM_HINT_ET0);
+}
+
+// The strip walk of turnTiled over source columns [x0, x1) and rows [y0, y1)
+// with the block kernel inlined into code built for the same instruction set.
+__attribute__((target("avx2"))) void turnBlocksAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                    qsizetype dstBpl, int width, int x0, int x1, int y0, int y1)
 {
     const int xEnd8 = x0 + ((x1 - x0) & ~7);
-    const int height8 = height & ~7;
+    const int yEnd8 = y0 + ((y1 - y0) & ~7);
     for (int tx = x0; tx < xEnd8; tx += kStripWidth) {
         const int xEnd = std::min(tx + kStripWidth, xEnd8);
         for (int x = tx; x < xEnd; x += 8) {
-            for (int y = 0; y < height8; y += 8)
+            const uchar *rows = reinterpret_cast<const uchar *>(destinationRow(dst, dstBpl, width, x));
+            for (int y = y0; y < yEnd8; y += 8) {
+                // Once per destination line: two blocks fill one.
+                const qsizetype ahead = qsizetype(y) * 4 + kFetchAhead;
+                if ((y - y0) % 16 == 0 && ahead < qsizetype(y1) * 4) {
+                    for (int r = 0; r < 8; ++r)
+                        fetchForWrite(rows - r * dstBpl + ahead);
+                }
                 turnBlock8(src, srcBpl, dst, dstBpl, width, x, y);
+            }
         }
     }
-    turnScalar(src, srcBpl, dst, dstBpl, width, xEnd8, x1, 0, height);
-    turnScalar(src, srcBpl, dst, dstBpl, width, x0, xEnd8, height8, height);
+    turnScalar(src, srcBpl, dst, dstBpl, width, xEnd8, x1, y0, y1);
+    turnScalar(src, srcBpl, dst, dstBpl, width, x0, xEnd8, yEnd8, y1);
+}
+
+__attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                     qsizetype dstBpl, int width, int height, int x0, int x1)
+{
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, x0, x1, 0, height);
 }
 
 // GCC 12's own 512-bit shuffle intrinsics start from an undefined register,
@@ -123,10 +152,21 @@ __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype
 #endif
 
 // One 16 x 16 block with 512-bit registers; each destination row of the block
-// is one whole, aligned cache line, stored past the cache.
-__attribute__((target("avx512f"), always_inline)) inline void streamBlock16(const uchar *src, qsizetype srcBpl,
-                                                                            uchar *dst, qsizetype dstBpl, int width,
-                                                                            int x, int y)
+// is one whole cache line. `PastCache` stores them past the cache, which needs
+// them aligned.
+template <bool PastCache>
+__attribute__((target("avx512f"), always_inline)) inline void store16(uchar *at, __m512i v)
+{
+    if (PastCache)
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(at), v);
+    else
+        _mm512_storeu_si512(at, v);
+}
+
+template <bool PastCache>
+__attribute__((target("avx512f"), always_inline)) inline void turnBlock16(const uchar *src, qsizetype srcBpl,
+                                                                          uchar *dst, qsizetype dstBpl, int width,
+                                                                          int x, int y)
 {
     const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
     __m512i r[16];
@@ -159,14 +199,49 @@ __attribute__((target("avx512f"), always_inline)) inline void streamBlock16(cons
     uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - c * dstBpl), _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 4) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 8) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(out - (c + 12) * dstBpl),
-                            _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
+        store16<PastCache>(out - c * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
+        store16<PastCache>(out - (c + 4) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
+        store16<PastCache>(out - (c + 8) * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
+        store16<PastCache>(out - (c + 12) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
     }
+}
+
+// For a frame that fits in the core's cache: whole destination lines written
+// through the cache, a column of blocks at a time, so each destination row is
+// written front to back while its lines further on are being fetched (about
+// 10% faster than the 8 x 8 blocks here).
+__attribute__((target("avx512f"))) void turnQuarterWide(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                        qsizetype dstBpl, int width, int height)
+{
+    const int width16 = width & ~15;
+    const int height16 = height & ~15;
+    const qsizetype rowBytes = qsizetype(height16) * 4;
+    for (int x = 0; x < width16; x += 16) {
+        const uchar *rows = reinterpret_cast<const uchar *>(destinationRow(dst, dstBpl, width, x));
+        if (x == 0) {
+            for (qsizetype at = 0; at < kFetchAhead && at < rowBytes; at += 64) {
+                for (int r = 0; r < 16; ++r)
+                    fetchForWrite(rows - r * dstBpl + at);
+            }
+        }
+        for (int y = 0; y < height16; y += 16) {
+            // Near the end of a column the start of the next one is fetched.
+            qsizetype ahead = qsizetype(y) * 4 + kFetchAhead;
+            const uchar *fetchRows = rows;
+            if (ahead >= rowBytes) {
+                ahead -= rowBytes;
+                fetchRows = x + 16 < width16 ? rows - 16 * dstBpl : nullptr;
+            }
+            if (fetchRows) {
+                for (int r = 0; r < 16; ++r)
+                    fetchForWrite(fetchRows - r * dstBpl + ahead);
+            }
+            turnBlock16<false>(src, srcBpl, dst, dstBpl, width, x, y);
+        }
+    }
+    // The ragged edges: the last columns whole, then the last rows of the others.
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, width16, width, 0, height);
+    turnBlocksAvx2(src, srcBpl, dst, dstBpl, width, 0, width16, height16, height);
 }
 
 // For a frame larger than the core's cache. Written through the cache, each
@@ -178,6 +253,12 @@ __attribute__((target("avx512f"), always_inline)) inline void streamBlock16(cons
 // Needs destination rows of whole lines (a height divisible by 16 in a
 // line-aligned buffer).
 constexpr int kStreamBand = 64;
+// The source lines two blocks to the right are asked for while a block is
+// turned: a band walks 64 rows at once, more than the core's own prefetcher
+// follows, and the start of a large frame is no longer in the core's cache
+// (4-8% faster in a loop of turns alone here; it pays most while other
+// programs keep the memory busy).
+constexpr int kSourceAhead = 32 * 4;
 
 __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, qsizetype srcBpl, uchar *dst,
                                                              qsizetype dstBpl, int width, int height)
@@ -186,8 +267,15 @@ __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, q
     for (int band = 0; band < height; band += kStreamBand) {
         const int bandEnd = std::min(band + kStreamBand, height);
         for (int x = 0; x < width16; x += 16) {
-            for (int y = band; y < bandEnd; y += 16)
-                streamBlock16(src, srcBpl, dst, dstBpl, width, x, y);
+            const bool fetchSource = qsizetype(x) * 4 + kSourceAhead < qsizetype(width) * 4;
+            for (int y = band; y < bandEnd; y += 16) {
+                if (fetchSource) {
+                    const uchar *ahead = src + qsizetype(y) * srcBpl + qsizetype(x) * 4 + kSourceAhead;
+                    for (int r = 0; r < 16; ++r)
+                        _mm_prefetch(reinterpret_cast<const char *>(ahead + r * srcBpl), _MM_HINT_T0);
+                }
+                turnBlock16<true>(src, srcBpl, dst, dstBpl, width, x, y);
+            }
         }
     }
     // The image is handed to other threads next: the stores past the cache
@@ -244,11 +332,17 @@ ZELFrameCopier::Kernel chooseTurnKernel(ZELFrameCopier::Kernel kernel, int width
     case Kernel::Fastest:
         if (large && streamingFitsHere && haveAvx512())
             return Kernel::Streaming;
+        if (!large && haveAvx512())
+            return Kernel::Wide;
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
     case Kernel::Streaming:
         if (streamingFitsHere && haveAvx512())
             return Kernel::Streaming;
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
+    case Kernel::Wide:
+        if (haveAvx512())
+            return Kernel::Wide;
+        [[fallthrough]];
     case Kernel::Vector:
         return haveAvx2() ? Kernel::Vector : Kernel::Portable;
     }
@@ -268,6 +362,9 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
 #if defined(ZEL_HAVE_AVX2_KERNEL)
     case ZELFrameCopier::Kernel::Streaming:
         turnQuarterStreaming(src, srcBpl, dst, dstBpl, width, height);
+        return;
+    case ZELFrameCopier::Kernel::Wide:
+        turnQuarterWide(src, srcBpl, dst, dstBpl, width, height);
         return;
     case ZELFrameCopier::Kernel::Vector:
         turnQuarterAvx2(src, srcBpl, dst, dstBpl, width, height, 0, width);
@@ -305,86 +402,45 @@ void unmapPages(uchar *pages, size_t bytes)
 #endif
 }
 
+// What an image needs to hand its pages back when its last copy goes.
+struct Pages
+{
+    uchar *const buffer;
+    const size_t bytes;
+};
+
+void unmapImage(void *info)
+{
+    auto *pages = static_cast<Pages *>(info);
+    unmapPages(pages->buffer, pages->bytes);
+    delete pages;
+}
+
+QImage mappedImage(int width, int height)
+{
+    const qsizetype bpl = qsizetype(width) * 4;
+    const size_t bytes = size_t(bpl) * size_t(height);
+    uchar *buffer = mapPages(bytes);
+    if (!buffer)
+        return QImage();
+    auto *pages = new Pages{buffer, bytes};
+    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, unmapImage, pages);
+    if (image.isNull())
+        unmapImage(pages);
+    return image;
+}
+
 } // namespace
 
-// Buffers of the current frame size that no image uses any more. An image
-// hands its buffer back from whichever thread drops the last copy of it.
-class ZELFrameCopier::Pool
+// The images frames are written into, in turn.
+struct ZELFrameCopier::Kept
 {
-public:
-    // One per buffer, made when the buffer is mapped and kept with it, so a
-    // frame allocates nothing of its own but the image's header. While an
-    // image uses the buffer the lease keeps the pool alive for its return.
-    struct Lease
-    {
-        uchar *const buffer;
-        const size_t bytes;
-        std::shared_ptr<Pool> pool;
-    };
-
-    ~Pool()
-    {
-        if (m_spare)
-            release(m_spare);
-    }
-
-    Lease *take(size_t bytes, const std::shared_ptr<Pool> &self)
-    {
-        Lease *lease = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (bytes != m_bytes) {
-                if (m_spare)
-                    release(m_spare);
-                m_spare = nullptr;
-                m_bytes = bytes;
-            }
-            std::swap(lease, m_spare);
-        }
-        if (!lease) {
-            uchar *buffer = mapPages(bytes);
-            if (!buffer)
-                return nullptr;
-            lease = new Lease{buffer, bytes, nullptr};
-        }
-        lease->pool = self;
-        return lease;
-    }
-
-    static void giveBack(void *info)
-    {
-        auto *lease = static_cast<Lease *>(info);
-        // Held here until the lease is back: the pool may go with it.
-        const std::shared_ptr<Pool> pool = std::move(lease->pool);
-        pool->give(lease);
-    }
-
-private:
-    void give(Lease *lease)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (lease->bytes == m_bytes && !m_spare) {
-                m_spare = lease;
-                return;
-            }
-        }
-        release(lease);
-    }
-
-    static void release(Lease *lease)
-    {
-        unmapPages(lease->buffer, lease->bytes);
-        delete lease;
-    }
-
-    // One spare is kept. A frame cycles through being written, being stored
-    // and being painted by a view, and the one a view lets go of is the next
-    // one written: one spare is all a steady stream needs. All of this sits
-    // in one cache line, which is cold by the time the next frame comes.
-    std::mutex m_mutex;
-    size_t m_bytes = 0;
-    Lease *m_spare = nullptr;
+    std::mutex mutex;
+    QImage images[2];
+    int lastTaken = 1;
+    // Counted once a frame's pixels are written; read before an image is
+    // written again.
+    std::atomic<quint64> framesWritten{0};
 };
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
@@ -392,14 +448,67 @@ ZELFrameCopier::ZELFrameCopier(Kernel kernel)
 {
 }
 
-ZELFrameCopier::~ZELFrameCopier() = default;
-
-const std::shared_ptr<ZELFrameCopier::Pool> &ZELFrameCopier::pool()
+ZELFrameCopier::~ZELFrameCopier()
 {
-    // Frames may come on several threads at once; the first makes the pool
-    // and the others wait for it.
-    std::call_once(m_poolMade, [this] { m_pool = std::make_shared<Pool>(); });
-    return m_pool;
+    delete m_kept.load();
+}
+
+ZELFrameCopier::Kept &ZELFrameCopier::kept()
+{
+    Kept *kept = m_kept.load(std::memory_order_acquire);
+    if (kept)
+        return *kept;
+    // Frames may come on several threads at once: the first one's stays.
+    auto made = std::make_unique<Kept>();
+    if (m_kept.compare_exchange_strong(kept, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *kept;
+}
+
+namespace {
+// Orders the writes of a new frame after the last reader's release of the
+// image, whose count a relaxed load has just read.
+inline void acquireFence()
+{
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+    // ThreadSanitizer models no fences (and never sees Qt's count), so GCC
+    // warns about this one under it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wtsan"
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+#pragma GCC diagnostic pop
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+} // namespace
+
+QImage ZELFrameCopier::takeImage(Kept &state, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (int i = 0; i < 2; ++i) {
+        QImage &kept = state.images[i];
+        // Only this copier holds it: every reader let go of it with an ordered
+        // decrement of its share count, which isDetached() has just read.
+        if (kept.width() == width && kept.height() == height && kept.isDetached()) {
+            acquireFence();
+            // The same order for the frame last written into it, perhaps by
+            // another thread, in a form ThreadSanitizer follows: it sees
+            // neither Qt's count nor the fence.
+            state.framesWritten.load(std::memory_order_acquire);
+            // Not shared, so this gives the image a new cache key and copies
+            // nothing: a cache of the last picture painted is not reused.
+            kept.bits();
+            state.lastTaken = i;
+            return kept; // shared from here on: no other frame takes it
+        }
+    }
+    // Both are still read (or of another size): the one taken longer ago is
+    // left to its readers and goes back to the system with them.
+    const int replaced = 1 - state.lastTaken;
+    state.images[replaced] = mappedImage(width, height);
+    state.lastTaken = replaced;
+    return state.images[replaced];
 }
 
 QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsizetype bytesPerLine,
@@ -409,13 +518,14 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         return QImage();
     const int outWidth = quarterTurn ? height : width;
     const int outHeight = quarterTurn ? width : height;
-    const qsizetype dstBpl = qsizetype(outWidth) * 4;
+    Kept &state = kept();
+    QImage image = takeImage(state, outWidth, outHeight);
+    if (image.isNull())
+        return image;
+    // Shared with the copier's own handle alone, which never reads the pixels.
+    uchar *buffer = const_cast<uchar *>(image.constBits());
+    const qsizetype dstBpl = image.bytesPerLine();
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
-    const std::shared_ptr<Pool> &framePool = pool();
-    Pool::Lease *lease = framePool->take(bytes, framePool);
-    if (!lease)
-        return QImage();
-    uchar *buffer = lease->buffer;
 
     if (quarterTurn) {
         turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
@@ -425,7 +535,8 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
         for (int y = 0; y < height; ++y)
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
-    return QImage(buffer, outWidth, outHeight, dstBpl, QImage::Format_ARGB32, Pool::giveBack, lease);
+    state.framesWritten.fetch_add(1, std::memory_order_release);
+    return image;
 }
 
 ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)

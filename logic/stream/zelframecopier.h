@@ -3,31 +3,32 @@
 // are copied out into an image of our own, turned a quarter turn in the same
 // pass for a phone shown in landscape; every reader then shares that image.
 //
-// The images are built over buffers that come back to the copier when the
-// last reader lets go of them, so the next frame is written into memory that
-// is still in the cache instead of into a fresh allocation. Each buffer is a
-// run of pages of its own, handed back to the system once the copier and every
-// image of it are gone, so the memory of a stopped stream is really freed.
+// Frames are written into two images of the copier's own in turn, each over a
+// buffer of its own: an image is written again once every reader has let go
+// of it, so a frame costs neither a fresh allocation nor a new image. Each
+// buffer is a run of pages of its own, handed back to the system once the
+// copier and every copy of its image are gone, so the memory of a stopped
+// stream is really freed.
 #pragma once
 
 #include "zellogic_global.h"
 
 #include <QImage>
 
-#include <memory>
-#include <mutex>
+#include <atomic>
 
 class ZELLOGIC_EXPORT ZELFrameCopier
 {
 public:
     // How a frame is turned. A kernel the processor lacks falls back to the
-    // next simpler one (Streaming to Vector to Portable); all give the same
-    // pixels.
+    // next simpler one (Streaming or Wide to Vector to Portable); all give
+    // the same pixels.
     enum class Kernel {
         Fastest,   // the quickest of the others for the frame's size on this processor
         Portable,  // plain C++, what any processor runs
         Vector,    // 256-bit blocks written through the cache (AVX2)
         Streaming, // 512-bit blocks, each destination line written whole past the cache (AVX-512)
+        Wide,      // 512-bit blocks written through the cache (AVX-512)
     };
 
     explicit ZELFrameCopier(Kernel kernel = Kernel::Fastest);
@@ -50,12 +51,15 @@ public:
     static Kernel turnKernel(Kernel kernel, int width, int height);
 
 private:
-    class Pool;
+    struct Kept;
     // Made at the first frame: most copiers belong to control objects that
-    // are made by the thousand and may never see a frame.
-    const std::shared_ptr<Pool> &pool();
+    // are made by the thousand and may never see one.
+    Kept &kept();
+    // One of the two images, of that size, that no reader holds any more,
+    // else a new one in place of the one taken longer ago. Shared with the
+    // copier, which never reads its pixels, so it is written without a copy.
+    QImage takeImage(Kept &kept, int width, int height);
 
     const Kernel m_kernel;
-    std::once_flag m_poolMade;
-    std::shared_ptr<Pool> m_pool;
+    std::atomic<Kept *> m_kept{nullptr};
 };

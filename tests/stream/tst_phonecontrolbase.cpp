@@ -160,6 +160,7 @@ private slots:
     void framesAreAnnouncedOncePerRead();
     void framesAfterADisconnectionStaySilentUntilRead();
     void readersShareTheStoredFrame();
+    void heldFrameKeepsItsPixelsWhileLaterFramesCome();
     void storedFrameDoesNotAliasTheSdkBuffer();
     void nullFrameLeavesThePreviousImage();
     void landscapeTurnsTheFrameButNotTheVideoSize();
@@ -427,6 +428,30 @@ void TstPhoneControlBase::readersShareTheStoredFrame()
     QCOMPARE(first.constBits(), second.constBits());
 }
 
+void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome()
+{
+    // Frame buffers are written again once nobody reads them: never one a
+    // reader still holds, and never under a cache key a painted picture had.
+    m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(1, 0, 0)));
+    const QImage held = m_control->getImage();
+    QSet<qint64> cacheKeys{held.cacheKey()};
+    QSet<const uchar *> buffers;
+    for (int i = 2; i < 12; ++i) {
+        m_control->setHortial(i >= 6);
+        m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(i, 0, 0)));
+        const QImage latest = m_control->getImage();
+        QCOMPARE(latest.pixel(5, 5), qRgb(i, 0, 0));
+        QVERIFY(!cacheKeys.contains(latest.cacheKey()));
+        cacheKeys.insert(latest.cacheKey());
+        if (i >= 8)
+            buffers.insert(latest.constBits());
+    }
+    QCOMPARE(held.pixel(5, 5), qRgb(1, 0, 0));
+    QVERIFY(!buffers.contains(held.constBits()));
+    // A steady stream that nobody else holds cycles through two buffers.
+    QCOMPARE(buffers.size(), 2);
+}
+
 void TstPhoneControlBase::storedFrameDoesNotAliasTheSdkBuffer()
 {
     std::vector<quint32> sdkBuffer(16 * 8, 0xff112233u);
@@ -501,7 +526,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
 
     const QImage turned = pattern.transformed(QTransform().rotate(-90));
     using Kernel = ZELFrameCopier::Kernel;
-    for (const auto kernel : {Kernel::Fastest, Kernel::Portable, Kernel::Vector, Kernel::Streaming}) {
+    for (const auto kernel : {Kernel::Fastest, Kernel::Portable, Kernel::Vector, Kernel::Streaming, Kernel::Wide}) {
         ZELFrameCopier copier(kernel);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true), turned);
