@@ -251,6 +251,8 @@ namespace {
 struct ControlsToMake
 {
     std::vector<std::pair<QThread *, std::vector<QString>>> byThread;
+    QThread *runThread = nullptr; // the thread the current run of phones goes to
+    int runLeft = 0;
 
     std::vector<QString> &of(QThread *thread)
     {
@@ -268,7 +270,16 @@ thread_local ControlsToMake tControlsToMake;
 
 void ZELDeviceModel::queueControlLocked(const QString &cid)
 {
-    QThread *thread = ZELLogicThreadPool::instance()->getControlItemThread();
+    // The control threads take an operation's phones in turn by runs rather
+    // than one by one: the objects of neighbouring phones are then made
+    // together, and the walks over the map find them side by side.
+    constexpr int kRun = 64;
+    if (tControlsToMake.runLeft <= 0 || tControlsToMake.byThread.empty()) {
+        tControlsToMake.runThread = ZELLogicThreadPool::instance()->getControlItemThread();
+        tControlsToMake.runLeft = kRun;
+    }
+    --tControlsToMake.runLeft;
+    QThread *thread = tControlsToMake.runThread;
     if (!thread) {
         // No control threads: made here, as it would be on demand.
         makePendingLocked(cid);
