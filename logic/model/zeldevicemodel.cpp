@@ -115,8 +115,13 @@ ZELDeviceModel::ZELDeviceModel(QObject *parent)
 
 void ZELDeviceModel::appendSelectionLocked(const device_node &node)
 {
+    appendSelectionLocked(node, m_selectByCid[node.cid]);
+}
+
+void ZELDeviceModel::appendSelectionLocked(const device_node &node, SelectionList::iterator &indexEntry)
+{
     m_listSelect.push_back(node);
-    m_selectByCid.insert(node.cid, std::prev(m_listSelect.end()));
+    indexEntry = std::prev(m_listSelect.end());
     ++m_selectIdCount[node.id];
 }
 
@@ -180,15 +185,12 @@ void ZELDeviceModel::selectDeviceLocked(const device_node &node)
     // One entry per phone: a phone listed in two groups is selected once.
     if (underMaintenance(node) || node.cid.isEmpty() || m_selectIdCount.contains(node.id))
         return;
-    // appendSelectionLocked, with the phone id looked up once for both the
-    // check and the entry.
+    // The phone id is looked up once for both the check and the index entry.
     const int before = m_selectByCid.size();
-    SelectionList::iterator &entry = m_selectByCid[node.cid];
+    SelectionList::iterator &indexEntry = m_selectByCid[node.cid];
     if (m_selectByCid.size() == before)
         return; // selected already
-    m_listSelect.push_back(node);
-    entry = std::prev(m_listSelect.end());
-    m_selectIdCount.insert(node.id, 1);
+    appendSelectionLocked(node, indexEntry);
 }
 
 void ZELDeviceModel::unSelectDevice(const device_node &node)

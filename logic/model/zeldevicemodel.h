@@ -254,6 +254,8 @@ private:
     // Selection bookkeeping; the selection lock is held.
     void selectDeviceLocked(const LogicStruct::device_node &node);
     void appendSelectionLocked(const LogicStruct::device_node &node);
+    // The same into the phone's index entry, just made.
+    void appendSelectionLocked(const LogicStruct::device_node &node, SelectionList::iterator &indexEntry);
     void eraseSelectionLocked(SelectionList::iterator it);
     void clearSelectionLocked();
     // Keeps the selection when the phones selectAll would enter are those it
@@ -305,6 +307,9 @@ private:
     // Makes the control object of an operated phone that has none; null when
     // the phone is not operated or the object cannot be made.
     ZELPhoneControlBase *makePendingLocked(const QString &cid);
+    // Stores a control object just made here for an operated phone, at or
+    // near `hint`, and asks its thread for the stream it should have.
+    ControlMap::iterator storeMadeLocked(ControlMap::iterator hint, const QString &cid, ZELPhoneControlBase *control);
     // Makes every operated phone's control object still queued, for the walks
     // that must reach them all; the operated lock is held too.
     void makeAllPendingLocked();

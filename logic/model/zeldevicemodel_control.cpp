@@ -214,13 +214,19 @@ ZELPhoneControlBase *ZELDeviceModel::makePendingLocked(const QString &cid)
     if (operated == m_mapOperate.end())
         return nullptr;
     ZELPhoneControlBase *control = createControlObject(operated->second);
-    if (!control)
-        return nullptr;
-    m_mapControl.emplace(cid, control);
+    if (control)
+        storeMadeLocked(m_mapControl.lower_bound(cid), cid, control);
+    return control;
+}
+
+ZELDeviceModel::ControlMap::iterator ZELDeviceModel::storeMadeLocked(ControlMap::iterator hint, const QString &cid,
+                                                                     ZELPhoneControlBase *control)
+{
+    const auto stored = m_mapControl.emplace_hint(hint, cid, control);
     // Its thread decides what it streams, as for any operated phone.
     if (m_bAutoRefresh)
         requestStream(control);
-    return control;
+    return stored;
 }
 
 void ZELDeviceModel::makeAllPendingLocked()
@@ -232,15 +238,12 @@ void ZELDeviceModel::makeAllPendingLocked()
     auto control = m_mapControl.begin();
     for (const auto &entry : m_mapOperate) {
         control = ZELOrderedWalk::lowerBound(m_mapControl, control, entry.first);
-        if (control != m_mapControl.end() && control->first == entry.first) {
+        if (control != m_mapControl.end() && ZELOrderedWalk::sameCid(control->first, entry.first)) {
             ++control;
             continue;
         }
-        if (ZELPhoneControlBase *made = createControlObject(entry.second)) {
-            control = std::next(m_mapControl.emplace_hint(control, entry.first, made));
-            if (m_bAutoRefresh)
-                requestStream(made);
-        }
+        if (ZELPhoneControlBase *made = createControlObject(entry.second))
+            control = std::next(storeMadeLocked(control, entry.first, made));
     }
 }
 
@@ -331,21 +334,22 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
             --m_controlsToMake;
             const QString &cid = cids[done];
             const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, operated, cid);
-            if (op == m_mapOperate.end() || op->first != cid) {
+            if (op == m_mapOperate.end() || !ZELOrderedWalk::sameCid(op->first, cid)) {
                 operated = op;
                 continue; // no longer operated
             }
             operated = std::next(op);
             const auto found = ZELOrderedWalk::lowerBound(m_mapControl, at, cid);
             at = found;
-            if (found != m_mapControl.end() && found->first == cid) {
+            if (found != m_mapControl.end() && ZELOrderedWalk::sameCid(found->first, cid)) {
                 ++at;
                 continue; // made on demand meanwhile
             }
             // Queued twice (two operations' lists in one batch): made once.
             // In ascending order that cannot be, so only a phone out of order is looked for.
-            if (!made.empty() && !(*made.back().first < cid) &&
-                std::any_of(made.begin(), made.end(), [&cid](const auto &m) { return *m.first == cid; }))
+            if (!made.empty() && !m_mapControl.key_comp()(*made.back().first, cid) &&
+                std::any_of(made.begin(), made.end(),
+                            [&cid](const auto &m) { return ZELOrderedWalk::sameCid(*m.first, cid); }))
                 continue;
             if (ZELPhoneControlBase *control = createControlObject(op->second))
                 made.emplace_back(&cid, control);

@@ -48,15 +48,16 @@ void ZELDeviceModel::routeInput(const QString &cid, bool bSync, const Call &call
     makeAllPendingLocked(); // every operated phone hears it
     // Both maps are ordered by phone id: one walk pairs each operated phone
     // with its control object.
+    const auto less = m_mapControl.key_comp();
     auto operated = m_mapOperate.cbegin();
     auto control = m_mapControl.cbegin();
     while (operated != m_mapOperate.cend() && control != m_mapControl.cend()) {
-        if (operated->first < control->first) {
+        if (less(operated->first, control->first)) {
             ++operated;
-        } else if (control->first < operated->first) {
+        } else if (less(control->first, operated->first)) {
             ++control;
         } else {
-            if (control->first != cid)
+            if (!ZELOrderedWalk::sameCid(control->first, cid))
                 call(control->second);
             ++operated;
             ++control;
