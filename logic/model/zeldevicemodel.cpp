@@ -115,22 +115,33 @@ ZELDeviceModel::ZELDeviceModel(QObject *parent)
 
 void ZELDeviceModel::appendSelectionLocked(const device_node &node)
 {
-    appendSelectionLocked(node, m_selectByCid[node.cid]);
+    appendSelectionLocked(node, *m_selectByCid.insert(node.cid, m_listSelect.end()).first);
 }
 
 void ZELDeviceModel::appendSelectionLocked(const device_node &node, SelectionList::iterator &indexEntry)
 {
     m_listSelect.push_back(node);
     indexEntry = std::prev(m_listSelect.end());
-    ++m_selectIdCount[node.id];
+    countSelectedIdLocked(node.id);
 }
 
 void ZELDeviceModel::eraseSelectionLocked(SelectionList::iterator it)
 {
     m_selectByCid.remove(it->cid);
-    if (--m_selectIdCount[it->id] <= 0)
-        m_selectIdCount.remove(it->id);
+    uncountSelectedIdLocked(it->id);
     m_listSelect.erase(it);
+}
+
+void ZELDeviceModel::countSelectedIdLocked(qint64 id)
+{
+    ++m_selectIdCount.insert(id, IdCount{id, 0}).first->count;
+}
+
+void ZELDeviceModel::uncountSelectedIdLocked(qint64 id)
+{
+    IdCount *entry = m_selectIdCount.find(id);
+    if (entry && --entry->count <= 0)
+        m_selectIdCount.remove(id);
 }
 
 void ZELDeviceModel::clearSelectionLocked()
@@ -138,8 +149,8 @@ void ZELDeviceModel::clearSelectionLocked()
     struct Selection
     {
         SelectionList list;
-        QHash<QString, SelectionList::iterator> byCid;
-        QHash<qint64, int> idCount;
+        SelectionCidIndex byCid;
+        SelectionIdIndex idCount;
     } old;
     old.list.swap(m_listSelect);
     old.byCid.swap(m_selectByCid);
@@ -186,18 +197,17 @@ void ZELDeviceModel::selectDeviceLocked(const device_node &node)
     if (underMaintenance(node) || node.cid.isEmpty() || m_selectIdCount.contains(node.id))
         return;
     // The phone id is looked up once for both the check and the index entry.
-    const int before = m_selectByCid.size();
-    SelectionList::iterator &indexEntry = m_selectByCid[node.cid];
-    if (m_selectByCid.size() == before)
+    const auto indexEntry = m_selectByCid.insert(node.cid, m_listSelect.end());
+    if (!indexEntry.second)
         return; // selected already
-    appendSelectionLocked(node, indexEntry);
+    appendSelectionLocked(node, *indexEntry.first);
 }
 
 void ZELDeviceModel::unSelectDevice(const device_node &node)
 {
     Lock selectLock(m_mutexSelect);
-    const auto it = m_selectByCid.constFind(node.cid);
-    if (it == m_selectByCid.constEnd())
+    const SelectionList::iterator *it = m_selectByCid.find(node.cid);
+    if (!it)
         return;
     eraseSelectionLocked(*it);
     destoryDevice(node.cid);
@@ -267,8 +277,7 @@ void ZELDeviceModel::unSelectDevice(const QString &cid)
 {
     Lock selectLock(m_mutexSelect);
     qint64 groupId = 0;
-    const auto it = m_selectByCid.constFind(cid);
-    if (it != m_selectByCid.constEnd()) {
+    if (const SelectionList::iterator *it = m_selectByCid.find(cid)) {
         groupId = (*it)->userDeviceGroupId;
         eraseSelectionLocked(*it);
     } else {
@@ -474,14 +483,14 @@ void ZELDeviceModel::deleteOperateDevice(const QStringList &cids)
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
-        std::vector<device_node> removed;
+        std::vector<OperateMap::node_type> removed;
         removed.reserve(std::min(size_t(cids.size()), m_mapOperate.size()));
         auto next = m_mapOperate.begin();
         for (const QString &cid : cids) {
             const auto it = ZELOrderedWalk::find(m_mapOperate, next, cid);
             if (it != m_mapOperate.end()) {
-                removed.push_back(std::move(it->second));
-                next = m_mapOperate.erase(it);
+                next = std::next(it);
+                removed.push_back(m_mapOperate.extract(it));
             }
         }
         deleteControls(std::vector<QString>(cids.cbegin(), cids.cend()));
@@ -534,17 +543,18 @@ void ZELDeviceModel::updateOperateDeviceReverse()
             if (!m_selectByCid.contains(entry.first))
                 unselected.push_back(entry.first);
         // Released together at the end: no phone is both released and stored.
+        // The entries taken out whole, records and all, to be freed elsewhere.
         std::vector<QString> released;
-        std::vector<device_node> removed;
+        std::vector<OperateMap::node_type> removed;
         released.reserve(m_mapOperate.size());
         removed.reserve(m_mapOperate.size());
         StoreWalk walk = startWalk();
         for (const device_node &node : m_listSelect) {
             const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, node.cid);
-            if (op != m_mapOperate.end() && op->first == node.cid) {
+            if (op != m_mapOperate.end() && ZELOrderedWalk::sameCid(op->first, node.cid)) {
                 released.push_back(node.cid);
-                removed.push_back(std::move(op->second));
-                walk.operated = m_mapOperate.erase(op);
+                walk.operated = std::next(op);
+                removed.push_back(m_mapOperate.extract(op));
                 // Its control object leaves the map only at the end: step over it.
                 const auto control = ZELOrderedWalk::find(m_mapControl, walk.control, node.cid);
                 if (control != m_mapControl.end())
@@ -555,7 +565,7 @@ void ZELDeviceModel::updateOperateDeviceReverse()
             }
         }
         for (const QString &cid : unselected) {
-            m_mapOperate.erase(cid);
+            removed.push_back(m_mapOperate.extract(cid));
             released.push_back(cid);
         }
         deleteControls(released);

@@ -24,6 +24,7 @@
 
 #include "logicstruct.h"
 #include "zelcontrollistener.h"
+#include "zelflatindex.h"
 #include "zellogic_global.h"
 #include "zelmodellock.h"
 #include "zelorderedwalk.h"
@@ -226,6 +227,28 @@ private slots:
 private:
     using Lock = ZELModelLock;
     using SelectionList = std::list<LogicStruct::device_node>;
+    // The selection's indexes: its entries by phone id, and how many entries
+    // each server id has.
+    struct SelectionByCid
+    {
+        static uint hashOf(const QString &cid, uint seed) { return qHash(cid, seed); }
+        static bool matches(SelectionList::iterator entry, const QString &cid)
+        {
+            return ZELOrderedWalk::sameCid(entry->cid, cid);
+        }
+    };
+    struct IdCount
+    {
+        qint64 id;
+        int count;
+    };
+    struct SelectionById
+    {
+        static uint hashOf(qint64 id, uint seed) { return qHash(id, seed); }
+        static bool matches(const IdCount &entry, qint64 id) { return entry.id == id; }
+    };
+    using SelectionCidIndex = ZELFlatIndex<QString, SelectionList::iterator, SelectionByCid>;
+    using SelectionIdIndex = ZELFlatIndex<qint64, IdCount, SelectionById>;
     // Keyed by phone id in QString's order (ZELOrderedWalk::CidLess is the
     // same order, compared inline).
     using OperateMap = std::map<QString, LogicStruct::device_node, ZELOrderedWalk::CidLess>;
@@ -257,6 +280,9 @@ private:
     // The same into the phone's index entry, just made.
     void appendSelectionLocked(const LogicStruct::device_node &node, SelectionList::iterator &indexEntry);
     void eraseSelectionLocked(SelectionList::iterator it);
+    // An entry more, or one less, of server id `id`.
+    void countSelectedIdLocked(qint64 id);
+    void uncountSelectedIdLocked(qint64 id);
     void clearSelectionLocked();
     // Keeps the selection when the phones selectAll would enter are those it
     // holds, in the same order, and brings their records up to date; false
@@ -384,8 +410,8 @@ private:
     OperateMap m_mapOperate;
     std::recursive_mutex m_mutexSelect;
     SelectionList m_listSelect;
-    QHash<QString, SelectionList::iterator> m_selectByCid; // every entry, by cid
-    QHash<qint64, int> m_selectIdCount;                      // entries per server id
+    SelectionCidIndex m_selectByCid; // every entry, by cid
+    SelectionIdIndex m_selectIdCount; // entries per server id
     std::recursive_mutex m_mutexControl;
     ControlMap m_mapControl;                                 // owned
     size_t m_controlsToMake = 0;                             // makings queued and not yet run

@@ -599,9 +599,8 @@ void ZELDeviceModel::refreshDevice()
                 continue;
             }
             if (now->id != it->id) {
-                if (--m_selectIdCount[it->id] <= 0)
-                    m_selectIdCount.remove(it->id);
-                ++m_selectIdCount[now->id];
+                uncountSelectedIdLocked(it->id);
+                countSelectedIdLocked(now->id);
             }
             // Copied in place of the old record, which is kept for freeing
             // (cheaper than assigning over it text by text).
