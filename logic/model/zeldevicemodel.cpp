@@ -378,17 +378,29 @@ void ZELDeviceModel::downloadIfUncached(const device_node &node)
 }
 
 template <typename Node>
-void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk)
+void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk, SpareEntries *spare)
 {
-    // A new entry is made as a copy of the record (not made empty and then
-    // assigned to, text by text).
     const QString cid = node.cid;
-    const auto stored = ZELOrderedWalk::emplace(m_mapOperate, walk.operated, cid, std::forward<Node>(node));
-    const auto it = stored.first;
+    auto it = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, cid);
+    if (it != m_mapOperate.end() && ZELOrderedWalk::sameCid(it->first, cid)) {
+        // Storing the record it already holds would only take and drop references.
+        if (!sameRecord(it->second, node))
+            it->second = std::forward<Node>(node);
+    } else if (spare && !spare->empty()) {
+        // An entry of a phone just released takes the record: no allocation
+        // here, and no freeing of the old entry elsewhere for the allocator
+        // to sort out at the next one.
+        OperateMap::node_type entry = std::move(spare->back());
+        spare->pop_back();
+        entry.key() = cid;
+        entry.mapped() = std::forward<Node>(node);
+        it = m_mapOperate.insert(it, std::move(entry));
+    } else {
+        // A new entry is made as a copy of the record (not made empty and
+        // then assigned to, text by text).
+        it = m_mapOperate.emplace_hint(it, cid, std::forward<Node>(node));
+    }
     walk.operated = std::next(it);
-    // Storing the record it already holds would only take and drop references.
-    if (!stored.second && !sameRecord(it->second, node))
-        it->second = std::forward<Node>(node);
     // The phone was stored just now, under the locks addControl would take.
     if (!it->second.cid.isEmpty())
         addOperatedControlLocked(it->second, walk.control);
@@ -535,41 +547,39 @@ void ZELDeviceModel::updateOperateDeviceReverse()
     {
         Lock selectLock(m_mutexSelect);
         Lock operateLock(m_mutexOperate);
-        // Phones ticked without a selection entry (under maintenance) have
-        // nothing to flip to: reversing unticks them.
         Lock controlLock(m_mutexControl); // addControl's, taken once
-        std::vector<QString> unselected;
-        for (const auto &entry : m_mapOperate)
-            if (!m_selectByCid.contains(entry.first))
-                unselected.push_back(entry.first);
+        // Every phone operated now is released: a selected one flips off, and
+        // one ticked without a selection entry (under maintenance) has nothing
+        // to flip to. The selected phones that were not operated are stored.
+        OperateMap old;
+        old.swap(m_mapOperate);
         // Released together at the end: no phone is both released and stored.
-        // The entries taken out whole, records and all, to be freed elsewhere.
         std::vector<QString> released;
-        std::vector<OperateMap::node_type> removed;
-        released.reserve(m_mapOperate.size());
-        removed.reserve(m_mapOperate.size());
+        released.reserve(old.size());
+        SpareEntries spare;
+        spare.reserve(old.size());
         StoreWalk walk = startWalk();
+        auto before = old.begin();
         for (const device_node &node : m_listSelect) {
-            const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, node.cid);
-            if (op != m_mapOperate.end() && ZELOrderedWalk::sameCid(op->first, node.cid)) {
+            const auto was = ZELOrderedWalk::lowerBound(old, before, node.cid);
+            if (was != old.end() && ZELOrderedWalk::sameCid(was->first, node.cid)) {
                 released.push_back(node.cid);
-                walk.operated = std::next(op);
-                removed.push_back(m_mapOperate.extract(op));
+                before = std::next(was);
+                spare.push_back(old.extract(was));
                 // Its control object leaves the map only at the end: step over it.
                 const auto control = ZELOrderedWalk::find(m_mapControl, walk.control, node.cid);
                 if (control != m_mapControl.end())
                     walk.control = std::next(control);
             } else {
-                walk.operated = op;
-                storeOperateLocked(node, false, walk);
+                before = was;
+                storeOperateLocked(node, false, walk, &spare);
             }
         }
-        for (const QString &cid : unselected) {
-            removed.push_back(m_mapOperate.extract(cid));
-            released.push_back(cid);
-        }
+        // Those without a selection entry, in the set's order.
+        for (const auto &entry : old)
+            released.push_back(entry.first);
         deleteControls(released);
-        freeRecordsElsewhere(std::move(removed));
+        freeRecordsElsewhere(std::make_pair(std::move(old), std::move(spare)));
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }

@@ -88,6 +88,7 @@ private slots:
     void addOperateDeviceForms();
     void operatedListsComeInAscendingOrder();
     void updateOperateDeviceReverseFlipsTheSelection();
+    void reversalStoresEachPhonesOwnRecord();
     void selectMenuAll();
     void bCanMoveToOther_data();
     void bCanMoveToOther();
@@ -419,6 +420,27 @@ void TstDeviceModel::updateOperateDeviceReverseFlipsTheSelection()
     QCOMPARE(operated(), QStringList{"c1"});
     QCOMPARE(selected(), (QStringList{"c1", "c2", "a1"}));
     QCOMPARE(log.events, (QStringList{"sigStopPlay(c2)", "sigStopPlay(a1)", "sigOperateChanged()"}));
+}
+
+// Entries of the phones a reversal releases are used again for those it
+// stores: each stored phone must carry its own record and control object.
+void TstDeviceModel::reversalStoresEachPhonesOwnRecord()
+{
+    m_model->selectAll(); // Y2 a1 a2 c1 c2
+    m_model->deleteOperateDevice(QStringList{"a2", "c2"});
+    QCOMPARE(operated(), (QStringList{"Y2", "a1", "c1"}));
+    for (int round = 0; round < 3; ++round) {
+        m_model->updateOperateDeviceReverse();
+        const QStringList expected = round % 2 == 0 ? QStringList{"a2", "c2"} : QStringList{"Y2", "a1", "c1"};
+        QCOMPARE(operated(), expected);
+        for (const LogicStruct::device_node &node : m_model->getOperateDevices()) {
+            const LogicStruct::device_node current = ZELGroupDeviceModel::instance()->getDeviceInfoById(node.cid);
+            QCOMPARE(node.id, current.id);
+            QCOMPARE(node.title, current.title);
+            QVERIFY(m_model->isDeviceOperate(node.cid));
+        }
+        QCOMPARE(m_model->getOperateDeviceCids(), expected);
+    }
 }
 
 void TstDeviceModel::selectMenuAll()
