@@ -501,6 +501,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn_data()
     QTest::newRow("player 720x1280") << QSize(720, 1280) << 0;
     QTest::newRow("large frame with a ragged edge 723x1280") << QSize(723, 1280) << 0;
     QTest::newRow("thumbnail 216x384") << QSize(216, 384) << 0;
+    QTest::newRow("last band of rows shorter, padded rows 200x336") << QSize(200, 336) << 8;
     QTest::newRow("ragged frame with padded rows 203x96") << QSize(203, 96) << 12;
     QTest::newRow("zoomed thumbnail 43x77") << QSize(43, 77) << 0;
     QTest::newRow("sync tile 151x268, padded rows") << QSize(151, 268) << 20;
