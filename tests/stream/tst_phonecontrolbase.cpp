@@ -160,6 +160,7 @@ private slots:
     void framesAreAnnouncedOncePerRead();
     void framesAfterADisconnectionStaySilentUntilRead();
     void readersShareTheStoredFrame();
+    void heldFrameKeepsItsPixelsWhileLaterFramesCome_data();
     void heldFrameKeepsItsPixelsWhileLaterFramesCome();
     void storedFrameDoesNotAliasTheSdkBuffer();
     void nullFrameLeavesThePreviousImage();
@@ -428,17 +429,25 @@ void TstPhoneControlBase::readersShareTheStoredFrame()
     QCOMPARE(first.constBits(), second.constBits());
 }
 
+void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("thumbnail") << QSize(216, 384);
+    QTest::newRow("player size, on huge pages where the system has them") << QSize(720, 1280);
+}
+
 void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome()
 {
     // Frame buffers are written again once nobody reads them: never one a
     // reader still holds, and never under a cache key a painted picture had.
-    m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(1, 0, 0)));
+    QFETCH(QSize, size);
+    m_control->renderOneFrameFinish(solidFrame(size.width(), size.height(), qRgb(1, 0, 0)));
     const QImage held = m_control->getImage();
     QSet<qint64> cacheKeys{held.cacheKey()};
     QSet<const uchar *> buffers;
     for (int i = 2; i < 12; ++i) {
         m_control->setHortial(i >= 6);
-        m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(i, 0, 0)));
+        m_control->renderOneFrameFinish(solidFrame(size.width(), size.height(), qRgb(i, 0, 0)));
         const QImage latest = m_control->getImage();
         QCOMPARE(latest.pixel(5, 5), qRgb(i, 0, 0));
         QVERIFY(!cacheKeys.contains(latest.cacheKey()));
