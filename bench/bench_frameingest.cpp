@@ -17,11 +17,14 @@
 // the first 200 us or so and 15-40 us after), so a signal sent straight after
 // the pause would understate it.
 // "x_memcpy_less_wake" is (ingest - wake) / memcpy, what the ingest costs
-// beyond waking a sleeping thread once. Rows with view 0 have nothing
-// connected (as the device grid, which polls the pictures): the announcement
-// reaches nobody. The one-pending-announcement rule is checked throughout:
-// the run fails if a second announcement was sent before the view read the
-// first. The label names the kernel that turns the frame.
+// beyond waking a sleeping thread once. "x_floor" is a plain copy of the
+// frame followed by a bare queued signal to the same sleeping view, timed
+// together and run as the frames are, over the same memcpy: what an ingest
+// with nothing but the copy and the wake would score on this machine.
+// Rows with view 0 have nothing connected (as the device grid, which polls
+// the pictures): the announcement reaches nobody. The one-pending-announcement
+// rule is checked throughout: the run fails if a second announcement was sent
+// before the view read the first. The label names the kernel that turns the frame.
 //
 // Leaves out: the SDK's decoding and its frame lock, the view's painting.
 #include "quietcontrol.h"
@@ -223,6 +226,47 @@ void BM_FrameIngest(benchmark::State &state)
         emit pinger.ping();
         wakeNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     }
+    // The least an ingest can cost here: a plain copy of the frame and then a
+    // bare queued signal to the same sleeping view, timed together and run as
+    // the frames were, in turn with an untimed plain copy. The copy leaves the
+    // caches as a frame's copy does; the wake costs more after it than after
+    // the pause alone (wake_us).
+    std::vector<double> floorNs;
+    // Two buffers of its own in turn, as cold as the control object's images.
+    std::vector<quint32> floorTargets[2];
+    if (viewConnected) {
+        floorTargets[0].assign(decoded.size(), 1u);
+        floorTargets[1].assign(decoded.size(), 1u);
+    }
+    const int pinged = int(wakeNs.size()); // each handled before the next is sent
+    for (size_t i = 0; viewConnected && i < std::min<size_t>(ingestNs.size(), 1000) && !stalled; ++i) {
+        if (!settle([&view, pinged, i] { return view.pinged.load() == pinged + int(i); })) {
+            stalled = true;
+            break;
+        }
+        const auto copyAndWake = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            const auto start = Clock::now();
+            quint32 *target = floorTargets[i % 2].data();
+            std::memcpy(target, sdkBuffer.data(), bytes);
+            benchmark::DoNotOptimize(target);
+            benchmark::ClobberMemory();
+            emit pinger.ping();
+            floorNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        };
+        const auto copy = [&] {
+            std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
+            std::memcpy(copyTargets[i % 2].data(), sdkBuffer.data(), bytes);
+            benchmark::ClobberMemory();
+        };
+        if (i % 2 == 0) {
+            copyAndWake();
+            copy();
+        } else {
+            copy();
+            copyAndWake();
+        }
+    }
     viewThread.quit();
     viewThread.wait();
     QCoreApplication::sendPostedEvents(); // the view's last read, if any
@@ -246,8 +290,10 @@ void BM_FrameIngest(benchmark::State &state)
     state.counters["x_memcpy"] = ingest / copy;
     const double wake = median(wakeNs);
     state.counters["wake_us"] = wake / 1000.0;
-    if (viewConnected)
+    if (viewConnected) {
         state.counters["x_memcpy_less_wake"] = (ingest - wake) / copy;
+        state.counters["x_floor"] = median(floorNs) / copy;
+    }
     state.SetLabel(landscape ? turnKernelName(width, height) : "copy");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }

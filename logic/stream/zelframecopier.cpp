@@ -152,21 +152,15 @@ __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype
 #endif
 
 // One 16 x 16 block with 512-bit registers; each destination row of the block
-// is one whole cache line. `PastCache` stores them past the cache, which needs
-// them aligned.
-template <bool PastCache>
+// is one whole cache line.
 __attribute__((target("avx512f"), always_inline)) inline void store16(uchar *at, __m512i v)
 {
-    if (PastCache)
-        _mm512_stream_si512(reinterpret_cast<__m512i *>(at), v);
-    else
-        _mm512_storeu_si512(at, v);
+    _mm512_storeu_si512(at, v);
 }
 
-template <bool PastCache>
-__attribute__((target("avx512f"), always_inline)) inline void turnBlock16(const uchar *src, qsizetype srcBpl,
-                                                                          uchar *dst, qsizetype dstBpl, int width,
-                                                                          int x, int y)
+// The block's 16 output rows go to `out`, `step` bytes apart.
+__attribute__((target("avx512f"), always_inline)) inline void turnBlock16To(const uchar *src, qsizetype srcBpl, int x,
+                                                                            int y, uchar *out, qsizetype step)
 {
     const uchar *in = reinterpret_cast<const uchar *>(sourceRow(src, srcBpl, y) + x);
     __m512i r[16];
@@ -196,14 +190,21 @@ __attribute__((target("avx512f"), always_inline)) inline void turnBlock16(const 
         t[c + 8] = _mm512_shuffle_i32x4(r[8 + c], r[12 + c], 0x88);
         t[c + 12] = _mm512_shuffle_i32x4(r[8 + c], r[12 + c], 0xdd);
     }
-    uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y);
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        store16<PastCache>(out - c * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
-        store16<PastCache>(out - (c + 4) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
-        store16<PastCache>(out - (c + 8) * dstBpl, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
-        store16<PastCache>(out - (c + 12) * dstBpl, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
+        store16(out + c * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
+        store16(out + (c + 4) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
+        store16(out + (c + 8) * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
+        store16(out + (c + 12) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
     }
+}
+
+// The block at source column x, row y, into its place in the destination.
+__attribute__((target("avx512f"), always_inline)) inline void turnBlock16(const uchar *src, qsizetype srcBpl,
+                                                                          uchar *dst, qsizetype dstBpl, int width,
+                                                                          int x, int y)
+{
+    turnBlock16To(src, srcBpl, x, y, reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + y), -dstBpl);
 }
 
 // For a frame that fits in the core's cache: whole destination lines written
@@ -236,7 +237,7 @@ __attribute__((target("avx512f"))) void turnQuarterWide(const uchar *src, qsizet
                 for (int r = 0; r < 16; ++r)
                     fetchForWrite(fetchRows - r * dstBpl + ahead);
             }
-            turnBlock16<false>(src, srcBpl, dst, dstBpl, width, x, y);
+            turnBlock16(src, srcBpl, dst, dstBpl, width, x, y);
         }
     }
     // The ragged edges: the last columns whole, then the last rows of the others.
@@ -248,10 +249,13 @@ __attribute__((target("avx512f"))) void turnQuarterWide(const uchar *src, qsizet
 // destination line is first read in only to be overwritten whole, and the
 // scattered reads keep the turn at about 1.8x a plain copy of the frame here.
 // Instead the source is read in bands of whole rows, and every destination
-// line is written once, whole, past the cache, four lines of a destination row
-// in a row (bands of 64 source rows measured best; 16 rows is 10% slower).
-// Needs destination rows of whole lines (a height divisible by 16 in a
-// line-aligned buffer).
+// line is written once, whole, past the cache. The blocks of one band's
+// column are turned into a small buffer first, so each destination row then
+// gets its 256 bytes in one run of stores: the memory takes whole runs far
+// better than lines scattered over 16 rows (about 10% faster here than
+// storing each block's lines straight away; bands of 64 source rows measured
+// best, 16 rows is 25% slower). Needs destination rows of whole lines (a
+// height divisible by 16 in a line-aligned buffer).
 constexpr int kStreamBand = 64;
 // The source lines two blocks to the right are asked for while a block is
 // turned: a band walks 64 rows at once, more than the core's own prefetcher
@@ -264,8 +268,11 @@ __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, q
                                                              qsizetype dstBpl, int width, int height)
 {
     const int width16 = width & ~15;
+    constexpr qsizetype stageBpl = kStreamBand * 4;
+    alignas(64) uchar stage[16 * stageBpl];
     for (int band = 0; band < height; band += kStreamBand) {
         const int bandEnd = std::min(band + kStreamBand, height);
+        const qsizetype runBytes = qsizetype(bandEnd - band) * 4;
         for (int x = 0; x < width16; x += 16) {
             const bool fetchSource = qsizetype(x) * 4 + kSourceAhead < qsizetype(width) * 4;
             for (int y = band; y < bandEnd; y += 16) {
@@ -274,7 +281,15 @@ __attribute__((target("avx512f"))) void turnQuarterStreaming(const uchar *src, q
                     for (int r = 0; r < 16; ++r)
                         _mm_prefetch(reinterpret_cast<const char *>(ahead + r * srcBpl), _MM_HINT_T0);
                 }
-                turnBlock16<true>(src, srcBpl, dst, dstBpl, width, x, y);
+                turnBlock16To(src, srcBpl, x, y, stage + qsizetype(y - band) * 4, stageBpl);
+            }
+            uchar *out = reinterpret_cast<uchar *>(destinationRow(dst, dstBpl, width, x) + band);
+            for (int r = 0; r < 16; ++r) {
+                const uchar *run = stage + r * stageBpl;
+                uchar *to = out - r * dstBpl;
+                for (qsizetype at = 0; at < runBytes; at += 64)
+                    _mm512_stream_si512(reinterpret_cast<__m512i *>(to + at),
+                                        _mm512_load_si512(reinterpret_cast<const __m512i *>(run + at)));
             }
         }
     }
@@ -376,17 +391,51 @@ void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBp
     }
 }
 
+#if !defined(Q_OS_WIN) && defined(MADV_HUGEPAGE)
+// A frame of a player's size is turned row by row of the destination, rows
+// 5 KB apart: on 4 KB pages nearly every line written lies on another page,
+// and looking up those pages (dear on a virtual machine) held the turn back.
+// On huge pages a 720x1280 frame's ingest went from about 1.40x to 1.27x a
+// plain copy of it here. Such buffers are rounded up to whole huge pages so
+// all of them can be: at most 2 MB more per image, and thumbnails, far
+// smaller, never get there.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+uchar *mapHugePages(size_t &bytes)
+{
+    const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    // Mapped with room to start on a huge page's boundary; the rest goes back.
+    void *mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto *const raw = static_cast<uchar *>(mapped);
+    const size_t lead = size_t(-reinterpret_cast<quintptr>(raw) & quintptr(kHugePage - 1));
+    uchar *const aligned = raw + lead;
+    if (lead > 0)
+        munmap(raw, lead);
+    munmap(aligned + length, kHugePage - lead);
+    madvise(aligned, length, MADV_HUGEPAGE);
+    bytes = length;
+    return aligned;
+}
+#endif
+
 // Frame buffers come straight from the system's pages and go straight back to
 // it. From the C heap, blocks of a thumbnail frame's size (about 330 KB) stop
 // being mapped on their own once one was freed, and the buffers of many
 // streams, freed on many threads, would leave the heap fragmented: memory
 // would not be returned when streams stop. Page-aligned also suits the vector
-// kernels.
-uchar *mapPages(size_t bytes)
+// kernels. `bytes` may be rounded up; the pages go back with the length
+// given back.
+uchar *mapPages(size_t &bytes)
 {
 #if defined(Q_OS_WIN)
     return static_cast<uchar *>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
 #else
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage)
+        return mapHugePages(bytes);
+#endif
     void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<uchar *>(pages);
 #endif
@@ -419,7 +468,7 @@ void unmapImage(void *info)
 QImage mappedImage(int width, int height)
 {
     const qsizetype bpl = qsizetype(width) * 4;
-    const size_t bytes = size_t(bpl) * size_t(height);
+    size_t bytes = size_t(bpl) * size_t(height);
     uchar *buffer = mapPages(bytes);
     if (!buffer)
         return QImage();

@@ -160,6 +160,7 @@ private slots:
     void framesAreAnnouncedOncePerRead();
     void framesAfterADisconnectionStaySilentUntilRead();
     void readersShareTheStoredFrame();
+    void heldFrameKeepsItsPixelsWhileLaterFramesCome_data();
     void heldFrameKeepsItsPixelsWhileLaterFramesCome();
     void storedFrameDoesNotAliasTheSdkBuffer();
     void nullFrameLeavesThePreviousImage();
@@ -428,17 +429,25 @@ void TstPhoneControlBase::readersShareTheStoredFrame()
     QCOMPARE(first.constBits(), second.constBits());
 }
 
+void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("thumbnail") << QSize(216, 384);
+    QTest::newRow("player size, on huge pages where the system has them") << QSize(720, 1280);
+}
+
 void TstPhoneControlBase::heldFrameKeepsItsPixelsWhileLaterFramesCome()
 {
     // Frame buffers are written again once nobody reads them: never one a
     // reader still holds, and never under a cache key a painted picture had.
-    m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(1, 0, 0)));
+    QFETCH(QSize, size);
+    m_control->renderOneFrameFinish(solidFrame(size.width(), size.height(), qRgb(1, 0, 0)));
     const QImage held = m_control->getImage();
     QSet<qint64> cacheKeys{held.cacheKey()};
     QSet<const uchar *> buffers;
     for (int i = 2; i < 12; ++i) {
         m_control->setHortial(i >= 6);
-        m_control->renderOneFrameFinish(solidFrame(216, 384, qRgb(i, 0, 0)));
+        m_control->renderOneFrameFinish(solidFrame(size.width(), size.height(), qRgb(i, 0, 0)));
         const QImage latest = m_control->getImage();
         QCOMPARE(latest.pixel(5, 5), qRgb(i, 0, 0));
         QVERIFY(!cacheKeys.contains(latest.cacheKey()));
@@ -501,6 +510,7 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn_data()
     QTest::newRow("player 720x1280") << QSize(720, 1280) << 0;
     QTest::newRow("large frame with a ragged edge 723x1280") << QSize(723, 1280) << 0;
     QTest::newRow("thumbnail 216x384") << QSize(216, 384) << 0;
+    QTest::newRow("last band of rows shorter, padded rows 200x336") << QSize(200, 336) << 8;
     QTest::newRow("ragged frame with padded rows 203x96") << QSize(203, 96) << 12;
     QTest::newRow("zoomed thumbnail 43x77") << QSize(43, 77) << 0;
     QTest::newRow("sync tile 151x268, padded rows") << QSize(151, 268) << 20;
