@@ -115,11 +115,7 @@ ZELDeviceModel::ZELDeviceModel(QObject *parent)
 
 void ZELDeviceModel::appendSelectionLocked(const device_node &node)
 {
-    appendSelectionLocked(node, *m_selectByCid.insert(node.cid, m_listSelect.end()).first);
-}
-
-void ZELDeviceModel::appendSelectionLocked(const device_node &node, SelectionList::iterator &indexEntry)
-{
+    SelectionList::iterator &indexEntry = *m_selectByCid.insert(node.cid, m_listSelect.end()).first;
     m_listSelect.push_back(node);
     indexEntry = std::prev(m_listSelect.end());
     countSelectedIdLocked(node.id);
@@ -194,13 +190,20 @@ void ZELDeviceModel::selectDevice(const device_node &node)
 void ZELDeviceModel::selectDeviceLocked(const device_node &node)
 {
     // One entry per phone: a phone listed in two groups is selected once.
-    if (underMaintenance(node) || node.cid.isEmpty() || m_selectIdCount.contains(node.id))
+    if (underMaintenance(node) || node.cid.isEmpty())
         return;
-    // The phone id is looked up once for both the check and the index entry.
+    // Each id is looked up once for both the check and the index entry.
+    const auto idEntry = m_selectIdCount.insert(node.id, IdCount{node.id, 0});
+    if (!idEntry.second)
+        return; // an entry has this server id
     const auto indexEntry = m_selectByCid.insert(node.cid, m_listSelect.end());
-    if (!indexEntry.second)
+    if (!indexEntry.second) {
+        m_selectIdCount.remove(node.id);
         return; // selected already
-    appendSelectionLocked(node, *indexEntry.first);
+    }
+    m_listSelect.push_back(node);
+    *indexEntry.first = std::prev(m_listSelect.end());
+    idEntry.first->count = 1;
 }
 
 void ZELDeviceModel::unSelectDevice(const device_node &node)

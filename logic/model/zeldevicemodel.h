@@ -277,8 +277,6 @@ private:
     // Selection bookkeeping; the selection lock is held.
     void selectDeviceLocked(const LogicStruct::device_node &node);
     void appendSelectionLocked(const LogicStruct::device_node &node);
-    // The same into the phone's index entry, just made.
-    void appendSelectionLocked(const LogicStruct::device_node &node, SelectionList::iterator &indexEntry);
     void eraseSelectionLocked(SelectionList::iterator it);
     // An entry more, or one less, of server id `id`.
     void countSelectedIdLocked(qint64 id);

@@ -267,6 +267,11 @@ struct ControlsToMake
     }
 };
 
+// Reached once per phone an operation stores: in the program's own library,
+// loaded with it, so without the general lookup of a thread's variable.
+#if defined(__GNUC__) && !defined(Q_OS_WIN)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local ControlsToMake tControlsToMake;
 
 } // namespace
