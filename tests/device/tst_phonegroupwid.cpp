@@ -683,7 +683,7 @@ void TstPhoneGroupWid::teardownWaitsForTheRunningPass()
 void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()
 {
     m_model->setAutoRefresh(true);
-    for (const QString &cid : {"QRA0000001", "QRB0000003", "QRA0000004"})
+    for (const char *cid : {"QRA0000001", "QRB0000003", "QRA0000004"})
         m_model->selectDevice(0, cid, true);
     QCOMPARE(m_grid->cards().size(), 3);
     const auto framesShown = [this] {
