@@ -381,7 +381,7 @@ void ZELDeviceModel::downloadIfUncached(const device_node &node)
 }
 
 template <typename Node>
-void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk, SpareEntries *spare)
+void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk)
 {
     const QString cid = node.cid;
     auto it = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, cid);
@@ -389,15 +389,6 @@ void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &w
         // Storing the record it already holds would only take and drop references.
         if (!sameRecord(it->second, node))
             it->second = std::forward<Node>(node);
-    } else if (spare && !spare->empty()) {
-        // An entry of a phone just released takes the record: no allocation
-        // here, and no freeing of the old entry elsewhere for the allocator
-        // to sort out at the next one.
-        OperateMap::node_type entry = std::move(spare->back());
-        spare->pop_back();
-        entry.key() = cid;
-        entry.mapped() = std::forward<Node>(node);
-        it = m_mapOperate.insert(it, std::move(entry));
     } else {
         // A new entry is made as a copy of the record (not made empty and
         // then assigned to, text by text).
@@ -554,13 +545,12 @@ void ZELDeviceModel::updateOperateDeviceReverse()
         // Every phone operated now is released: a selected one flips off, and
         // one ticked without a selection entry (under maintenance) has nothing
         // to flip to. The selected phones that were not operated are stored.
+        // The old set is freed elsewhere as a whole, nothing taken out of it.
         OperateMap old;
         old.swap(m_mapOperate);
         // Released together at the end: no phone is both released and stored.
         std::vector<QString> released;
         released.reserve(old.size());
-        SpareEntries spare;
-        spare.reserve(old.size());
         StoreWalk walk = startWalk();
         auto before = old.begin();
         for (const device_node &node : m_listSelect) {
@@ -568,21 +558,21 @@ void ZELDeviceModel::updateOperateDeviceReverse()
             if (was != old.end() && ZELOrderedWalk::sameCid(was->first, node.cid)) {
                 released.push_back(node.cid);
                 before = std::next(was);
-                spare.push_back(old.extract(was));
                 // Its control object leaves the map only at the end: step over it.
                 const auto control = ZELOrderedWalk::find(m_mapControl, walk.control, node.cid);
                 if (control != m_mapControl.end())
                     walk.control = std::next(control);
             } else {
                 before = was;
-                storeOperateLocked(node, false, walk, &spare);
+                storeOperateLocked(node, false, walk);
             }
         }
         // Those without a selection entry, in the set's order.
         for (const auto &entry : old)
-            released.push_back(entry.first);
+            if (!m_selectByCid.contains(entry.first))
+                released.push_back(entry.first);
         deleteControls(released);
-        freeRecordsElsewhere(std::make_pair(std::move(old), std::move(spare)));
+        freeRecordsElsewhere(std::move(old));
     }
     notify(&ZELDeviceModel::sigOperateChanged);
 }

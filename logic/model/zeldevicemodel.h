@@ -291,11 +291,9 @@ private:
     // with download, fetches its screenshot when none is cached.
     void storeOperateLocked(const LogicStruct::device_node &node, bool download);
     // The same during a walk (node copied or moved in); moves the walk on.
-    // The control lock is held for the whole walk. A new entry is made from
-    // one of `spare` (entries just taken out of the set) while there are any.
-    using SpareEntries = std::vector<OperateMap::node_type>;
+    // The control lock is held for the whole walk.
     template <typename Node>
-    void storeOperateLocked(Node &&node, bool download, StoreWalk &walk, SpareEntries *spare = nullptr);
+    void storeOperateLocked(Node &&node, bool download, StoreWalk &walk);
     StoreWalk startWalk() { return {m_mapOperate.begin(), m_mapControl.begin()}; }
     void downloadIfUncached(const LogicStruct::device_node &node);
 

@@ -422,8 +422,8 @@ void TstDeviceModel::updateOperateDeviceReverseFlipsTheSelection()
     QCOMPARE(log.events, (QStringList{"sigStopPlay(c2)", "sigStopPlay(a1)", "sigOperateChanged()"}));
 }
 
-// Entries of the phones a reversal releases are used again for those it
-// stores: each stored phone must carry its own record and control object.
+// A reversal takes the whole operated set out and stores the phones it ticks
+// in a new one, over and over: each must carry its own current record.
 void TstDeviceModel::reversalStoresEachPhonesOwnRecord()
 {
     m_model->selectAll(); // Y2 a1 a2 c1 c2
