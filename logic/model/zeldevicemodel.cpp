@@ -383,18 +383,15 @@ void ZELDeviceModel::downloadIfUncached(const device_node &node)
 template <typename Node>
 void ZELDeviceModel::storeOperateLocked(Node &&node, bool download, StoreWalk &walk)
 {
+    // A new entry is made as a copy of the record (not made empty and then
+    // assigned to, text by text).
     const QString cid = node.cid;
-    auto it = ZELOrderedWalk::lowerBound(m_mapOperate, walk.operated, cid);
-    if (it != m_mapOperate.end() && ZELOrderedWalk::sameCid(it->first, cid)) {
-        // Storing the record it already holds would only take and drop references.
-        if (!sameRecord(it->second, node))
-            it->second = std::forward<Node>(node);
-    } else {
-        // A new entry is made as a copy of the record (not made empty and
-        // then assigned to, text by text).
-        it = m_mapOperate.emplace_hint(it, cid, std::forward<Node>(node));
-    }
+    const auto stored = ZELOrderedWalk::emplace(m_mapOperate, walk.operated, cid, std::forward<Node>(node));
+    const auto it = stored.first;
     walk.operated = std::next(it);
+    // Storing the record it already holds would only take and drop references.
+    if (!stored.second && !sameRecord(it->second, node))
+        it->second = std::forward<Node>(node);
     // The phone was stored just now, under the locks addControl would take.
     if (!it->second.cid.isEmpty())
         addOperatedControlLocked(it->second, walk.control);

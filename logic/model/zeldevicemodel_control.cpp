@@ -28,6 +28,20 @@ using LogicStruct::device_node;
 
 namespace {
 
+// Items gathered by the thread they belong to, threads in the order first met.
+template <typename T>
+using ByThread = std::vector<std::pair<QThread *, std::vector<T>>>;
+
+template <typename T>
+std::vector<T> &groupOf(ByThread<T> &groups, QThread *thread)
+{
+    for (auto &entry : groups)
+        if (entry.first == thread)
+            return entry.second;
+    groups.emplace_back(thread, std::vector<T>());
+    return groups.back().second;
+}
+
 void deleteInOwnThreads(std::vector<ZELPhoneControlBase *> controls)
 {
     if (controls.empty())
@@ -47,15 +61,9 @@ void deleteInOwnThreads(std::vector<ZELPhoneControlBase *> controls)
             // One event per thread rather than one deferred deletion each:
             // posting wakes the thread, and thousands of wakes cost more than
             // the deletions. The event's own object goes last, deferred.
-            std::vector<std::pair<QThread *, std::vector<ZELPhoneControlBase *>>> byThread;
-            for (ZELPhoneControlBase *control : controls) {
-                QThread *thread = control->thread();
-                auto it = std::find_if(byThread.begin(), byThread.end(),
-                                       [thread](const auto &entry) { return entry.first == thread; });
-                if (it == byThread.end())
-                    it = byThread.emplace(byThread.end(), thread, std::vector<ZELPhoneControlBase *>());
-                it->second.push_back(control);
-            }
+            ByThread<ZELPhoneControlBase *> byThread;
+            for (ZELPhoneControlBase *control : controls)
+                groupOf(byThread, control->thread()).push_back(control);
             for (auto &entry : byThread) {
                 ZELPhoneControlBase *first = entry.second.front();
                 if (!entry.first || entry.second.size() == 1) {
@@ -253,18 +261,9 @@ namespace {
 // the operation has released the model's locks.
 struct ControlsToMake
 {
-    std::vector<std::pair<QThread *, std::vector<QString>>> byThread;
+    ByThread<QString> byThread;
     QThread *runThread = nullptr; // the thread the current run of phones goes to
     int runLeft = 0;
-
-    std::vector<QString> &of(QThread *thread)
-    {
-        for (auto &entry : byThread)
-            if (entry.first == thread)
-                return entry.second;
-        byThread.emplace_back(thread, std::vector<QString>());
-        return byThread.back().second;
-    }
 };
 
 // Reached once per phone an operation stores: in the program's own library,
@@ -295,13 +294,13 @@ void ZELDeviceModel::queueControlLocked(const QString &cid)
     }
     if (tControlsToMake.byThread.empty())
         ZELModelLock::notify([this] { postControlsToMake(); });
-    tControlsToMake.of(thread).push_back(cid);
+    groupOf(tControlsToMake.byThread, thread).push_back(cid);
     ++m_controlsToMake;
 }
 
 void ZELDeviceModel::postControlsToMake()
 {
-    std::vector<std::pair<QThread *, std::vector<QString>>> byThread;
+    ByThread<QString> byThread;
     byThread.swap(tControlsToMake.byThread);
     for (auto &entry : byThread) {
         QThread *thread = entry.first;
@@ -625,7 +624,7 @@ void ZELDeviceModel::refreshDevice()
         auto operated = m_mapOperate.begin();
         for (const auto &entry : m_mapControl) {
             const auto op = ZELOrderedWalk::lowerBound(m_mapOperate, operated, entry.first);
-            const bool seen = op != m_mapOperate.end() && op->first == entry.first;
+            const bool seen = op != m_mapOperate.end() && ZELOrderedWalk::sameCid(op->first, entry.first);
             operated = seen ? std::next(op) : op;
             if (!seen && !groups->findDeviceLocked(entry.first))
                 noteGone(entry.first);

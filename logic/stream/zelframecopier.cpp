@@ -152,13 +152,8 @@ __attribute__((target("avx2"))) void turnQuarterAvx2(const uchar *src, qsizetype
 #endif
 
 // One 16 x 16 block with 512-bit registers; each destination row of the block
-// is one whole cache line.
-__attribute__((target("avx512f"), always_inline)) inline void store16(uchar *at, __m512i v)
-{
-    _mm512_storeu_si512(at, v);
-}
-
-// The block's 16 output rows go to `out`, `step` bytes apart.
+// is one whole cache line. The block's 16 output rows go to `out`, `step`
+// bytes apart.
 __attribute__((target("avx512f"), always_inline)) inline void turnBlock16To(const uchar *src, qsizetype srcBpl, int x,
                                                                             int y, uchar *out, qsizetype step)
 {
@@ -192,10 +187,10 @@ __attribute__((target("avx512f"), always_inline)) inline void turnBlock16To(cons
     }
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        store16(out + c * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
-        store16(out + (c + 4) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
-        store16(out + (c + 8) * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
-        store16(out + (c + 12) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
+        _mm512_storeu_si512(out + c * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0x88));
+        _mm512_storeu_si512(out + (c + 4) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0x88));
+        _mm512_storeu_si512(out + (c + 8) * step, _mm512_shuffle_i32x4(t[c], t[c + 8], 0xdd));
+        _mm512_storeu_si512(out + (c + 12) * step, _mm512_shuffle_i32x4(t[c + 4], t[c + 12], 0xdd));
     }
 }
 

@@ -649,7 +649,6 @@ void TstDeviceModel::guiReadsWhileRepliesWrite()
     QCOMPARE(m_model->getOperateDeviceNum(), 200);
 }
 
-QTEST_GUILESS_MAIN(TstDeviceModel)
 void TstDeviceModel::phoneIdOrderIsQStringOrder_data()
 {
     QTest::addColumn<QString>("a");
@@ -683,4 +682,5 @@ void TstDeviceModel::phoneIdOrderIsQStringOrder()
     QVERIFY(ZELOrderedWalk::sameCid(a, copy));
 }
 
+QTEST_GUILESS_MAIN(TstDeviceModel)
 #include "tst_devicemodel.moc"
