@@ -1,8 +1,10 @@
 // How long the device model's selection and operated-set operations, and the
 // refresh of an account's phone lists, take for an account of 10,000 phones in
 // 50 groups, with auto-refresh on as a user has it: every operated phone gets
-// its control object and a thumbnail start is queued to its thread. Goal: at
-// most 5 ms per operation ("x_goal" is the figure over 5 ms).
+// its control object and a thumbnail start is queued to its thread. The
+// phones are stored as the group devices reply's handler stores them, their
+// repeated texts shared. Goal: at most 5 ms per operation ("x_goal" is the
+// figure over 5 ms).
 //
 // And the whole handler of the group devices reply (10,000 phones, 8 MB of
 // JSON), timed in the same loop as a bare QJsonDocument::fromJson of the same
@@ -170,18 +172,24 @@ const QString &accountReply()
     return text;
 }
 
-const ZELGroupDeviceModel::DeviceMap &accountPhones()
+// The account's phones as the reply handler stores them: one reader per
+// reply, so the phones share the texts they repeat (machine room, fee, spec,
+// ROM, status). Each `reply` (0 or 1) is parsed on its own, so the two hold no
+// string in common, as two replies received one after the other.
+const ZELGroupDeviceModel::DeviceMap &accountPhones(int reply = 0)
 {
-    static const ZELGroupDeviceModel::DeviceMap map = [] {
+    static const auto parse = [] {
         ZELGroupDeviceModel::DeviceMap m;
         const QJsonObject byGroup =
             QJsonDocument::fromJson(accountReply().toUtf8()).object().value("result").toObject();
+        LogicStruct::DeviceNodeReader reader;
         for (auto it = byGroup.constBegin(); it != byGroup.constEnd(); ++it)
             for (const QJsonValue &v : it.value().toArray())
-                m[it.key().toLongLong()].push_back(LogicStruct::parseDeviceNode(v.toObject()));
+                m[it.key().toLongLong()].push_back(reader.read(v.toObject()));
         return m;
-    }();
-    return map;
+    };
+    static const ZELGroupDeviceModel::DeviceMap maps[2] = {parse(), parse()};
+    return maps[reply];
 }
 
 QStringList allCids()
@@ -381,11 +389,14 @@ void BM_RefreshStoredPhones(benchmark::State &state)
     freshAccount();
     ZELDeviceModel::instance()->selectAll();
     ZELGroupDeviceModel::DeviceMap copy;
+    int reply = 0;
     timeOperation(
         state,
-        [&copy] {
+        [&copy, &reply] {
             settleControls(operated());
-            copy = accountPhones();
+            // Every refresh brings texts of a reply the stored phones do not hold.
+            reply = 1 - reply;
+            copy = accountPhones(reply);
         },
         [&copy] { ZELGroupDeviceModel::instance()->updateDevices(std::move(copy)); });
 }
