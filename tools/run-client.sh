@@ -9,9 +9,17 @@ zel_install_missing
 zel_build "$BUILD_DIR"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: the client needs one. Run it on a desktop, or headless with"
-    echo "    xvfb-run -a -s '-screen 0 1600x1000x24' bash tools/run-client.sh"
-    exit 1
+    # No desktop (a server, a container): the client runs on a virtual screen.
+    if ! command -v xvfb-run >/dev/null; then
+        echo "No display: the client needs one. Run it on a desktop."
+        exit 1
+    fi
+    export ZEL_VIRTUAL_SCREEN=1
+    exec xvfb-run -a -s '-screen 0 1600x1000x24' bash "${BASH_SOURCE[0]}" "$@"
+fi
+if [ -n "${ZEL_VIRTUAL_SCREEN:-}" ]; then
+    echo "No display: the client runs on the virtual screen $DISPLAY (1600x1000);"
+    echo "look at it with e.g. 'import -display $DISPLAY -window root shot.png'. Ctrl+C stops it."
 fi
 
 # The web engine refuses to run as root inside its sandbox.
