@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int kActionBatchTransfer = 33;
@@ -394,5 +396,8 @@ void ZELDeviceInfoWid::confirmThen(const QString &title, const QString &text,
 {
     ZELConfirmWid *box = ZELConfirmWid::showConfirm(title, text, kButtonOk | kButtonCancel, nullptr, QStringList());
     // With the popup as context an OK given after it closed sends nothing.
-    connect(box, &ZELConfirmWid::sigAccept, this, [this, request] { (m_logic->*request)(property("cid").toString()); });
+    // std::invoke rather than ->*: GCC 12's dynamic-type check misreads a
+    // call through a member-function pointer inside a lambda.
+    connect(box, &ZELConfirmWid::sigAccept, this,
+            [this, request] { std::invoke(request, m_logic, property("cid").toString()); });
 }
