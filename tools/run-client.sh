@@ -18,8 +18,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exec xvfb-run -a -s '-screen 0 1600x1000x24' bash "${BASH_SOURCE[0]}" "$@"
 fi
 if [ -n "${ZEL_VIRTUAL_SCREEN:-}" ]; then
-    echo "No display: the client runs on the virtual screen $DISPLAY (1600x1000);"
-    echo "look at it with e.g. 'import -display $DISPLAY -window root shot.png'. Ctrl+C stops it."
+    echo "No display: the client runs on the virtual screen $DISPLAY (1600x1000). Ctrl+C stops it."
+    echo "A screenshot of it (ImageMagick):"
+    echo "    XAUTHORITY=$XAUTHORITY import -display $DISPLAY -window root shot.png"
 fi
 
 # The web engine refuses to run as root inside its sandbox.
