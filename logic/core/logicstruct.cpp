@@ -1,6 +1,7 @@
 #include "logicstruct.h"
 
 #include "zelhttpdata.h"
+#include "zelkepttexts.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -196,9 +197,14 @@ struct RecentTexts
 
     QCborValue raw[kSlots];
     QString text[kSlots];
+    bool offered[kSlots] = {}; // to the kept texts, once the text came again
     int next = 0;
     int hits = 0;
     int misses = 0;
+    // Whether a text that comes again is kept for the program's life. Not for
+    // a member whose texts change as time goes by (the time left), which
+    // would fill the store with texts no later reply has.
+    bool keepRepeated = true;
 
     // A member whose texts keep differing (ids, names, addresses) is not
     // looked up any more: the comparisons would cost without sharing anything.
@@ -214,11 +220,16 @@ struct RecentTexts
         for (int i = 0; i < kSlots; ++i) {
             if (raw[i] == held) {
                 ++hits;
+                if (keepRepeated && !offered[i]) {
+                    offered[i] = true;
+                    text[i] = ZELKeptTexts::keep(text[i]);
+                }
                 return text[i];
             }
         }
         ++misses;
         raw[next] = held;
+        offered[next] = false;
         text[next] = held.toString();
         const QString built = text[next];
         next = (next + 1) % kSlots;
@@ -272,7 +283,13 @@ device_node parseDeviceNode(const QJsonObject &obj)
 
 struct DeviceNodeReader::Texts
 {
-    std::vector<RecentTexts> byMember = std::vector<RecentTexts>(phoneMembers().size());
+    std::vector<RecentTexts> byMember = [] {
+        const std::vector<PhoneMember> &members = phoneMembers();
+        std::vector<RecentTexts> recent(members.size());
+        for (size_t i = 0; i < members.size(); ++i)
+            recent[i].keepRepeated = members[i].textField != &device_node::countDown;
+        return recent;
+    }();
 };
 
 DeviceNodeReader::DeviceNodeReader() : m_texts(new Texts) {}

@@ -119,8 +119,10 @@ ZELLOGIC_EXPORT device_node parseDeviceNode(const QJsonObject &obj);
 // account repeat most of their short texts (machine room, fee, spec, ROM,
 // status): the reader keeps the last few texts of each member and hands out
 // the string already built when the next phone repeats one, so a list of
-// thousands holds one shared string per distinct text. Use one reader per
-// reply, on one thread.
+// thousands holds one shared string per distinct text. A text that comes
+// again is handed out, from then on, as the program's kept copy (see
+// zelkepttexts.h), but for the time left, which changes with time. Use one
+// reader per reply, on one thread.
 class ZELLOGIC_EXPORT DeviceNodeReader
 {
 public:

@@ -3,6 +3,7 @@
 // group order, app counts, the Baidu session values, and records crossing
 // threads in queued signals under their registered names.
 #include "logicstruct.h"
+#include "zelkepttexts.h"
 #include "zelhttpdata.h"
 
 #include <QFile>
@@ -273,10 +274,20 @@ void TstLogicStruct::phoneListReaderReadsLikeTheParser()
     QCOMPARE(read[7].countDown, QString());
     QCOMPARE(read[10].countDown, QString(""));
     QCOMPARE(read[0].specName, QString::fromUtf8("caf\xc3\xa9"));
-    // A repeated text is one string, however far apart its phones are.
-    QCOMPARE(read.back().belongMachineRoom.constData(), read.front().belongMachineRoom.constData());
+    // A repeated text is one string from its second phone on, however far
+    // apart the phones are.
+    QCOMPARE(read.back().belongMachineRoom.constData(), read[1].belongMachineRoom.constData());
+    QCOMPARE(read.front().belongMachineRoom, read[1].belongMachineRoom);
     QCOMPARE(read[59].romType.constData(), read[5].romType.constData());
     QCOMPARE(read[59].romVersionName, QStringLiteral("V5"));
+    // Texts that come again are kept for the program's life; copies of them
+    // count no reference. The time left changes with time: shared, not kept.
+    QVERIFY(ZELKeptTexts::isKept(read.back().belongMachineRoom));
+    QVERIFY(ZELKeptTexts::isKept(read[59].romType));
+    QCOMPARE(read[2].countDown.constData(), read[1].countDown.constData());
+    QVERIFY(!ZELKeptTexts::isKept(read[1].countDown));
+    QVERIFY(!ZELKeptTexts::isKept(read[3].title));
+    QVERIFY(!ZELKeptTexts::isKept(parseDeviceNode(phones[59].toObject()).belongMachineRoom));
 }
 
 void TstLogicStruct::groupIsParsed_data()
