@@ -21,6 +21,9 @@
 // frame followed by a bare queued signal to the same sleeping view, timed
 // together and run as the frames are, over the same memcpy: what an ingest
 // with nothing but the copy and the wake would score on this machine.
+// "x_floor_copy" is the same run with the signal sent just after the timing
+// stops: the plain copy alone, so x_floor - x_floor_copy is what waking the
+// view costs right after a frame's copy.
 // Rows with view 0 have nothing connected (as the device grid, which polls
 // the pictures): the announcement reaches nobody. The one-pending-announcement
 // rule is checked throughout: the run fails if a second announcement was sent
@@ -231,7 +234,7 @@ void BM_FrameIngest(benchmark::State &state)
     // the frames were, in turn with an untimed plain copy. The copy leaves the
     // caches as a frame's copy does; the wake costs more after it than after
     // the pause alone (wake_us).
-    std::vector<double> floorNs;
+    std::vector<double> floorNs, floorCopyNs;
     // Two buffers of its own in turn, as cold as the control object's images.
     std::vector<quint32> floorTargets[2];
     if (viewConnected) {
@@ -239,11 +242,15 @@ void BM_FrameIngest(benchmark::State &state)
         floorTargets[1].assign(decoded.size(), 1u);
     }
     const int pinged = int(wakeNs.size()); // each handled before the next is sent
-    for (size_t i = 0; viewConnected && i < std::min<size_t>(ingestNs.size(), 1000) && !stalled; ++i) {
+    // Pairs of runs with the signal timed and pairs with it sent untimed, in
+    // turn, at least one pair of each.
+    const size_t floorRuns = 4 * ((std::min<size_t>(ingestNs.size(), 1000) + 1) / 2);
+    for (size_t i = 0; viewConnected && i < floorRuns && !stalled; ++i) {
         if (!settle([&view, pinged, i] { return view.pinged.load() == pinged + int(i); })) {
             stalled = true;
             break;
         }
+        const bool wakeTimed = i % 4 < 2;
         const auto copyAndWake = [&] {
             std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
             const auto start = Clock::now();
@@ -251,8 +258,12 @@ void BM_FrameIngest(benchmark::State &state)
             std::memcpy(target, sdkBuffer.data(), bytes);
             benchmark::DoNotOptimize(target);
             benchmark::ClobberMemory();
-            emit pinger.ping();
-            floorNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+            if (wakeTimed)
+                emit pinger.ping();
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            if (!wakeTimed)
+                emit pinger.ping();
+            (wakeTimed ? floorNs : floorCopyNs).push_back(ns);
         };
         const auto copy = [&] {
             std::memcpy(sdkBuffer.data(), decoded.data(), bytes);
@@ -293,6 +304,7 @@ void BM_FrameIngest(benchmark::State &state)
     if (viewConnected) {
         state.counters["x_memcpy_less_wake"] = (ingest - wake) / copy;
         state.counters["x_floor"] = median(floorNs) / copy;
+        state.counters["x_floor_copy"] = median(floorCopyNs) / copy;
     }
     state.SetLabel(landscape ? turnKernelName(width, height) : "copy");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
