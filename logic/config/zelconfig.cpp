@@ -159,10 +159,21 @@ void ZELConfig::initAutoLogin()
     const QString account = settings.value(kKeyAccount).toString();
     const qint64 id = settings.value(kKeyId).toLongLong();
     const QString openId = settings.value(kKeyOpenId).toString();
+    const zelplatform::TokenProtector protector(folder);
+    const QString stored = settings.value(kKeyToken).toString();
     QString token;
-    if (!zelplatform::TokenProtector(folder).unprotect(settings.value(kKeyToken).toString(), token)) {
+    if (!protector.unprotect(stored, token)) {
         qCWarning(lcZelConfig) << "the saved login token cannot be opened; a new login is needed";
         token.clear();
+    } else if (!token.isEmpty() && !zelplatform::TokenProtector::isProtected(stored)) {
+        // Saved in clear by an older version. A saved login is used again and
+        // again without being saved anew, so it is sealed here or it would
+        // stay readable in the file for good.
+        QString sealed;
+        if (protector.protect(token, sealed))
+            settings.setValue(kKeyToken, sealed);
+        else
+            qCWarning(lcZelConfig) << "the saved login token is stored in clear and cannot be protected";
     }
     ZELUserModel::Instance()->setAutoInfo(id, account, openId, token);
 }

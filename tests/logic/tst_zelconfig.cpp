@@ -64,6 +64,7 @@ private slots:
     void syncMainPhoneIsKept();
     void tokenIsNeverStoredInClear();
     void tokenRoundTripsThroughTheSavedLogin();
+    void tokenStoredInClearByHandStillReads_data();
     void tokenStoredInClearByHandStillReads();
     void unprotectableTokenIsNotWrittenAtAll();
     void tokenWhoseKeyIsLostAsksForANewLogin();
@@ -326,9 +327,23 @@ void TstZelConfig::tokenRoundTripsThroughTheSavedLogin()
     QVERIFY(user->isAutoLogin());
 }
 
+void TstZelConfig::tokenStoredInClearByHandStillReads_data()
+{
+    QTest::addColumn<bool>("keyCanBeMade");
+
+    QTest::newRow("sealed in the file at once") << true;
+    QTest::newRow("left as it was when no key can be made") << false;
+}
+
 void TstZelConfig::tokenStoredInClearByHandStillReads()
 {
+    QFETCH(bool, keyCanBeMade);
     QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n"));
+    if (!keyCanBeMade) {
+        // A folder where the key file belongs: no key can be read or made.
+        QVERIFY(QDir().mkpath(zelFile("token.key/blocked")));
+        QTest::ignoreMessage(QtWarningMsg, "the saved login token is stored in clear and cannot be protected");
+    }
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initAutoLogin();
@@ -338,6 +353,17 @@ void TstZelConfig::tokenStoredInClearByHandStillReads()
     QVERIFY(ZELUserModel::Instance()->isAutoLogin());
     QCOMPARE(config->getAppList(), QStringList());
     QVERIFY(QFileInfo::exists(zelFile("13800000000.ini")));
+
+    const QByteArray raw = readRaw(zelFile("xxx.ini"));
+    QCOMPARE(raw.contains("plain-token-77"), !keyCanBeMade);
+    QCOMPARE(storedValue(zelFile("xxx.ini"), "account").toString(), QStringLiteral("13800000000"));
+
+    // The next start reads the same login, whichever way it is stored now.
+    ZELUserModel::Instance()->clear();
+    if (!keyCanBeMade)
+        QTest::ignoreMessage(QtWarningMsg, "the saved login token is stored in clear and cannot be protected");
+    config->initAutoLogin();
+    QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QStringLiteral("plain-token-77"));
 }
 
 void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
