@@ -428,6 +428,13 @@ void TstZelConfig::accountFileNames_data()
     QTest::newRow("saved login name") << "xxx" << QString();
     QTest::newRow("saved login name, other case") << "XXX" << QString();
     QTest::newRow("service file name") << "config" << QString();
+    QTest::newRow("device name") << "nul" << QString();
+    QTest::newRow("device name, other case") << "Con" << QString();
+    QTest::newRow("device name with an extension") << "aux.a@b.c" << QString();
+    QTest::newRow("numbered device name") << "COM1" << QString();
+    QTest::newRow("numbered printer name") << "lpt9" << QString();
+    QTest::newRow("a device name inside") << "console.com1" << "console.com1.ini";
+    QTest::newRow("a port name with two digits") << "com10" << "com10.ini";
     QTest::newRow("chinese") << "用户" << QString();
     QTest::newRow("space") << "a b" << QString();
     QTest::newRow("very long") << QString(300, QLatin1Char('a')) << QString();
@@ -466,7 +473,7 @@ void TstZelConfig::accountFileNames()
 
 void TstZelConfig::distinctAccountsGetDistinctFiles()
 {
-    const QStringList accounts{"ab", "a/b", "a\\b", "../ab", "~616263", "a b", "xxx", "XXX", "config"};
+    const QStringList accounts{"ab", "a/b", "a\\b", "../ab", "~616263", "a b", "xxx", "XXX", "config", "nul", "NUL"};
     QSet<QString> files;
     for (const QString &account : accounts)
         files.insert(ZELConfig::accountFilePath(account).toLower());
