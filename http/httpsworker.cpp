@@ -71,6 +71,8 @@ void HttpsWorker::run()
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire 5 % early and fail a reply that came in time.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [this, &loop] {
         // The reply may have finished in the same pass of the loop: that is an answer, not a time-out.

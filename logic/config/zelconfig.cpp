@@ -67,6 +67,18 @@ void createEmptyIfAbsent(const QString &path)
     file.open(QIODevice::WriteOnly);
 }
 
+// Windows takes these names, with any extension, for devices, not files: the
+// settings of an account so named would be written to a device and be lost.
+bool isDeviceName(const QString &account)
+{
+    const QString base = account.section(QLatin1Char('.'), 0, 0).toUpper();
+    if (base == QLatin1String("CON") || base == QLatin1String("PRN") || base == QLatin1String("AUX")
+        || base == QLatin1String("NUL"))
+        return true;
+    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))
+        && base.at(3).isDigit();
+}
+
 // Accounts made only of these characters keep their name as the file name.
 bool isPlainAccount(const QString &account)
 {
@@ -79,6 +91,8 @@ bool isPlainAccount(const QString &account)
         if (!plain)
             return false;
     }
+    if (isDeviceName(account))
+        return false;
     // Names of the other settings files, also as a case-insensitive file system sees them.
     return account.compare(QLatin1String("xxx"), Qt::CaseInsensitive) != 0
         && account.compare(QLatin1String("config"), Qt::CaseInsensitive) != 0;
@@ -159,10 +173,21 @@ void ZELConfig::initAutoLogin()
     const QString account = settings.value(kKeyAccount).toString();
     const qint64 id = settings.value(kKeyId).toLongLong();
     const QString openId = settings.value(kKeyOpenId).toString();
+    const zelplatform::TokenProtector protector(folder);
+    const QString stored = settings.value(kKeyToken).toString();
     QString token;
-    if (!zelplatform::TokenProtector(folder).unprotect(settings.value(kKeyToken).toString(), token)) {
+    if (!protector.unprotect(stored, token)) {
         qCWarning(lcZelConfig) << "the saved login token cannot be opened; a new login is needed";
         token.clear();
+    } else if (!token.isEmpty() && !zelplatform::TokenProtector::isProtected(stored)) {
+        // Saved in clear by an older version. A saved login is used again and
+        // again without being saved anew, so it is sealed here or it would
+        // stay readable in the file for good.
+        QString sealed;
+        if (protector.protect(token, sealed))
+            settings.setValue(kKeyToken, sealed);
+        else
+            qCWarning(lcZelConfig) << "the saved login token is stored in clear and cannot be protected";
     }
     ZELUserModel::Instance()->setAutoInfo(id, account, openId, token);
 }

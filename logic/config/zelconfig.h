@@ -48,7 +48,7 @@ public:
     // The folder that holds every settings file ("<application data>/zel").
     static QString settingsFolder();
     // The per-account settings file of `account`. Accounts that are not plain
-    // names, or that would land on another settings file, are encoded.
+    // names, or that would land on another settings file or on a device, are encoded.
     static QString accountFilePath(const QString &account);
 
 private:

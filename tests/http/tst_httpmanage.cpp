@@ -101,6 +101,7 @@ private slots:
     void bodyArrivesAsBytesAndAsText();
     void trustedTestCaIsAccepted();
     void defaultTimeoutIsThirtySeconds();
+    void exchangeGetsItsWholeTime();
     void sixRequestsRunFiveAtATime();
     void everyListenerHearsEveryResult();
     void requestFromWorkerThreadWithItsOwnLoop();
@@ -273,6 +274,32 @@ void TstHttpManage::trustedTestCaIsAccepted()
 void TstHttpManage::defaultTimeoutIsThirtySeconds()
 {
     QCOMPARE(ZELHttpManage::instance()->timeoutMs(), 30000);
+}
+
+void TstHttpManage::exchangeGetsItsWholeTime()
+{
+    // A coarse timer may end the wait up to 5 % early, which would fail a
+    // reply that arrives within its time. Several rounds, since how early a
+    // coarse timer fires depends on the clock.
+    const int timeoutMs = 300;
+    ScopedTimeout timeout(timeoutMs);
+    m_plain.setReply("GET", "/whole-time", ScriptedReply::never());
+    for (int round = 0; round < 6; ++round) {
+        request_param p = makeParam(m_plain.url(QStringLiteral("/whole-time")));
+        p.owner = 4200 + round;
+        QElapsedTimer stopwatch;
+        qint64 tookMs = -1;
+        const QMetaObject::Connection seen =
+            connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, this, [&](const request_result &res) {
+                if (res.owner == p.owner)
+                    tookMs = stopwatch.elapsed();
+            });
+        stopwatch.start();
+        ZELHttpManage::instance()->request(p);
+        QTRY_VERIFY_WITH_TIMEOUT(tookMs >= 0, 10000);
+        disconnect(seen);
+        QVERIFY2(tookMs >= timeoutMs, qPrintable(QStringLiteral("round %1 ended after %2 ms").arg(round).arg(tookMs)));
+    }
 }
 
 void TstHttpManage::sixRequestsRunFiveAtATime()

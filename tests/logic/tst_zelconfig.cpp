@@ -64,6 +64,7 @@ private slots:
     void syncMainPhoneIsKept();
     void tokenIsNeverStoredInClear();
     void tokenRoundTripsThroughTheSavedLogin();
+    void tokenStoredInClearByHandStillReads_data();
     void tokenStoredInClearByHandStillReads();
     void unprotectableTokenIsNotWrittenAtAll();
     void tokenWhoseKeyIsLostAsksForANewLogin();
@@ -326,9 +327,23 @@ void TstZelConfig::tokenRoundTripsThroughTheSavedLogin()
     QVERIFY(user->isAutoLogin());
 }
 
+void TstZelConfig::tokenStoredInClearByHandStillReads_data()
+{
+    QTest::addColumn<bool>("keyCanBeMade");
+
+    QTest::newRow("sealed in the file at once") << true;
+    QTest::newRow("left as it was when no key can be made") << false;
+}
+
 void TstZelConfig::tokenStoredInClearByHandStillReads()
 {
+    QFETCH(bool, keyCanBeMade);
     QVERIFY(writeRaw(zelFile("xxx.ini"), "[General]\naccount=13800000000\nid=77\nopenId=o\nxxx=plain-token-77\n"));
+    if (!keyCanBeMade) {
+        // A folder where the key file belongs: no key can be read or made.
+        QVERIFY(QDir().mkpath(zelFile("token.key/blocked")));
+        QTest::ignoreMessage(QtWarningMsg, "the saved login token is stored in clear and cannot be protected");
+    }
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initAutoLogin();
@@ -338,6 +353,17 @@ void TstZelConfig::tokenStoredInClearByHandStillReads()
     QVERIFY(ZELUserModel::Instance()->isAutoLogin());
     QCOMPARE(config->getAppList(), QStringList());
     QVERIFY(QFileInfo::exists(zelFile("13800000000.ini")));
+
+    const QByteArray raw = readRaw(zelFile("xxx.ini"));
+    QCOMPARE(raw.contains("plain-token-77"), !keyCanBeMade);
+    QCOMPARE(storedValue(zelFile("xxx.ini"), "account").toString(), QStringLiteral("13800000000"));
+
+    // The next start reads the same login, whichever way it is stored now.
+    ZELUserModel::Instance()->clear();
+    if (!keyCanBeMade)
+        QTest::ignoreMessage(QtWarningMsg, "the saved login token is stored in clear and cannot be protected");
+    config->initAutoLogin();
+    QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QStringLiteral("plain-token-77"));
 }
 
 void TstZelConfig::unprotectableTokenIsNotWrittenAtAll()
@@ -402,6 +428,13 @@ void TstZelConfig::accountFileNames_data()
     QTest::newRow("saved login name") << "xxx" << QString();
     QTest::newRow("saved login name, other case") << "XXX" << QString();
     QTest::newRow("service file name") << "config" << QString();
+    QTest::newRow("device name") << "nul" << QString();
+    QTest::newRow("device name, other case") << "Con" << QString();
+    QTest::newRow("device name with an extension") << "aux.a@b.c" << QString();
+    QTest::newRow("numbered device name") << "COM1" << QString();
+    QTest::newRow("numbered printer name") << "lpt9" << QString();
+    QTest::newRow("a device name inside") << "console.com1" << "console.com1.ini";
+    QTest::newRow("a port name with two digits") << "com10" << "com10.ini";
     QTest::newRow("chinese") << "用户" << QString();
     QTest::newRow("space") << "a b" << QString();
     QTest::newRow("very long") << QString(300, QLatin1Char('a')) << QString();
@@ -440,7 +473,7 @@ void TstZelConfig::accountFileNames()
 
 void TstZelConfig::distinctAccountsGetDistinctFiles()
 {
-    const QStringList accounts{"ab", "a/b", "a\\b", "../ab", "~616263", "a b", "xxx", "XXX", "config"};
+    const QStringList accounts{"ab", "a/b", "a\\b", "../ab", "~616263", "a b", "xxx", "XXX", "config", "nul", "NUL"};
     QSet<QString> files;
     for (const QString &account : accounts)
         files.insert(ZELConfig::accountFilePath(account).toLower());
