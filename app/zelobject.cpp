@@ -53,8 +53,8 @@ ZELObject *ZELObject::instance()
 }
 
 ZELObject::ZELObject()
-    : m_logicGroup(new ZELLogicGroup)
 {
+    makeLogicGroup();
     initConnect();
     zelshell::setProgramExitHandler([this] { exitProgram(); });
 }
@@ -77,10 +77,15 @@ void ZELObject::initConnect()
 {
     connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigNeedRefreshRequest, this,
             &ZELObject::requestLists);
-    connect(m_logicGroup, &ZELLogicGroup::sigRefresh, this, &ZELObject::onRefresh);
-    connect(m_logicGroup, &ZELLogicGroup::sigInitDeviceFailed, this, &ZELObject::onInitDeviceFailed);
     connect(ZELDeviceModel::instance(), &ZELDeviceModel::sigCopyToClipBoard, this,
             [](QString text) { QApplication::clipboard()->setText(text); });
+}
+
+void ZELObject::makeLogicGroup()
+{
+    m_logicGroup = new ZELLogicGroup;
+    connect(m_logicGroup, &ZELLogicGroup::sigRefresh, this, &ZELObject::onRefresh);
+    connect(m_logicGroup, &ZELLogicGroup::sigInitDeviceFailed, this, &ZELObject::onInitDeviceFailed);
 }
 
 void ZELObject::requestLists()
@@ -141,6 +146,11 @@ void ZELObject::reLogin()
     if (m_mainWid)
         m_mainWid->hide();
     zelweb::clearWebSession();
+    // Lists still on their way belong to the login that ends here. Their
+    // caller goes, so none of them fills the models of the next login; what
+    // it handles until then is cleared with the models below.
+    m_logicGroup->deleteLater();
+    makeLogicGroup();
 
     // With the main window hidden, closing the login dialog closes the last
     // window; the program must run on until the login is decided.

@@ -61,6 +61,8 @@ private:
     ~ZELObject() override;
 
     void initConnect();
+    // A new caller for the lists, with the controller's handlers connected.
+    void makeLogicGroup();
     void requestLists();
     void onRefresh(bool ok);
     void onInitDeviceFailed();
