@@ -389,7 +389,7 @@ void ZELMainWid::sltCustomerService(const QString &strUrl)
         ZELToastWid::showToast(this, 2, tr("客服地址无效，请稍后重试"), 3);
     else if (!zelweb::openExternalUrl(url))
         // A good address that the desktop could not hand to a browser.
-        ZELToastWid::showToast(this, 2, tr("无法打开浏览器，请检查系统默认浏览器后重试"), 3);
+        ZELToastWid::showToast(this, 2, zelweb::noBrowserText(), 3);
 }
 
 void ZELMainWid::on_pushButton_upgrade_clicked()
