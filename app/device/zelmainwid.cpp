@@ -384,8 +384,12 @@ void ZELMainWid::sltCustomerService(const QString &strUrl)
         ZELToastWid::showToast(this, 2, tr("网络异常，请检查网络后重试"), 3);
         return;
     }
-    if (!zelweb::openExternalUrl(QUrl(strUrl, QUrl::TolerantMode)))
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    if (!zelweb::isWebAddress(url))
         ZELToastWid::showToast(this, 2, tr("客服地址无效，请稍后重试"), 3);
+    else if (!zelweb::openExternalUrl(url))
+        // A good address that the desktop could not hand to a browser.
+        ZELToastWid::showToast(this, 2, zelweb::noBrowserText(), 3);
 }
 
 void ZELMainWid::on_pushButton_upgrade_clicked()

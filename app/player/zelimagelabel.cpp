@@ -4,6 +4,7 @@
 #include "zelkeymap.h"
 
 #include <QCursor>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -255,11 +257,32 @@ void ZELImageLabel::sendKey(QKeyEvent *event, bool released)
     const int key = zelplatform::virtualKeyOf(*event);
     if (key == 0)
         return;
+    // A release whose press went elsewhere is not the phones': it would reach
+    // them as a stray key-up.
+    if (released && !heldKeys.contains(key))
+        return;
+    // A key held down auto-repeats as release and press pairs.
+    if (!released)
+        heldKeys.insert(key);
+    else if (!event->isAutoRepeat())
+        heldKeys.remove(key);
+    sendKey(key, released);
+}
+
+void ZELImageLabel::sendKey(int key, bool released)
+{
     ZELDeviceModel *model = ZELDeviceModel::instance();
     if (bMain)
         model->onKeyEvent(key, released, strCid, true);
     else
         model->onKeyEvent(key, released, strCid);
+}
+
+void ZELImageLabel::releaseKeys()
+{
+    const QSet<int> keys = std::exchange(heldKeys, {});
+    for (int key : keys)
+        sendKey(key, true);
 }
 
 void ZELImageLabel::keyPressEvent(QKeyEvent *event)
@@ -277,4 +300,12 @@ void ZELImageLabel::keyReleaseEvent(QKeyEvent *event)
     emit sigReleaseKey();
     sendKey(event, true);
     QWidget::keyReleaseEvent(event);
+}
+
+void ZELImageLabel::focusOutEvent(QFocusEvent *event)
+{
+    // The keys' releases go wherever the keyboard went (a menu, another
+    // window): the phones would keep them pressed.
+    releaseKeys();
+    QLabel::focusOutEvent(event);
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointF>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 class QMouseEvent;
@@ -72,12 +73,16 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateImageRect();
     // Sends one of the label's own touches; true when the event was one.
     bool sendTouch(QMouseEvent *event);
     void sendKey(QKeyEvent *event, bool released);
+    void sendKey(int key, bool released);
+    // Releases on the phones every key pressed here and not released yet.
+    void releaseKeys();
 
     QRect rectImage;
     bool bHortial = false;
@@ -86,6 +91,7 @@ private:
     bool bPress = false;
     bool bMain = false;
     QString strCid;
+    QSet<int> heldKeys; // virtual keys pressed here and not released yet
     Qt::GlobalColor colorFill = Qt::white;
     QColor colorBars;
 };

@@ -8,6 +8,7 @@
 #include "zelexternalurl.h"
 #include "zelprogramexit.h"
 #include "zelstylesheet.h"
+#include "zeltoastwid.h"
 #include "zelupgradesettings.h"
 
 #include <QDebug>
@@ -280,7 +281,11 @@ void CUpgradeWid::on_pushButton_install_clicked()
 
 void CUpgradeWid::on_pushButton_open_clicked()
 {
-    zelweb::openExternalUrl(zelupgrade::productSite());
+    // The popup stays as it is; only a site the desktop could not open is
+    // worth a word, or the click would seem to do nothing.
+    const QUrl site = zelupgrade::productSite();
+    if (zelweb::isWebAddress(site) && !zelweb::openExternalUrl(site))
+        ZELToastWid::showToast(this, 2, zelweb::noBrowserText(), 3);
 }
 
 void CUpgradeWid::on_pushButton_continue_clicked()

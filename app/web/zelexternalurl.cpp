@@ -1,5 +1,6 @@
 #include "zelexternalurl.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDebug>
 
@@ -19,6 +20,11 @@ bool openExternalUrl(const QUrl &url)
         return false;
     }
     return QDesktopServices::openUrl(url);
+}
+
+QString noBrowserText()
+{
+    return QCoreApplication::translate("zelweb", "无法打开浏览器，请检查系统默认浏览器后重试");
 }
 
 } // namespace zelweb

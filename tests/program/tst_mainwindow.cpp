@@ -23,8 +23,10 @@
 #include "zelprogramexit.h"
 #include "zelwebviewbase.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -436,11 +438,16 @@ void TstMainWindow::customerService_data()
     QTest::addColumn<bool>("fails");
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("web address") << "https://help.example.com/chat?id=1" << false << true << "";
-    QTest::newRow("request fails") << "https://help.example.com/" << true << false << "网络异常，请检查网络后重试";
-    QTest::newRow("empty address") << "" << false << false << "网络异常，请检查网络后重试";
-    QTest::newRow("local file") << "file:///etc/passwd" << false << false << "客服地址无效，请稍后重试";
-    QTest::newRow("other scheme") << "javascript:alert(1)" << false << false << "客服地址无效，请稍后重试";
+    QTest::addColumn<bool>("noBrowser");
+    QTest::newRow("web address") << "https://help.example.com/chat?id=1" << false << true << "" << false;
+    QTest::newRow("request fails") << "https://help.example.com/" << true << false << "网络异常，请检查网络后重试"
+                                   << false;
+    QTest::newRow("empty address") << "" << false << false << "网络异常，请检查网络后重试" << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false << false << "客服地址无效，请稍后重试" << false;
+    QTest::newRow("other scheme") << "javascript:alert(1)" << false << false << "客服地址无效，请稍后重试" << false;
+    // The address is good; the desktop has nothing to open it with.
+    QTest::newRow("no browser") << "https://help.example.com/" << false << false
+                                << "无法打开浏览器，请检查系统默认浏览器后重试" << true;
 }
 
 void TstMainWindow::customerService()
@@ -449,9 +456,17 @@ void TstMainWindow::customerService()
     QFETCH(bool, fails);
     QFETCH(bool, opened);
     QFETCH(QString, toast);
+    QFETCH(bool, noBrowser);
     m_env->service().setCustomerServiceUrl(address);
     if (fails)
         m_env->service().failPath(kServicePath, FakeService::Failure::ServerError);
+    // A handler the desktop cannot call: opening the address fails as it
+    // does where no browser is set up.
+    if (noBrowser)
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), m_urls.get(), "noSuchHandler");
+    const auto restore = qScopeGuard([this] {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), m_urls.get(), "open");
+    });
     QTest::mouseClick(child<QPushButton>("pushButton_service"), Qt::LeftButton);
     if (toast.isEmpty())
         QTRY_COMPARE(m_urls->opened.size(), 1);

@@ -63,6 +63,7 @@ private slots:
 
     void mainTileInputReachesEveryPhone_data();
     void mainTileInputReachesEveryPhone();
+    void mainTileKeysAreReleasedWhenTheKeyboardGoes();
     void followerLabelTouchesThatPhoneAlone();
     void tileMenuReachesOnePhone_data();
     void tileMenuReachesOnePhone();
@@ -289,6 +290,37 @@ void TstSyncPage::mainTileInputReachesEveryPhone()
         step.act();
         QCOMPARE(receivers(step.call), m_phones);
     }
+}
+
+void TstSyncPage::mainTileKeysAreReleasedWhenTheKeyboardGoes()
+{
+    startWith(3);
+    open();
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QString follower = m_phones.at(1);
+    connectPhone(follower);
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELImageLabel *label = m_page->mainTile()->videoLabel();
+    label->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), label);
+    clearCalls();
+
+    // A held on the main tile while a follower's menu opens: the menu takes
+    // the keyboard, and with it the release.
+    QTest::keyPress(label, Qt::Key_A);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(follower)->menuRect.center());
+    QVERIFY(grid->tileMenu()->isVisible());
+    QTest::keyRelease(grid->tileMenu(), Qt::Key_A);
+    grid->tileMenu()->hide();
+    for (const QString &cid : qAsConst(m_phones))
+        QCOMPARE(control(cid)->calls(), (QStringList{"key 1 65", "key 2 65"}));
+
+    // A release whose press went elsewhere is not the phones'.
+    label->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), label);
+    clearCalls();
+    QTest::keyRelease(label, Qt::Key_Return);
+    QVERIFY(receivers("key").isEmpty());
 }
 
 void TstSyncPage::followerLabelTouchesThatPhoneAlone()

@@ -17,6 +17,7 @@
 #include "zelprogramexit.h"
 #include "zelupgradesettings.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -289,6 +290,14 @@ void TstUpgradeWid::productSiteOpensAsOftenAsAsked()
     QTest::mouseClick(child<QPushButton>(w, "pushButton_open"), Qt::LeftButton);
     QCOMPARE(browser.opened.size(), 2);
     zelupgrade::setProductSite(QUrl(QStringLiteral("https://www.example.com/download")));
+    QVERIFY(testkit::toastTexts().isEmpty());
+
+    // Where the desktop cannot hand the site to a browser (a handler it
+    // cannot call fails as a missing browser does), the click says so.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "noSuchHandler");
+    QTest::mouseClick(child<QPushButton>(w, "pushButton_open"), Qt::LeftButton);
+    QTRY_COMPARE(testkit::toastTexts(), QStringList{"无法打开浏览器，请检查系统默认浏览器后重试"});
+    QCOMPARE(shownButtons(w), (QStringList{"open", "exit"}));
 }
 
 void TstUpgradeWid::verifiedInstallerStartsAndTheProgramEnds()
