@@ -134,7 +134,7 @@ void TstGroupList::initTestCase()
 {
     qRegisterMetaType<Qt::CheckState>();
     // As the shell does at start-up.
-    qApp->setStyleSheet(menuStyleSheet() + checkBoxStyleSheet() + scrollBarStyleSheet());
+    qApp->setStyleSheet(applicationStyleSheet());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     QVERIFY(m_env.start());
     m_model = ZELDeviceModel::instance();

@@ -1,7 +1,16 @@
 #include "screens.h"
 
+#include "zelstylesheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace testkit {
@@ -18,6 +27,77 @@ bool saveScreen(QWidget *w, const QString &name)
     if (!w)
         return false;
     return w->grab().save(QDir(screensDir()).filePath(name + QStringLiteral(".png")));
+}
+
+void useProgramStyle()
+{
+    qApp->setStyleSheet(applicationStyleSheet());
+}
+
+namespace {
+
+struct TextRoom
+{
+    QString text;
+    QRect room;
+};
+
+bool textRoom(QWidget *w, TextRoom &out)
+{
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return false;
+        const int inset = label->margin() + qMax(0, label->indent());
+        out = {label->text(), label->contentsRect().adjusted(inset, label->margin(), -inset, -label->margin())};
+        return true;
+    }
+    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        out = {box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box)};
+        return true;
+    }
+    if (auto *button = qobject_cast<QPushButton *>(w)) {
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+        out = {button->text(), button->contentsRect().adjusted(0, 0, -icon, 0)};
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList clippedTexts(QWidget *w)
+{
+    QStringList clipped;
+    if (!w)
+        return clipped;
+    QList<QWidget *> widgets = w->findChildren<QWidget *>();
+    widgets.prepend(w);
+    for (QWidget *child : qAsConst(widgets)) {
+        if (child != w && !child->isVisibleTo(w))
+            continue;
+        TextRoom found;
+        if (!textRoom(child, found) || found.text.isEmpty())
+            continue;
+        const QFontMetrics metrics = child->fontMetrics();
+        int wide = 0;
+        int tall = 0;
+        for (const QString &line : found.text.split(QLatin1Char('\n'))) {
+            wide = qMax(wide, metrics.horizontalAdvance(line));
+            tall += metrics.tightBoundingRect(line).height();
+        }
+        if (wide <= found.room.width() && tall <= found.room.height())
+            continue;
+        const QString name = child->objectName().isEmpty()
+            ? QString::fromLatin1(child->metaObject()->className()) : child->objectName();
+        clipped << QStringLiteral("%1 \"%2\": text %3x%4 in %5x%6")
+                       .arg(name, found.text).arg(wide).arg(tall)
+                       .arg(found.room.width()).arg(found.room.height());
+    }
+    return clipped;
 }
 
 } // namespace testkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,5 +14,16 @@ QString screensDir();
 
 // Saves w.grab() as "<screens folder>/<name>.png"; false when it could not.
 bool saveScreen(QWidget *w, const QString &name);
+
+// The program gives itself one application style sheet (menus, check boxes,
+// scroll bars) once its main window is up; a test of a screen met after that
+// point puts it on too, after it has set the scale.
+void useProgramStyle();
+
+// The visible labels, push buttons and check boxes under w (w included) whose
+// one-line text is wider or taller than the room they draw it in, each as
+// "<object name> \"<text>\": text WxH in WxH"; empty when every text fits.
+// Word-wrapped and rich-text labels are left out.
+QStringList clippedTexts(QWidget *w);
 
 } // namespace testkit

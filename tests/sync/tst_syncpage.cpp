@@ -108,6 +108,7 @@ void TstSyncPage::initTestCase()
     ZELLogicThreadPool::instance()->init();
     ZELConfig::instance()->initConfig();
     ZELConfig::instance()->initUserConfig(QStringLiteral("tester"));
+    testkit::useProgramStyle();
 }
 
 void TstSyncPage::init()
