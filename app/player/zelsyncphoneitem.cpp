@@ -7,6 +7,7 @@
 #include "zelphonecontrolbase.h"
 #include "zelsyncshadow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -86,6 +87,9 @@ void ZELSyncPhoneItem::initUi()
     widget_progress->raise();
     label_name->setTextFormat(Qt::PlainText);
     label_name->setAlignment(Qt::AlignCenter);
+    // The video decides the tile's width, not the name (showName).
+    label_name->setSizePolicy(QSizePolicy::Ignored, label_name->sizePolicy().verticalPolicy());
+    label_name->installEventFilter(this);
     setState(ItemConnecting);
 }
 
@@ -141,7 +145,8 @@ void ZELSyncPhoneItem::setDevice(const LogicStruct::device_node &device)
 
     setState(ItemConnecting);
     connectControl();
-    label_name->setText(device.title);
+    strTitle = device.title;
+    showName();
     labelImage->setCid(device.cid);
     labelImage->setMain(true);
     readCurrentState();
@@ -254,6 +259,30 @@ void ZELSyncPhoneItem::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     widget_progress->setFixedWidth(width() - 6);
     widget_progress->move(3, 3);
+}
+
+bool ZELSyncPhoneItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == label_name && event->type() == QEvent::Resize)
+        showName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ZELSyncPhoneItem::showName()
+{
+    // A name wider than the tile would widen the tile and with it the page's
+    // whole left column, which then jumps whenever another phone becomes the
+    // main one: a long name is shortened, and the full name is the tip.
+    // Before the layout has given the label its width the name stays whole.
+    if (!label_name->testAttribute(Qt::WA_Resized)) {
+        label_name->setText(strTitle);
+        label_name->setToolTip(QString());
+        return;
+    }
+    const QString shown =
+        label_name->fontMetrics().elidedText(strTitle, Qt::ElideRight, label_name->contentsRect().width());
+    label_name->setText(shown);
+    label_name->setToolTip(shown == strTitle ? QString() : strTitle);
 }
 
 void ZELSyncPhoneItem::paintEvent(QPaintEvent *)

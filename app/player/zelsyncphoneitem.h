@@ -46,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pushButton_retry_clicked();
@@ -65,6 +66,8 @@ private:
     // Asks the phone's stream what it already is: a stream that was running,
     // or had failed, before the tile looked sends no new notification.
     void readCurrentState();
+    // The name as wide as the tile allows; see showName in the source.
+    void showName();
 
     QWidget *widget_bg_zelSync = nullptr;
     QVBoxLayout *verticalLayout = nullptr;
@@ -78,6 +81,7 @@ private:
     ZELImageLabel *labelImage = nullptr;
     bool bHortial = false;
     QString strCid;
+    QString strTitle;
     bool bHasImage = false;
     bool bConnected = false;
     int nState = ItemConnecting;

@@ -75,6 +75,7 @@ private slots:
     void mainTileShowsAFailureThatCameBeforeIt();
     void mainTileSwitchDropsThePreviousPhone();
     void mainTileNameIsPlainText();
+    void longMainNameIsShortenedNotWidened();
     void pasteFromTheMainTile();
 
     void turningTheOrientation();
@@ -532,6 +533,35 @@ void TstSyncPage::mainTileNameIsPlainText()
     auto *name = item.findChild<QLabel *>("label_name");
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QCOMPARE(name->text(), markup);
+}
+
+void TstSyncPage::longMainNameIsShortenedNotWidened()
+{
+    startWith(2);
+    const QString title = QStringLiteral("华东一区办公室的云手机测试用机编号零零一号");
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first());
+    node.title = title;
+    ZELSyncPhoneItem item;
+    item.setDevice(node);
+    item.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&item));
+    auto *name = item.findChild<QLabel *>("label_name");
+    // The video decides the tile's width; the name is shortened to it.
+    QVERIFY(name->fontMetrics().horizontalAdvance(title) > item.videoLabel()->width());
+    QCOMPARE(item.width(), item.minimumSizeHint().width());
+    QVERIFY(item.minimumSizeHint().width() < name->fontMetrics().horizontalAdvance(title));
+    QTRY_VERIFY(name->text() != title);
+    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QCOMPARE(name->toolTip(), title);
+    QCOMPARE(testkit::clippedTexts(&item), QStringList());
+    QVERIFY(testkit::saveScreen(&item, QStringLiteral("sync_tile_long_name")));
+
+    // A name that fits is shown whole, without a tip.
+    LogicStruct::device_node other = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1));
+    other.title = QStringLiteral("云机-0002");
+    item.setDevice(other);
+    QCOMPARE(name->text(), other.title);
+    QCOMPARE(name->toolTip(), QString());
 }
 
 void TstSyncPage::pasteFromTheMainTile()
