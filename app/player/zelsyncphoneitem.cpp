@@ -2,12 +2,12 @@
 
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelelidedlabel.h"
 #include "zelimagelabel.h"
 #include "zelformparts.h"
 #include "zelphonecontrolbase.h"
 #include "zelsyncshadow.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -58,7 +58,7 @@ void ZELSyncPhoneItem::setupForm()
     horizontalLayout_3->addWidget(pushButton_retry);
     verticalLayout->addWidget(widget_progress);
 
-    label_name = ZELForm::child<QLabel>(widget_bg_zelSync, "label_name");
+    label_name = ZELForm::child<ZELElidedLabel>(widget_bg_zelSync, "label_name");
     label_name->setText(tr("TextLabel"));
     verticalLayout->addWidget(label_name);
 
@@ -87,9 +87,9 @@ void ZELSyncPhoneItem::initUi()
     widget_progress->raise();
     label_name->setTextFormat(Qt::PlainText);
     label_name->setAlignment(Qt::AlignCenter);
-    // The video decides the tile's width, not the name (showName).
+    // The video decides the tile's width: a long name is shortened, it does
+    // not widen the tile and with it the page's left column.
     label_name->setSizePolicy(QSizePolicy::Ignored, label_name->sizePolicy().verticalPolicy());
-    label_name->installEventFilter(this);
     setState(ItemConnecting);
 }
 
@@ -145,8 +145,7 @@ void ZELSyncPhoneItem::setDevice(const LogicStruct::device_node &device)
 
     setState(ItemConnecting);
     connectControl();
-    strTitle = device.title;
-    showName();
+    label_name->setText(device.title);
     labelImage->setCid(device.cid);
     labelImage->setMain(true);
     readCurrentState();
@@ -259,30 +258,6 @@ void ZELSyncPhoneItem::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     widget_progress->setFixedWidth(width() - 6);
     widget_progress->move(3, 3);
-}
-
-bool ZELSyncPhoneItem::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == label_name && event->type() == QEvent::Resize)
-        showName();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ZELSyncPhoneItem::showName()
-{
-    // A name wider than the tile would widen the tile and with it the page's
-    // whole left column, which then jumps whenever another phone becomes the
-    // main one: a long name is shortened, and the full name is the tip.
-    // Before the layout has given the label its width the name stays whole.
-    if (!label_name->testAttribute(Qt::WA_Resized)) {
-        label_name->setText(strTitle);
-        label_name->setToolTip(QString());
-        return;
-    }
-    const QString shown =
-        label_name->fontMetrics().elidedText(strTitle, Qt::ElideRight, label_name->contentsRect().width());
-    label_name->setText(shown);
-    label_name->setToolTip(shown == strTitle ? QString() : strTitle);
 }
 
 void ZELSyncPhoneItem::paintEvent(QPaintEvent *)

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ZELElidedLabel;
 class ZELImageLabel;
 
 class ZELSyncPhoneItem : public QWidget
@@ -46,7 +47,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pushButton_retry_clicked();
@@ -66,8 +66,6 @@ private:
     // Asks the phone's stream what it already is: a stream that was running,
     // or had failed, before the tile looked sends no new notification.
     void readCurrentState();
-    // The name as wide as the tile allows; see showName in the source.
-    void showName();
 
     QWidget *widget_bg_zelSync = nullptr;
     QVBoxLayout *verticalLayout = nullptr;
@@ -76,12 +74,11 @@ private:
     QPushButton *label_tipIcon = nullptr;
     QLabel *label_progress = nullptr;
     QPushButton *pushButton_retry = nullptr;
-    QLabel *label_name = nullptr;
+    ZELElidedLabel *label_name = nullptr;
 
     ZELImageLabel *labelImage = nullptr;
     bool bHortial = false;
     QString strCid;
-    QString strTitle;
     bool bHasImage = false;
     bool bConnected = false;
     int nState = ItemConnecting;

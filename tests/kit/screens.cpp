@@ -1,5 +1,6 @@
 #include "screens.h"
 
+#include "zelelidedlabel.h"
 #include "zelstylesheet.h"
 
 #include <QApplication>
@@ -44,6 +45,11 @@ struct TextRoom
 
 bool textRoom(QWidget *w, TextRoom &out)
 {
+    if (auto *name = qobject_cast<ZELElidedLabel *>(w)) {
+        // Shortens itself: what it draws must fit.
+        out = {name->shownText(), name->contentsRect()};
+        return true;
+    }
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->wordWrap() || label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))

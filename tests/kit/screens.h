@@ -23,7 +23,8 @@ void useProgramStyle();
 // The visible labels, push buttons and check boxes under w (w included) whose
 // one-line text is wider or taller than the room they draw it in, each as
 // "<object name> \"<text>\": text WxH in WxH"; empty when every text fits.
-// Word-wrapped and rich-text labels are left out.
+// Word-wrapped and rich-text labels are left out; a label that shortens its
+// text itself is checked with the text it draws.
 QStringList clippedTexts(QWidget *w);
 
 } // namespace testkit

@@ -12,6 +12,7 @@
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
+#include "zelelidedlabel.h"
 #include "zelgroupdevicemodel.h"
 #include "zelimagelabel.h"
 #include "zellogicthreadpool.h"
@@ -545,23 +546,22 @@ void TstSyncPage::longMainNameIsShortenedNotWidened()
     item.setDevice(node);
     item.show();
     QVERIFY(QTest::qWaitForWindowExposed(&item));
-    auto *name = item.findChild<QLabel *>("label_name");
-    // The video decides the tile's width; the name is shortened to it.
+    auto *name = item.findChild<ZELElidedLabel *>("label_name");
+    QVERIFY(name);
+    // The video decides the tile's width; the name is drawn shortened to it.
     QVERIFY(name->fontMetrics().horizontalAdvance(title) > item.videoLabel()->width());
-    QCOMPARE(item.width(), item.minimumSizeHint().width());
+    QVERIFY(item.sizeHint().width() < name->fontMetrics().horizontalAdvance(title));
     QVERIFY(item.minimumSizeHint().width() < name->fontMetrics().horizontalAdvance(title));
-    QTRY_VERIFY(name->text() != title);
-    QVERIFY(name->text().endsWith(QChar(0x2026)));
-    QCOMPARE(name->toolTip(), title);
+    QCOMPARE(name->text(), title);
+    QVERIFY(name->shownText().endsWith(QChar(0x2026)));
     QCOMPARE(testkit::clippedTexts(&item), QStringList());
     QVERIFY(testkit::saveScreen(&item, QStringLiteral("sync_tile_long_name")));
 
-    // A name that fits is shown whole, without a tip.
+    // A name that fits is drawn whole.
     LogicStruct::device_node other = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1));
     other.title = QStringLiteral("云机-0002");
     item.setDevice(other);
-    QCOMPARE(name->text(), other.title);
-    QCOMPARE(name->toolTip(), QString());
+    QCOMPARE(name->shownText(), other.title);
 }
 
 void TstSyncPage::pasteFromTheMainTile()
