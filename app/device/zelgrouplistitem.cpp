@@ -4,7 +4,7 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicgroup.h"

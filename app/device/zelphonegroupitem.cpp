@@ -4,7 +4,7 @@
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 

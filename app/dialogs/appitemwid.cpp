@@ -2,7 +2,7 @@
 
 #include "downloadimageworker.h"
 #include "zeldpitool.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelstylesheet.h"
 
 #include <QCoreApplication>

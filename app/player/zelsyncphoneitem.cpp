@@ -2,7 +2,7 @@
 
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelimagelabel.h"
 #include "zelformparts.h"
 #include "zelphonecontrolbase.h"

@@ -11,7 +11,7 @@
 #include "zelactiondata.h"
 #include "zeldevicelistwid.h"
 #include "zeldevicemodel.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelgroupdevicemodel.h"
 #include "zelgrouplistitem.h"
 #include "zelnewgroupwid.h"

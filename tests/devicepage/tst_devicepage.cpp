@@ -582,6 +582,13 @@ void TstDevicePage::screenWithThirtyPhones()
     QTest::qWait(1500); // one thumbnail pass of the grid
     testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_30_selected"));
     QCOMPARE(testkit::clippedTexts(m_fx.mainWindow()), QStringList());
+
+    // The long name as a search hit in the left column.
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QR00000001");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).contains(QStringLiteral("QR00000001")); }));
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_search"));
+    QCOMPARE(testkit::clippedTexts(m_fx.mainWindow()), QStringList());
 }
 
 void TstDevicePage::serchHintIsLighterThanTypedText()

@@ -1,6 +1,6 @@
 #include "screens.h"
 
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelstylesheet.h"
 
 #include <QApplication>
@@ -45,9 +45,13 @@ struct TextRoom
 
 bool textRoom(QWidget *w, TextRoom &out)
 {
+    // These shorten their text themselves: what they draw must fit.
     if (auto *name = qobject_cast<ZELElidedLabel *>(w)) {
-        // Shortens itself: what it draws must fit.
         out = {name->shownText(), name->contentsRect()};
+        return true;
+    }
+    if (auto *box = qobject_cast<ZELElidedCheckBox *>(w)) {
+        out = {box->shownText(), box->textRoom()};
         return true;
     }
     if (auto *label = qobject_cast<QLabel *>(w)) {

@@ -12,7 +12,7 @@
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
-#include "zelelidedlabel.h"
+#include "zelelidedtext.h"
 #include "zelgroupdevicemodel.h"
 #include "zelimagelabel.h"
 #include "zellogicthreadpool.h"
