@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QtTest>
 #include <QWidget>
 
 namespace testkit {
@@ -27,7 +28,11 @@ bool saveScreen(QWidget *w, const QString &name)
 {
     if (!w)
         return false;
-    return w->grab().save(QDir(screensDir()).filePath(name + QStringLiteral(".png")));
+    const bool saved = w->grab().save(QDir(screensDir()).filePath(name + QStringLiteral(".png")));
+    const QStringList clipped = clippedTexts(w);
+    const QString cut = QStringLiteral("texts cut in %1: %2").arg(name, clipped.join(QStringLiteral("; ")));
+    return QTest::qVerify(clipped.isEmpty(), "clippedTexts(w).isEmpty()", qPrintable(cut), __FILE__, __LINE__)
+        && saved;
 }
 
 void useProgramStyle()

@@ -13,6 +13,8 @@ namespace testkit {
 QString screensDir();
 
 // Saves w.grab() as "<screens folder>/<name>.png"; false when it could not.
+// Every picture is also a check that no text in it is cut: a clipped text
+// (clippedTexts below) fails the running test and makes the result false.
 bool saveScreen(QWidget *w, const QString &name);
 
 // The program gives itself one application style sheet (menus, check boxes,
