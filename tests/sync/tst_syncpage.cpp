@@ -46,6 +46,14 @@ void drain(QObject *control)
     QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
 }
 
+// The record of the phone cid under another name.
+LogicStruct::device_node renamed(const QString &cid, const QString &title)
+{
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
+    node.title = title;
+    return node;
+}
+
 } // namespace
 
 class TstSyncPage : public QObject
@@ -527,10 +535,8 @@ void TstSyncPage::mainTileNameIsPlainText()
 {
     startWith(2);
     const QString markup = QStringLiteral("<b>云机</b><img src=x>");
-    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first());
-    node.title = markup;
     ZELSyncPhoneItem item;
-    item.setDevice(node);
+    item.setDevice(renamed(m_phones.first(), markup));
     auto *name = item.findChild<QLabel *>("label_name");
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QCOMPARE(name->text(), markup);
@@ -540,10 +546,8 @@ void TstSyncPage::longMainNameIsShortenedNotWidened()
 {
     startWith(2);
     const QString title = QStringLiteral("华东一区办公室的云手机测试用机编号零零一号");
-    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first());
-    node.title = title;
     ZELSyncPhoneItem item;
-    item.setDevice(node);
+    item.setDevice(renamed(m_phones.first(), title));
     item.show();
     QVERIFY(QTest::qWaitForWindowExposed(&item));
     auto *name = item.findChild<ZELElidedLabel *>("label_name");
@@ -558,10 +562,8 @@ void TstSyncPage::longMainNameIsShortenedNotWidened()
     QVERIFY(testkit::saveScreen(&item, QStringLiteral("sync_tile_long_name")));
 
     // A name that fits is drawn whole.
-    LogicStruct::device_node other = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1));
-    other.title = QStringLiteral("云机-0002");
-    item.setDevice(other);
-    QCOMPARE(name->shownText(), other.title);
+    item.setDevice(renamed(m_phones.at(1), QStringLiteral("云机-0002")));
+    QCOMPARE(name->shownText(), QStringLiteral("云机-0002"));
 }
 
 void TstSyncPage::pasteFromTheMainTile()
