@@ -40,6 +40,7 @@ void TstLoginRefused::closingTheLoginDialogEndsTheProgram()
         // The picture shows the page the user meets, not the empty view
         // before it has loaded.
         ZEL_STEP(testkit::waitForBridge(testkit::findLoginDialog()->webView()));
+        QTest::qWait(1000); // the web view paints a moment after the page loaded
 #ifdef ZEL_RELOGIN
         testkit::saveScreen(testkit::findLoginDialog(), QStringLiteral("login_again"));
 #else
