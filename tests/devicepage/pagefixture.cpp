@@ -1,6 +1,6 @@
 #include "pagefixture.h"
-#include "screens.h"
 
+#include "screens.h"
 #include "skinresources.h"
 #include "widgetfinders.h"
 

@@ -1,6 +1,6 @@
 #include "dialogfixture.h"
-#include "screens.h"
 
+#include "screens.h"
 #include "skinresources.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"

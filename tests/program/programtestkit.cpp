@@ -1,8 +1,8 @@
 #include "programtestkit.h"
-#include "screens.h"
 
 #include "kscloudplay.h"
 #include "logicstruct.h"
+#include "screens.h"
 #include "swruntime.h"
 #include "zelapplication.h"
 #include "zelconfig.h"
