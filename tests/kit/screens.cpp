@@ -46,6 +46,7 @@ struct TextRoom
 {
     QString text;
     QRect room;
+    bool mnemonic = false; // "&&" shows as one "&", as on buttons and check boxes
 };
 
 bool textRoom(QWidget *w, TextRoom &out)
@@ -56,7 +57,7 @@ bool textRoom(QWidget *w, TextRoom &out)
         return true;
     }
     if (auto *box = qobject_cast<ZELElidedCheckBox *>(w)) {
-        out = {box->shownText(), box->textRoom()};
+        out = {box->shownText(), box->textRoom(), true};
         return true;
     }
     if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -71,12 +72,12 @@ bool textRoom(QWidget *w, TextRoom &out)
         QStyleOptionButton option;
         option.initFrom(box);
         option.text = box->text();
-        out = {box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box)};
+        out = {box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), true};
         return true;
     }
     if (auto *button = qobject_cast<QPushButton *>(w)) {
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
-        out = {button->text(), button->contentsRect().adjusted(0, 0, -icon, 0)};
+        out = {button->text(), button->contentsRect().adjusted(0, 0, -icon, 0), true};
         return true;
     }
     return false;
@@ -101,7 +102,8 @@ QStringList clippedTexts(QWidget *w)
         int wide = 0;
         int tall = 0;
         for (const QString &line : found.text.split(QLatin1Char('\n'))) {
-            wide = qMax(wide, metrics.horizontalAdvance(line));
+            wide = qMax(wide, found.mnemonic ? metrics.size(Qt::TextShowMnemonic, line).width()
+                                             : metrics.horizontalAdvance(line));
             tall += metrics.tightBoundingRect(line).height();
         }
         if (wide <= found.room.width() && tall <= found.room.height())
