@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QtTest>
 #include <QWidget>
 
@@ -73,6 +74,14 @@ bool textRoom(QWidget *w, TextRoom &out)
         option.initFrom(box);
         option.text = box->text();
         out = {box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), true};
+        return true;
+    }
+    if (auto *tool = qobject_cast<QToolButton *>(w)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return false;
+        // Beside the icon the text shares the width with it; under it, not.
+        const int icon = tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? tool->iconSize().width() : 0;
+        out = {tool->text(), tool->contentsRect().adjusted(0, 0, -icon, 0), true};
         return true;
     }
     if (auto *button = qobject_cast<QPushButton *>(w)) {

@@ -22,11 +22,11 @@ bool saveScreen(QWidget *w, const QString &name);
 // point puts it on too, after it has set the scale.
 void useProgramStyle();
 
-// The visible labels, push buttons and check boxes under w (w included) whose
-// one-line text is wider or taller than the room they draw it in, each as
-// "<object name> \"<text>\": text WxH in WxH"; empty when every text fits.
-// Word-wrapped and rich-text labels are left out; a label that shortens its
-// text itself is checked with the text it draws.
+// The visible labels, push and tool buttons and check boxes under w (w
+// included) whose one-line text is wider or taller than the room they draw it
+// in, each as "<object name> \"<text>\": text WxH in WxH"; empty when every
+// text fits. Word-wrapped and rich-text labels are left out; a widget that
+// shortens its text itself is checked with the text it draws.
 QStringList clippedTexts(QWidget *w);
 
 } // namespace testkit
