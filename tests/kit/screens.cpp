@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
@@ -74,6 +75,16 @@ bool textRoom(QWidget *w, TextRoom &out)
         option.initFrom(box);
         option.text = box->text();
         out = {box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), true};
+        return true;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        // The hint an empty field shows; a typed text scrolls.
+        if (!edit->text().isEmpty())
+            return false;
+        const QMargins margins = edit->textMargins();
+        const int frame = edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        out = {edit->placeholderText(),
+               edit->contentsRect().adjusted(margins.left(), margins.top(), -margins.right() - frame, -margins.bottom())};
         return true;
     }
     if (auto *tool = qobject_cast<QToolButton *>(w)) {
