@@ -70,7 +70,7 @@ int runApp(ZELApplication &app)
     if (ZELUserModel::Instance()->isAutoLogin() || controller->showLogin()) {
         controller->showMain();
         setMainWidget(controller->getMainWid());
-        app.setStyleSheet(menuStyleSheet() + checkBoxStyleSheet() + scrollBarStyleSheet());
+        app.setStyleSheet(applicationStyleSheet());
         result = app.exec();
     }
     unInitApp(app);

@@ -9,6 +9,7 @@
 #include "zeldevicemodel.h"
 #include "zeldevicelistwid.h"
 #include "zeldevicewidform.h"
+#include "zelelidedtext.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
@@ -251,7 +252,9 @@ void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &f
     clearSearchResult();
     ZELDeviceModel *model = ZELDeviceModel::instance();
     for (const LogicStruct::device_node &hit : found) {
-        auto *box = new QCheckBox(this);
+        // A long name is drawn shortened: it must not run under the column's
+        // edge and its buttons.
+        auto *box = new ZELElidedCheckBox(this);
         box->setProperty("groupid", hit.userDeviceGroupId);
         box->setProperty("cid", hit.cid);
         connect(box, &QCheckBox::clicked, this, &ZELDeviceWid::onSearchHitClicked);

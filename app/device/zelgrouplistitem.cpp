@@ -4,6 +4,7 @@
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelelidedtext.h"
 #include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicgroup.h"
@@ -67,7 +68,7 @@ void ZELGroupListItem::setupForm()
     pushButton_check = child<QCheckBox>(widget_group, "pushButton_check", horizontalLayout_3);
     widget_groupInfo = child<QWidget>(widget_group, "widget_groupInfo", horizontalLayout_3);
     horizontalLayout_info = box<QHBoxLayout>(widget_groupInfo, "horizontalLayout_info");
-    label_name = child<QLabel>(widget_groupInfo, "label_name", horizontalLayout_info);
+    label_name = child<ZELElidedLabel>(widget_groupInfo, "label_name", horizontalLayout_info);
     label_name->setText(tr("分组名称"));
     horizontalLayout_info->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pushButton_oper = child<QPushButton>(widget_groupInfo, "pushButton_oper", horizontalLayout_info);

@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
+class ZELElidedLabel;
 class ZELLogicGroup;
 
 class ZELPhoneGroupItem;
@@ -91,7 +92,7 @@ private:
     QCheckBox *pushButton_check = nullptr;
     QWidget *widget_groupInfo = nullptr;
     QHBoxLayout *horizontalLayout_info = nullptr;
-    QLabel *label_name = nullptr;
+    ZELElidedLabel *label_name = nullptr;
     QPushButton *pushButton_oper = nullptr;
     QLabel *label_cal = nullptr;
     QWidget *widget_item = nullptr;

@@ -4,6 +4,7 @@
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelelidedtext.h"
 #include "zelformparts.h"
 #include "zelgroupdevicemodel.h"
 
@@ -47,7 +48,7 @@ void ZELPhoneGroupItem::setupForm()
     widget_itemInfo = child<QWidget>(widget_bg, "widget_itemInfo", horizontalLayout_layout, 1);
     horizontalLayout_info = box<QHBoxLayout>(widget_itemInfo, "horizontalLayout_info");
     label_state = child<QLabel>(widget_itemInfo, "label_state", horizontalLayout_info);
-    label_name = child<QLabel>(widget_itemInfo, "label_name", horizontalLayout_info, 1);
+    label_name = child<ZELElidedLabel>(widget_itemInfo, "label_name", horizontalLayout_info, 1);
     label_name->setText(tr("云机名称"));
     pushButton_oper = child<QPushButton>(widget_itemInfo, "pushButton_oper", horizontalLayout_info);
     label_time = child<QLabel>(widget_itemInfo, "label_time", horizontalLayout_info);

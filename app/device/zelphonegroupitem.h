@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ZELElidedLabel;
 
 class ZELPhoneGroupItem : public ZELBaseWid
 {
@@ -54,7 +55,7 @@ private:
     QWidget *widget_itemInfo = nullptr;
     QHBoxLayout *horizontalLayout_info = nullptr;
     QLabel *label_state = nullptr;
-    QLabel *label_name = nullptr;
+    ZELElidedLabel *label_name = nullptr;
     QPushButton *pushButton_oper = nullptr;
     QLabel *label_time = nullptr;
 };

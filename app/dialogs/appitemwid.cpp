@@ -2,6 +2,7 @@
 
 #include "downloadimageworker.h"
 #include "zeldpitool.h"
+#include "zelelidedtext.h"
 #include "zelstylesheet.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,8 @@ void AppItemWid::initUi()
     inner->setContentsMargins(0, 0, 0, 0);
     m_icon = new QLabel(m_bg);
     m_icon->setObjectName(QStringLiteral("label_icon"));
-    m_title = new QLabel(m_bg);
+    // App names can be long: shortened, they leave the switch in view.
+    m_title = new ZELElidedLabel(m_bg);
     m_title->setObjectName(QStringLiteral("label_title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -15,6 +15,7 @@ class DownloadCanceller;
 class QLabel;
 class QPushButton;
 class QThreadPool;
+class ZELElidedLabel;
 
 class AppItemWid : public ZELBasePopContentWid
 {
@@ -60,7 +61,7 @@ private:
 
     QWidget *m_bg = nullptr;
     QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
+    ZELElidedLabel *m_title = nullptr;
     QPushButton *m_switch = nullptr;
     // Read by the icon download when its turn comes: a row that is gone by
     // then needs no icon.

@@ -2,6 +2,7 @@
 
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelelidedtext.h"
 #include "zelimagelabel.h"
 #include "zelformparts.h"
 #include "zelphonecontrolbase.h"
@@ -57,7 +58,7 @@ void ZELSyncPhoneItem::setupForm()
     horizontalLayout_3->addWidget(pushButton_retry);
     verticalLayout->addWidget(widget_progress);
 
-    label_name = ZELForm::child<QLabel>(widget_bg_zelSync, "label_name");
+    label_name = ZELForm::child<ZELElidedLabel>(widget_bg_zelSync, "label_name");
     label_name->setText(tr("TextLabel"));
     verticalLayout->addWidget(label_name);
 
@@ -86,6 +87,9 @@ void ZELSyncPhoneItem::initUi()
     widget_progress->raise();
     label_name->setTextFormat(Qt::PlainText);
     label_name->setAlignment(Qt::AlignCenter);
+    // The video decides the tile's width: a long name is shortened, it does
+    // not widen the tile and with it the page's left column.
+    label_name->setSizePolicy(QSizePolicy::Ignored, label_name->sizePolicy().verticalPolicy());
     setState(ItemConnecting);
 }
 

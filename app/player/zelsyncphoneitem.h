@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ZELElidedLabel;
 class ZELImageLabel;
 
 class ZELSyncPhoneItem : public QWidget
@@ -73,7 +74,7 @@ private:
     QPushButton *label_tipIcon = nullptr;
     QLabel *label_progress = nullptr;
     QPushButton *pushButton_retry = nullptr;
-    QLabel *label_name = nullptr;
+    ZELElidedLabel *label_name = nullptr;
 
     ZELImageLabel *labelImage = nullptr;
     bool bHortial = false;

@@ -109,3 +109,8 @@ QString scrollBarStyleSheet()
         "QScrollBar::add-line:vertical{background: rgb(229, 229, 229);}"
         "QScrollBar::sub-line:vertical{background: rgb(229, 229, 229);}");
 }
+
+QString applicationStyleSheet()
+{
+    return menuStyleSheet() + checkBoxStyleSheet() + scrollBarStyleSheet();
+}

@@ -26,3 +26,6 @@ QString menuStyleSheet();
 QString filledButtonStyleSheet(const QString &objectName, int fontSize, int padding);
 // The vertical scroll bar; it has no scaled sizes.
 QString scrollBarStyleSheet();
+// The application's own sheet: every menu, check box and vertical scroll bar
+// of the program looks alike.
+QString applicationStyleSheet();

@@ -11,6 +11,7 @@
 #include "zelactiondata.h"
 #include "zeldevicelistwid.h"
 #include "zeldevicemodel.h"
+#include "zelelidedtext.h"
 #include "zelgroupdevicemodel.h"
 #include "zelgrouplistitem.h"
 #include "zelnewgroupwid.h"
@@ -134,7 +135,7 @@ void TstGroupList::initTestCase()
 {
     qRegisterMetaType<Qt::CheckState>();
     // As the shell does at start-up.
-    qApp->setStyleSheet(menuStyleSheet() + checkBoxStyleSheet() + scrollBarStyleSheet());
+    qApp->setStyleSheet(applicationStyleSheet());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     QVERIFY(m_env.start());
     m_model = ZELDeviceModel::instance();
@@ -580,6 +581,13 @@ void TstGroupList::namesShowAsPlainText()
 
 void TstGroupList::groupListScreen()
 {
+    // Names as long as users make them: shortened in the rows, the list
+    // keeps its width and every row its counts.
+    const QString longPhone = QStringLiteral("华东一区办公室的云手机测试用机编号零零三");
+    const QString longGroup = QStringLiteral("一个名字起得特别长的分组用来看看列表");
+    m_env.fake.setPhoneValue("QRB0000003", "title", longPhone);
+    m_env.fake.addGroup(14, longGroup, 7);
+    QVERIFY(m_env.refresh());
     m_model->selectDeviceByGroup(5);
     m_model->selectDevice(1, "QRA0000002", true);
     expand(row(1));
@@ -592,6 +600,15 @@ void TstGroupList::groupListScreen()
     QEvent enter(QEvent::HoverEnter);
     QCoreApplication::sendEvent(info, &enter);
     QVERIFY(testkit::saveScreen(m_list.get(), "group_list"));
+    QCOMPARE(m_list->width(), 225);
+    QCOMPARE(testkit::clippedTexts(m_list.get()), QStringList());
+    auto *group = row(14)->findChild<ZELElidedLabel *>("label_name");
+    QCOMPARE(group->text(), longGroup);
+    QVERIFY(group->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(row(14)->findChild<QLabel *>("label_cal")->isVisible());
+    auto *phone = phoneRows(row(1)).at(2)->findChild<ZELElidedLabel *>("label_name");
+    QCOMPARE(phone->text(), longPhone);
+    QVERIFY(phone->shownText().endsWith(QChar(0x2026)));
 }
 
 QTEST_MAIN(TstGroupList)

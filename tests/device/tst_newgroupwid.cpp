@@ -87,6 +87,7 @@ void TstNewGroupWid::initTestCase()
 {
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     QVERIFY(m_env.start());
+    testkit::useProgramStyle();
 }
 
 void TstNewGroupWid::init()

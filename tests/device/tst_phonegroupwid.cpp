@@ -196,6 +196,7 @@ void TstPhoneGroupWid::initTestCase()
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + "/baiduyun").toLocal8Bit().constData());
     m_model = ZELDeviceModel::instance();
+    testkit::useProgramStyle();
 }
 
 void TstPhoneGroupWid::cleanupTestCase()

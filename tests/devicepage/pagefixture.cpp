@@ -1,5 +1,6 @@
 #include "pagefixture.h"
 
+#include "screens.h"
 #include "skinresources.h"
 #include "widgetfinders.h"
 
@@ -33,6 +34,7 @@ bool PageFixture::start()
         return false;
     KSCLOUD_ENV_Init("log");
     SWRuntime::getInstance()->init(2, (QDir::currentPath() + QStringLiteral("/baiduyun")).toLocal8Bit().constData());
+    testkit::useProgramStyle();
     return true;
 }
 

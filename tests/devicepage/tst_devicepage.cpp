@@ -569,6 +569,9 @@ void TstDevicePage::refreshAndColumnButtons()
 void TstDevicePage::screenWithThirtyPhones()
 {
     m_fx.env.fake.loadLargeAccount(3, 10);
+    // Long names as users give them: shortened, never cut or pushing others.
+    m_fx.env.fake.addGroup(77, "一个名字起得特别长的分组用来看看列表", 9);
+    m_fx.env.fake.setPhoneValue("QR00000001", "title", "华东一区办公室的云手机测试用机编号零零一");
     QVERIFY(m_fx.env.refresh());
     m_fx.click("checkBox_checkall");
     m_fx.click("pushButton_autoRefresh");
@@ -578,6 +581,14 @@ void TstDevicePage::screenWithThirtyPhones()
              qPrintable(connected->text()));
     QTest::qWait(1500); // one thumbnail pass of the grid
     testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_30_selected"));
+    QCOMPARE(testkit::clippedTexts(m_fx.mainWindow()), QStringList());
+
+    // The long name as a search hit in the left column.
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QR00000001");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).contains(QStringLiteral("QR00000001")); }));
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_search"));
+    QCOMPARE(testkit::clippedTexts(m_fx.mainWindow()), QStringList());
 }
 
 void TstDevicePage::serchHintIsLighterThanTypedText()

@@ -1,5 +1,6 @@
 #include "dialogfixture.h"
 
+#include "screens.h"
 #include "skinresources.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
@@ -35,6 +36,7 @@ bool DialogEnv::start()
     m_main->setStyleSheet(QStringLiteral("QWidget#mainWindow{background-color:#F0F2F5;}"));
     m_main->show();
     setMainWidget(m_main);
+    testkit::useProgramStyle();
     return true;
 }
 

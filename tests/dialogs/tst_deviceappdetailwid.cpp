@@ -46,6 +46,7 @@ private slots:
     void listStates_data();
     void listStates();
     void switchesSendTheWholeState();
+    void longAppNameKeepsTheSwitchInView();
     void aSecondClickWaitsForTheAnswer();
     void aRefusedSwitchGoesBack();
     void iconsComeFromTheirWebAddressesOnly();
@@ -205,6 +206,26 @@ void TstDeviceAppDetailWid::switchesSendTheWholeState()
         states << rowText(row);
     QCOMPARE(states, (QStringList{"应用A:com.a:0", "应用B:com.b:1", "应用C:com.c:0"}));
     testkit::saveScreen(m_env.mainWindow(), QStringLiteral("appdetail_list"));
+}
+
+void TstDeviceAppDetailWid::longAppNameKeepsTheSwitchInView()
+{
+    const QString name = QStringLiteral("一个名字特别特别长的应用程序，长到一行放不下它的全部名称还要再长一些才行，再加上一段说明文字");
+    m_env.fake().setApps(m_cid, QJsonArray{FakeService::makeApp(m_cid, QStringLiteral("com.long"), name, 1)});
+    ZELDeviceAppDetailWid *detail = open(m_cid);
+    const QList<AppItemWid *> list = rows(detail, 1);
+    QCOMPARE(list.size(), 1);
+    QTest::qWait(50);
+    testkit::saveScreen(m_env.mainWindow(), QStringLiteral("appdetail_long_name"));
+    // The switch stays inside the popup, where it can be clicked; the name
+    // gives way.
+    QPushButton *button = switchOf(list.first());
+    const QRect inPopup(button->mapTo(detail, QPoint(0, 0)), button->size());
+    QVERIFY2(detail->rect().contains(inPopup),
+             qPrintable(QStringLiteral("switch at %1,%2 in a popup %3 wide")
+                            .arg(inPopup.x()).arg(inPopup.y()).arg(detail->width())));
+    QCOMPARE(testkit::clippedTexts(detail), QStringList());
+    QCOMPARE(list.first()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), name);
 }
 
 void TstDeviceAppDetailWid::aSecondClickWaitsForTheAnswer()

@@ -131,6 +131,7 @@ void TstPhonePlayer::initTestCase()
     QVERIFY(m_env.start());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     QVERIFY(m_dir.isValid());
+    testkit::useProgramStyle();
 }
 
 void TstPhonePlayer::init()

@@ -78,6 +78,7 @@ void TstPlayerStandIn::initTestCase()
     QVERIFY(m_env.start());
     QVERIFY(testkit::linkResourcesInto(m_env.folder.workingDir()));
     sdktest::startRuntimes();
+    testkit::useProgramStyle();
 }
 
 void TstPlayerStandIn::cleanupTestCase()

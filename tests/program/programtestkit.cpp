@@ -2,6 +2,7 @@
 
 #include "kscloudplay.h"
 #include "logicstruct.h"
+#include "screens.h"
 #include "swruntime.h"
 #include "zelapplication.h"
 #include "zelconfig.h"
@@ -72,6 +73,7 @@ bool openMainWindow()
     ZELUserModel::Instance()->setLoginRst(ProgramEnvironment::loginResult());
     ZELObject::setShutdownPollMs(20);
     ZELObject::instance()->showMain();
+    testkit::useProgramStyle();
     QWidget *window = ZELObject::instance()->getMainWid();
     ZEL_STEP(qobject_cast<ZELMainWid *>(window));
     ZEL_STEP(QTest::qWaitForWindowExposed(window));

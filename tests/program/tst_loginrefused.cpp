@@ -37,7 +37,15 @@ void TstLoginRefused::closingTheLoginDialogEndsTheProgram()
     const auto closeDialog = [&] {
         ZEL_STEP_WAIT(testkit::findLoginDialog(), 15000);
         ZEL_STEP(!testkit::findMainWindow());
+        // The picture shows the page the user meets, not the empty view
+        // before it has loaded.
+        ZEL_STEP(testkit::waitForBridge(testkit::findLoginDialog()->webView()));
+        QTest::qWait(1000); // the web view paints a moment after the page loaded
+#ifdef ZEL_RELOGIN
+        testkit::saveScreen(testkit::findLoginDialog(), QStringLiteral("login_again"));
+#else
         testkit::saveScreen(testkit::findLoginDialog(), QStringLiteral("login_at_start"));
+#endif
         testkit::findLoginDialog()->findChild<QPushButton *>(QStringLiteral("pushButton_close"))->click();
         dialogClosed = true;
         return true;

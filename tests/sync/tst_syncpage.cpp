@@ -12,6 +12,7 @@
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
+#include "zelelidedtext.h"
 #include "zelgroupdevicemodel.h"
 #include "zelimagelabel.h"
 #include "zellogicthreadpool.h"
@@ -45,6 +46,14 @@ void drain(QObject *control)
     QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection);
 }
 
+// The record of the phone cid under another name.
+LogicStruct::device_node renamed(const QString &cid, const QString &title)
+{
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
+    node.title = title;
+    return node;
+}
+
 } // namespace
 
 class TstSyncPage : public QObject
@@ -76,6 +85,7 @@ private slots:
     void mainTileShowsAFailureThatCameBeforeIt();
     void mainTileSwitchDropsThePreviousPhone();
     void mainTileNameIsPlainText();
+    void longMainNameIsShortenedNotWidened();
     void pasteFromTheMainTile();
 
     void turningTheOrientation();
@@ -109,6 +119,7 @@ void TstSyncPage::initTestCase()
     ZELLogicThreadPool::instance()->init();
     ZELConfig::instance()->initConfig();
     ZELConfig::instance()->initUserConfig(QStringLiteral("tester"));
+    testkit::useProgramStyle();
 }
 
 void TstSyncPage::init()
@@ -556,13 +567,35 @@ void TstSyncPage::mainTileNameIsPlainText()
 {
     startWith(2);
     const QString markup = QStringLiteral("<b>云机</b><img src=x>");
-    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.first());
-    node.title = markup;
     ZELSyncPhoneItem item;
-    item.setDevice(node);
+    item.setDevice(renamed(m_phones.first(), markup));
     auto *name = item.findChild<QLabel *>("label_name");
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QCOMPARE(name->text(), markup);
+}
+
+void TstSyncPage::longMainNameIsShortenedNotWidened()
+{
+    startWith(2);
+    const QString title = QStringLiteral("华东一区办公室的云手机测试用机编号零零一号");
+    ZELSyncPhoneItem item;
+    item.setDevice(renamed(m_phones.first(), title));
+    item.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&item));
+    auto *name = item.findChild<ZELElidedLabel *>("label_name");
+    QVERIFY(name);
+    // The video decides the tile's width; the name is drawn shortened to it.
+    QVERIFY(name->fontMetrics().horizontalAdvance(title) > item.videoLabel()->width());
+    QVERIFY(item.sizeHint().width() < name->fontMetrics().horizontalAdvance(title));
+    QVERIFY(item.minimumSizeHint().width() < name->fontMetrics().horizontalAdvance(title));
+    QCOMPARE(name->text(), title);
+    QVERIFY(name->shownText().endsWith(QChar(0x2026)));
+    QCOMPARE(testkit::clippedTexts(&item), QStringList());
+    QVERIFY(testkit::saveScreen(&item, QStringLiteral("sync_tile_long_name")));
+
+    // A name that fits is drawn whole.
+    item.setDevice(renamed(m_phones.at(1), QStringLiteral("云机-0002")));
+    QCOMPARE(name->shownText(), QStringLiteral("云机-0002"));
 }
 
 void TstSyncPage::pasteFromTheMainTile()

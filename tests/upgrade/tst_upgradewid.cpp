@@ -114,6 +114,7 @@ void TstUpgradeWid::initTestCase()
     m_trust = std::make_unique<testkit::ScopedTrustedTestCa>();
     zelshell::setProgramExitHandler([this] { ++m_exitRequests; });
     zelupgrade::setProductSite(QUrl(QStringLiteral("https://www.example.com/download")));
+    testkit::useProgramStyle();
 }
 
 void TstUpgradeWid::init()

@@ -74,6 +74,7 @@ void TstNotices::initTestCase()
     QVERIFY(testkit::linkResourcesInto(m_folder.workingDir()));
     ZELConfig::instance()->initConfig();
     ZELConfig::instance()->initUserConfig(QStringLiteral("tester@example.com"));
+    testkit::useProgramStyle();
 }
 
 void TstNotices::init()
