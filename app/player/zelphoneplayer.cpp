@@ -273,11 +273,7 @@ void ZELPhonePlayer::initStyle()
     label_tipIcon->setStyleSheet(
         QStringLiteral("QPushButton#label_tipIcon{border-image:url(source/skin/toast/warning.png);}"
                        "QPushButton#label_tipIcon:checked{border-image:url(source/skin/toast/error.png);}"));
-    pushButton_retry->setStyleSheet(
-        QStringLiteral("QPushButton#pushButton_retry{background:transparent;border:none;font-size:%1px;color:%2;}"
-                       "QPushButton#pushButton_retry:hover{color:%3;}")
-            .arg(scaled(12))
-            .arg(colorByIndex(0), colorByIndex(1)));
+    pushButton_retry->setStyleSheet(textButtonStyleSheet(QStringLiteral("pushButton_retry"), 12));
     applyFrameLook(false);
 }
 

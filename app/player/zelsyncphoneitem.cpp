@@ -6,6 +6,7 @@
 #include "zelimagelabel.h"
 #include "zelformparts.h"
 #include "zelphonecontrolbase.h"
+#include "zelstylesheet.h"
 #include "zelsyncshadow.h"
 
 #include <QHBoxLayout>
@@ -114,7 +115,10 @@ void ZELSyncPhoneItem::initStyle()
                        "QPushButton#label_tipIcon{border-image:url(source/skin/toast/warning.png);}"
                        "QPushButton#label_tipIcon:checked{border-image:url(source/skin/toast/error.png);}")
             .arg(scaled(12)));
-    pushButton_retry->setStyleSheet(QStringLiteral("QPushButton#pushButton_retry{background:transparent;}"));
+    // A transparent background alone leaves the toolkit's frame, drawn dark
+    // over the notice bar with the text lost in it: the button reads as the
+    // player's does.
+    pushButton_retry->setStyleSheet(textButtonStyleSheet(QStringLiteral("pushButton_retry"), 12));
 }
 
 void ZELSyncPhoneItem::setDevice(const LogicStruct::device_node &device)

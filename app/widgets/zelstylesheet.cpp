@@ -77,6 +77,15 @@ QString checkBoxStyleSheet()
     return checkBoxIndicatorStyleSheet() + QStringLiteral("QCheckBox{font-size:%1px;}").arg(scaled(14));
 }
 
+QString textButtonStyleSheet(const QString &objectName, int fontSize)
+{
+    return QStringLiteral("QPushButton#%1{background:transparent;border:none;font-size:%2px;color:%3;}"
+                          "QPushButton#%1:hover{color:%4;}")
+        .arg(objectName)
+        .arg(scaled(fontSize))
+        .arg(colorByIndex(0), colorByIndex(1));
+}
+
 QString filledButtonStyleSheet(const QString &objectName, int fontSize, int padding)
 {
     const QString white = QStringLiteral("#FFFFFF");

@@ -24,6 +24,9 @@ QString menuStyleSheet();
 // The filled primary-blue button named objectName, with its hover look;
 // fontSize and horizontal padding in design pixels.
 QString filledButtonStyleSheet(const QString &objectName, int fontSize, int padding);
+// The borderless blue text button named objectName (a notice bar's "重试"),
+// with its hover colour; fontSize in design pixels.
+QString textButtonStyleSheet(const QString &objectName, int fontSize);
 // The vertical scroll bar; it has no scaled sizes.
 QString scrollBarStyleSheet();
 // The application's own sheet: every menu, check box and vertical scroll bar

@@ -498,6 +498,18 @@ void TstSyncPage::mainTileFailureAndRetry()
     QCOMPARE(main->findChild<QLabel *>("label_progress")->text(), QStringLiteral("连接失败"));
     QVERIFY(retry->isVisible());
     QCOMPARE(retry->text(), QStringLiteral("重试"));
+    QVERIFY(testkit::saveScreen(main, QStringLiteral("sync_tile_failed")));
+    // Readable: blue text on the notice bar, not a dark box.
+    const QImage look = main->grab(QRect(retry->mapTo(main, QPoint(0, 0)), retry->size())).toImage();
+    int dark = 0, blue = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) {
+            const QColor c = look.pixelColor(x, y);
+            dark += c.lightness() < 60;
+            blue += c.blue() > 180 && c.red() < 150;
+        }
+    QVERIFY2(dark < look.width() * look.height() / 10, qPrintable(QString::number(dark)));
+    QVERIFY(blue > 0);
 
     clearCalls();
     QTest::mouseClick(retry, Qt::LeftButton);
