@@ -141,14 +141,21 @@ void ZELPhoneControlItemBaiDu::createPlayerListen()
     const quint64 stream = m_stream.load();
     // Each event reaches the adapter only while its stream is the current one.
     const auto current = [this, stream] { return stream == m_stream.load(); };
-    connect(m_listener, &BaiDuPlayerListener::sigConnected, this, [this, current] {
+    // A start on another thread (a player opening) may replace the stream
+    // between that check and the handling: the events that change the
+    // connection are checked under the adapter lock, or the report of the
+    // stream just replaced would end or misstate the new one.
+    const auto currentLocked = [this, current](const auto &handle) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (current())
-            onConnected();
-    });
-    connect(m_listener, &BaiDuPlayerListener::sigDisConnected, this, [this, current](int err, const QString &msg) {
-        if (current())
-            onDisconnected(err, msg);
-    });
+            handle();
+    };
+    connect(m_listener, &BaiDuPlayerListener::sigConnected, this,
+            [this, currentLocked] { currentLocked([this] { onConnected(); }); });
+    connect(m_listener, &BaiDuPlayerListener::sigDisConnected, this,
+            [this, currentLocked](int err, const QString &msg) {
+                currentLocked([this, err, &msg] { onDisconnected(err, msg); });
+            });
     connect(m_listener, &BaiDuPlayerListener::sigCopyFromRemote, this, [this, current](const QString &text) {
         if (current())
             onCopyFromRemote(text);
@@ -174,10 +181,8 @@ void ZELPhoneControlItemBaiDu::createPlayerListen()
         if (current())
             onVideoSizeChanged(width, height);
     });
-    connect(m_listener, &BaiDuPlayerListener::sigReconnecting, this, [this, current](int n) {
-        if (current())
-            onReconnecting(n);
-    });
+    connect(m_listener, &BaiDuPlayerListener::sigReconnecting, this,
+            [this, currentLocked](int n) { currentLocked([this, n] { onReconnecting(n); }); });
 }
 
 void ZELPhoneControlItemBaiDu::stop()

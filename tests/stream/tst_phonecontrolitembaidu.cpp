@@ -104,6 +104,7 @@ private slots:
     void zoomResizesThumbnailsButNotThePlayer();
     void stopReleasesOnADestroyThread();
     void stopChangesNothingBeforeItHasTheAdapterLock();
+    void lossOfAReplacedStreamLeavesTheNewOneRunning();
 
 private:
     ZELPhoneControlItemBaiDu *make(qint64 id);
@@ -576,6 +577,35 @@ void TstPhoneControlItemBaiDu::stopChangesNothingBeforeItHasTheAdapterLock()
     const QString failure = stopWaitsForTheLock(control, control->adapterLock());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(waitAllClear());
+}
+
+void TstPhoneControlItemBaiDu::lossOfAReplacedStreamLeavesTheNewOneRunning()
+{
+    // A thumbnail stream drops just as a player opens on the GUI thread: the
+    // report of the drop is already on its way in the adapter's thread, and
+    // waits there for the adapter lock that the start holds.
+    auto *control = new Holdable<ZELPhoneControlItemBaiDu>(nullptr, 93, 3, QStringLiteral("BD-93"),
+                                                           QLatin1String(kAccount));
+    m_controls << control;
+    ControlLog log(control);
+    runInItsThread(control, &ZELPhoneControlItemBaiDu::startAutoRefreshInThread);
+    QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
+    {
+        std::lock_guard<std::recursive_mutex> hold(control->adapterLock());
+        QCOMPARE(standin::trigger(padOf(93), ScriptEvent::disconnect(QStringLiteral("5"))), 1);
+        // Long enough for the adapter's thread to take the report up.
+        QThread::msleep(300);
+        control->startPlay();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("sigConnected")) == 2 ||
+                                 log.count(QStringLiteral("sigConnectFailed")) > 0,
+                             kWaitMs);
+    QTest::qWait(300);
+    QCOMPARE(log.count(QStringLiteral("sigConnectFailed")), 0);
+    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(int(control->getConnectState()), int(ZELPhoneControlBase::StateConnected));
+    // The dropped stream went to a destroyer; the player's runs on.
+    QTRY_COMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControlItemBaiDu)
