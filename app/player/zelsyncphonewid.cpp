@@ -238,6 +238,11 @@ QImage ZELSyncPhoneWid::fitToTile(const QImage &image, const QSize &tileSize)
 
 void ZELSyncPhoneWid::refreshItems()
 {
+    // While the last pass still waits for the GUI thread, no other is made:
+    // a busy GUI thread would otherwise find a pass a second piled up for it,
+    // each with a picture for every follower.
+    if (m_passesStarted.load() != m_lastAppliedPass.load())
+        return;
     const int pass = ++m_passesStarted;
     QStringList ids;
     {

@@ -93,7 +93,7 @@ public:
     // Passes are numbered as they start; the number of the last one whose
     // results reached the tiles.
     int passesStarted() const { return m_passesStarted.load(); }
-    int lastAppliedPass() const { return m_lastAppliedPass; }
+    int lastAppliedPass() const { return m_lastAppliedPass.load(); }
 
 signals:
     void sigChangeToMain(QString cid);
@@ -151,12 +151,12 @@ private:
     int nFontSize = 14;
     QMenu *m_menu = nullptr;
     updateImgThread *m_worker = nullptr;
-    int m_lastAppliedPass = 0;
 
     // Shared with the worker.
     QMutex m_idsMutex;
     QStringList m_workerIds;                  // under m_idsMutex
     std::atomic<int> m_passesStarted{0};
+    std::atomic<int> m_lastAppliedPass{0}; // written on the GUI thread
     std::atomic<int> m_tileWidth{0};
     std::atomic<int> m_tileHeight{0};
     QHash<QString, FittedImage> m_fitted;     // the worker's alone

@@ -93,6 +93,7 @@ private slots:
     void followerBecomesMainPhone();
     void exitStopsSyncBeforeReporting();
     void closingDoesNotWaitForTheSleep();
+    void passesDoNotPileUpBehindABusyGuiThread();
     void screens();
 
 private:
@@ -767,6 +768,21 @@ void TstSyncPage::closingDoesNotWaitForTheSleep()
     delete m_page;
     m_page = nullptr;
     QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TstSyncPage::passesDoNotPileUpBehindABusyGuiThread()
+{
+    startWith(4);
+    open();
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    grid->setRefreshIntervalMs(5);
+    QVERIFY(synctest::waitForPasses(m_page));
+    // The GUI thread is held up for many of the worker's intervals.
+    QThread::msleep(300);
+    const int waiting = grid->passesStarted() - grid->lastAppliedPass();
+    QVERIFY2(waiting <= 1, qPrintable(QString::number(waiting)));
+    // Once it is free again the tiles follow as before.
+    QVERIFY(synctest::waitForPasses(m_page, 2));
 }
 
 void TstSyncPage::screens()
