@@ -270,6 +270,27 @@ void ZELBasePopupWid::keyPressEvent(QKeyEvent *event)
     ZELBaseWid::keyPressEvent(event);
 }
 
+// Tab, and a focused control that turns disabled (a switch waiting for its
+// answer), pass the keyboard on along the window's focus chain, which runs
+// through the controls under the overlay too. The frame keeps it among its
+// own controls, and holds it itself when none of them can take it.
+bool ZELBasePopupWid::focusNextPrevChild(bool next)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!start || (start != this && !isAncestorOf(start)))
+        start = this;
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    if (!start->isEnabled() || !start->isVisible())
+        setFocus(Qt::PopupFocusReason);
+    return true;
+}
+
 void ZELBasePopupWid::onCloseClicked()
 {
     if (auto *popContent = qobject_cast<ZELBasePopContentWid *>(m_content.data())) {
