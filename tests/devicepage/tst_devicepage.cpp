@@ -487,9 +487,11 @@ void TstDevicePage::emptiedSearchReturnsToTheGroups()
     m_fx.click("pushButton_serch"); // nothing to search for
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
 
+    // Enter in the field searches as the button does.
     QTest::keyClicks(field, "QRB");
-    m_fx.click("pushButton_serch");
+    QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).size() == 4; }));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_device"));
     field->clear(); // what the clear button does
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
     QVERIFY(hitTexts(m_fx.page()).isEmpty());
