@@ -394,6 +394,12 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
         if (call.startsWith(QLatin1String("ratio")))
             ratios << call;
     QCOMPARE(ratios, applied);
+    // Enter keeps the value without making it one of the preset zooms.
+    auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("30"));
     model->cancelSelect();
 }
 
