@@ -340,6 +340,9 @@ void ZELGroupListItem::on_pushButton_oper_clicked()
             if (!widget_groupInfo->rect().contains(widget_groupInfo->mapFromGlobal(QCursor::pos()))) {
                 pushButton_oper->hide();
                 label_cal->show();
+                // Nor does its hover background go by itself.
+                widget_groupInfo->setAttribute(Qt::WA_UnderMouse, false);
+                widget_groupInfo->update();
             }
         });
         m_menu->setFixedWidth(int(widest * 1.5 + 2.0 * scaled(4) + 2.0 * scaled(2)));

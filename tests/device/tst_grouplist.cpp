@@ -329,6 +329,7 @@ void TstGroupList::counterReturnsWhenTheMenuClosesElsewhere()
     auto *cal = row(5)->findChild<QLabel *>("label_cal");
     QEvent enter(QEvent::HoverEnter);
     QCoreApplication::sendEvent(info, &enter);
+    info->setAttribute(Qt::WA_UnderMouse); // what the pointer's entering sets
     QMenu *menu = openMenu(row(5));
     QVERIFY(menu && menu->isVisible());
 
@@ -337,6 +338,7 @@ void TstGroupList::counterReturnsWhenTheMenuClosesElsewhere()
     menu->hide();
     QVERIFY(!oper->isVisibleTo(row(5)));
     QVERIFY(cal->isVisibleTo(row(5)));
+    QVERIFY(!info->underMouse()); // no hover background left behind
 
     // Closed with the pointer back on the header, the button stays for it.
     QCoreApplication::sendEvent(info, &enter);
