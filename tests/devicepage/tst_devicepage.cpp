@@ -400,6 +400,17 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
     QCOMPARE(field->text(), shown);
     QCOMPARE(combo->count(), 6);
     QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("30"));
+    // Leaving the field shows the zoom the cards have, and applies nothing more.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(combo, &leave); // the combo holds the focus for its field
+    const int inForce = m_fx.child<ZELPhoneGroupWid>("widget_devices")->zoom();
+    QCOMPARE(field->text(), QString::number(inForce));
+    if (!applied.isEmpty())
+        QCOMPARE(QStringLiteral("ratio %1").arg(inForce / 100.0), applied.last());
+    int ratioCalls = 0;
+    for (const QString &call : control->calls())
+        ratioCalls += call.startsWith(QLatin1String("ratio")) ? 1 : 0;
+    QCOMPARE(ratioCalls, applied.size());
     model->cancelSelect();
 }
 
