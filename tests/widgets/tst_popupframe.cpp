@@ -261,6 +261,7 @@ void TstPopupFrame::keyboardStaysInThePopup()
 
     auto *content = new StandInContent;
     auto *upload = new QPushButton(QStringLiteral("上传/安装"), content);
+    QSignalSpy pressedBehind(behind, &QPushButton::clicked);
     auto *reboot = new QPushButton(QStringLiteral("重启"), content);
     content->layout()->addWidget(upload);
     content->layout()->addWidget(reboot);
@@ -283,11 +284,13 @@ void TstPopupFrame::keyboardStaysInThePopup()
     QVERIFY(QApplication::focusWidget() != behind);
 
     // A focused button that turns disabled while its request runs leaves the
-    // keyboard in the popup, so Escape still closes it.
+    // keyboard with the popup itself: Space works nothing, Escape still closes.
     reboot->setFocus();
-    upload->setEnabled(false);
     reboot->setEnabled(false);
-    QVERIFY(insideFrame());
+    QCOMPARE(QApplication::focusWidget(), frame.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(pressedBehind.count(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(frame.isNull());
 }
