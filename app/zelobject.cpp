@@ -215,8 +215,11 @@ void ZELObject::sltFunction(int action, QString strData)
         exitProgram();
         break;
     case ActionMinimize:
+        // The maximised state stays with the minimised one: dropped, the
+        // window would come back at its normal size still laid out as
+        // maximised (no shadow border, the restore button shown).
         if (m_mainWid)
-            m_mainWid->setWindowState(Qt::WindowMinimized);
+            m_mainWid->showMinimized();
         break;
     case ActionRestore:
         if (m_mainWid)

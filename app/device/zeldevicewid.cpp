@@ -8,6 +8,7 @@
 #include "zeldevicewidform.h"
 #include "zeldpitool.h"
 #include "zelflowlayout.h"
+#include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
 #include "zelstylesheet.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -60,6 +62,7 @@ ZELDeviceWid::ZELDeviceWid(QWidget *parent)
     initConnect();
 
     ui->widget_mid->installEventFilter(this);
+    ui->comboBox_ratio->installEventFilter(this);
     on_pushButton_expand_clicked();
     on_pushButton_autoRefresh_clicked();
     ui->widget_connectInfo->hide();
@@ -98,6 +101,8 @@ void ZELDeviceWid::initUi()
     ratioList->window()->setWindowFlags(ratioList->window()->windowFlags() | Qt::NoDropShadowWindowHint);
     ui->comboBox_ratio->addItems({QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("60"),
                                   QStringLiteral("50"), QStringLiteral("40"), QStringLiteral("30")});
+    // A typed zoom applies as it is typed; Enter must not add it to the presets.
+    ui->comboBox_ratio->setInsertPolicy(QComboBox::NoInsert);
 
     // The flow layout becomes the tool bar's layout; it wraps the buttons onto
     // further rows when the column is narrow.
@@ -290,6 +295,15 @@ bool ZELDeviceWid::eventFilter(QObject *watched, QEvent *event)
         painter.drawLine(QPointF(x, 0), QPointF(x, top - 2));
         painter.drawLine(QPointF(x, bottom + 2), QPointF(x, mid->height()));
         return true;
+    }
+    if (watched == ui->comboBox_ratio && event->type() == QEvent::FocusOut) {
+        // A zoom left unfinished (emptied, or one digit) applied nothing: the
+        // field shows again the zoom the cards have.
+        const QString inForce = QString::number(ui->widget_devices->zoom());
+        if (ui->comboBox_ratio->currentText() != inForce) {
+            const QSignalBlocker quiet(ui->comboBox_ratio);
+            ui->comboBox_ratio->setEditText(inForce);
+        }
     }
     return ZELBaseWid::eventFilter(watched, event);
 }

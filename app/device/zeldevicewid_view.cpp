@@ -59,6 +59,7 @@ void ZELDeviceWid::initConnect()
     connect(model, &ZELDeviceModel::sigOperateChanged, this, &ZELDeviceWid::updateOperateCount);
     connect(model, &ZELDeviceModel::sigConnectedChanged, this, &ZELDeviceWid::updateConnectInfo);
     connect(ui->lineEdit_serch, &QLineEdit::textChanged, this, &ZELDeviceWid::onSerchTextChanged);
+    connect(ui->lineEdit_serch, &QLineEdit::returnPressed, this, &ZELDeviceWid::on_pushButton_serch_clicked);
     connect(m_pLogicDevice, &ZELLogicDevice::sigSerch, this, &ZELDeviceWid::onSerchResult);
     connect(m_pLogicDevice, &ZELLogicDevice::sigBatchOperate, this, &ZELDeviceWid::onBatchOperateResult);
     connect(m_pLogicDevice, &ZELLogicDevice::sigOpenRoot, this,

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCursor>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -333,6 +334,17 @@ void ZELGroupListItem::on_pushButton_oper_clicked()
             addEntry(tr("删除分组"), kMenuDelete);
         }
         connect(m_menu, &QMenu::triggered, this, &ZELGroupListItem::onMenuTriggered);
+        // The menu takes the mouse, so the header never hears it leave: once
+        // the menu is gone and the pointer is elsewhere the counter is back.
+        connect(m_menu, &QMenu::aboutToHide, this, [this] {
+            if (!widget_groupInfo->rect().contains(widget_groupInfo->mapFromGlobal(QCursor::pos()))) {
+                pushButton_oper->hide();
+                label_cal->show();
+                // Nor does its hover background go by itself.
+                widget_groupInfo->setAttribute(Qt::WA_UnderMouse, false);
+                widget_groupInfo->update();
+            }
+        });
         m_menu->setFixedWidth(int(widest * 1.5 + 2.0 * scaled(4) + 2.0 * scaled(2)));
     }
     m_menu->setWindowFlag(Qt::NoDropShadowWindowHint);

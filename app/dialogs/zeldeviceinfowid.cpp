@@ -270,6 +270,11 @@ void ZELDeviceInfoWid::initConnect()
             [this](bool, const QString &msg) { sltEditNameCallBack(msg); });
     connect(m_logic, &ZELLogicDevice::sigReboot, this, &ZELDeviceInfoWid::showResult);
     connect(m_logic, &ZELLogicDevice::sigReset, this, &ZELDeviceInfoWid::showResult);
+    // Enter sends the name as OK does, and not while a rename is out.
+    connect(ui->lineEdit_name, &QLineEdit::returnPressed, this, [this] {
+        if (ui->pushButton_ok->isEnabled())
+            on_pushButton_ok_clicked();
+    });
     connect(ui->pushButton_upload, &QPushButton::clicked, this, [this] {
         const QJsonObject payload{{QStringLiteral("cid"), property("cid").toString()}};
         emit sigFunction(kActionBatchTransfer,

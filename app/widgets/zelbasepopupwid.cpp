@@ -270,6 +270,31 @@ void ZELBasePopupWid::keyPressEvent(QKeyEvent *event)
     ZELBaseWid::keyPressEvent(event);
 }
 
+// Tab, and a focused control that turns disabled or hidden (a switch waiting
+// for its answer), pass the keyboard on along the window's focus chain, which
+// runs through the controls under the overlay too. Tab goes round the frame's
+// own controls; a control that drops out leaves the keyboard with the frame
+// itself, so a key meant for it never works another button (Space on the close
+// button) and Escape still closes.
+bool ZELBasePopupWid::focusNextPrevChild(bool next)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!start || (start != this && !isAncestorOf(start)))
+        start = this;
+    if (!start->isEnabled() || !start->isVisible()) {
+        setFocus(Qt::PopupFocusReason);
+        return true;
+    }
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 void ZELBasePopupWid::onCloseClicked()
 {
     if (auto *popContent = qobject_cast<ZELBasePopContentWid *>(m_content.data())) {

@@ -62,6 +62,7 @@ protected:
     void initStyle() override;
     void initSize() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildForm();

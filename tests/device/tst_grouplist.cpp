@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +109,7 @@ private slots:
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
+    void counterReturnsWhenTheMenuClosesElsewhere();
     void deleteIsRefusedWhileTheGroupHasPhones();
     void deleteAnswers();
     void renameShowsTheNewName();
@@ -318,6 +320,32 @@ void TstGroupList::menuEntriesByGroup()
     menu->hide();
     QCOMPARE(openMenu(row(group)), menu); // built once
     menu->hide();
+}
+
+void TstGroupList::counterReturnsWhenTheMenuClosesElsewhere()
+{
+    auto *info = row(5)->findChild<QWidget *>("widget_groupInfo");
+    auto *oper = row(5)->findChild<QPushButton *>("pushButton_oper");
+    auto *cal = row(5)->findChild<QLabel *>("label_cal");
+    QEvent enter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(info, &enter);
+    info->setAttribute(Qt::WA_UnderMouse); // what the pointer's entering sets
+    QMenu *menu = openMenu(row(5));
+    QVERIFY(menu && menu->isVisible());
+
+    // The pointer went on to an entry, away from the header; no hover-leave comes.
+    QCursor::setPos(info->mapToGlobal(QPoint(info->width() + 200, info->height() + 200)));
+    menu->hide();
+    QVERIFY(!oper->isVisibleTo(row(5)));
+    QVERIFY(cal->isVisibleTo(row(5)));
+    QVERIFY(!info->underMouse()); // no hover background left behind
+
+    // Closed with the pointer back on the header, the button stays for it.
+    QCoreApplication::sendEvent(info, &enter);
+    openMenu(row(5));
+    QCursor::setPos(info->mapToGlobal(info->rect().center()));
+    menu->hide();
+    QVERIFY(oper->isVisibleTo(row(5)));
 }
 
 void TstGroupList::fixedGroupsHideTheMenuButtonOnHover()

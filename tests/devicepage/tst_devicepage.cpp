@@ -394,6 +394,23 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
         if (call.startsWith(QLatin1String("ratio")))
             ratios << call;
     QCOMPARE(ratios, applied);
+    // Enter keeps the value without making it one of the preset zooms.
+    auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("30"));
+    // Leaving the field shows the zoom the cards have, and applies nothing more.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(combo, &leave); // the combo holds the focus for its field
+    const int inForce = m_fx.child<ZELPhoneGroupWid>("widget_devices")->zoom();
+    QCOMPARE(field->text(), QString::number(inForce));
+    if (!applied.isEmpty())
+        QCOMPARE(QStringLiteral("ratio %1").arg(inForce / 100.0), applied.last());
+    int ratioCalls = 0;
+    for (const QString &call : control->calls())
+        ratioCalls += call.startsWith(QLatin1String("ratio")) ? 1 : 0;
+    QCOMPARE(ratioCalls, applied.size());
     model->cancelSelect();
 }
 
@@ -487,9 +504,11 @@ void TstDevicePage::emptiedSearchReturnsToTheGroups()
     m_fx.click("pushButton_serch"); // nothing to search for
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
 
+    // Enter in the field searches as the button does.
     QTest::keyClicks(field, "QRB");
-    m_fx.click("pushButton_serch");
+    QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).size() == 4; }));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_device"));
     field->clear(); // what the clear button does
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_group"));
     QVERIFY(hitTexts(m_fx.page()).isEmpty());

@@ -202,10 +202,12 @@ void TstDeviceInfoWid::renameShowsTheNameThatWasSent()
     testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_rename"));
 
     m_env.fake().setDelay(kRename, 300);
-    QTest::mouseClick(ok, Qt::LeftButton);
-    // One rename at a time: a second OK while the first is out sends nothing.
+    // Enter sends it as OK does.
+    QTest::keyClick(edit, Qt::Key_Return);
+    // One rename at a time: a second OK or Enter while the first is out sends nothing.
     QVERIFY(!ok->isEnabled());
     QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_Enter);
     edit->setText(QStringLiteral("打字未完"));
 
     QVERIFY(waitForToast(QStringLiteral("修改成功！")));

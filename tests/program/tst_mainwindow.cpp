@@ -248,6 +248,8 @@ void TstMainWindow::actionTable()
         break;
     case Expect::Minimised:
         QTRY_VERIFY(w->windowState() & Qt::WindowMinimized);
+        // Shown again, it is maximised as it looks.
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
         w->showMaximized();
         break;
     case Expect::Maximised:

@@ -94,6 +94,7 @@ private slots:
     void closeButtonDiscardsAContentOfAnotherKind();
     void webPageDecidesOnClosing();
     void escapeClosesLikeTheCloseButton();
+    void keyboardStaysInThePopup();
     void untitledFrameKeepsTheContentInsideThePanel();
     void mainWidgetPointerFollowsTheWindow();
     void withoutAnyWindowTheFrameStandsAlone();
@@ -247,6 +248,50 @@ void TstPopupFrame::escapeClosesLikeTheCloseButton()
     frame->setContent(content);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(handled, 1);
+    QTRY_VERIFY(frame.isNull());
+}
+
+void TstPopupFrame::keyboardStaysInThePopup()
+{
+    StandInMainWid main(5);
+    auto *behind = new QPushButton(QStringLiteral("关于"), &main);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    auto *content = new StandInContent;
+    auto *upload = new QPushButton(QStringLiteral("上传/安装"), content);
+    QSignalSpy pressedBehind(behind, &QPushButton::clicked);
+    auto *reboot = new QPushButton(QStringLiteral("重启"), content);
+    content->layout()->addWidget(upload);
+    content->layout()->addWidget(reboot);
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("设备信息"), &main);
+    frame->setContent(content);
+    const auto insideFrame = [&frame] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && (focused == frame || frame->isAncestorOf(focused));
+    };
+
+    // Tab and Shift+Tab go round the popup's own controls, never to the
+    // window under the overlay.
+    upload->setFocus();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY2(insideFrame(), qPrintable(QApplication::focusWidget()->objectName()));
+        }
+    }
+    QVERIFY(QApplication::focusWidget() != behind);
+
+    // A focused button that turns disabled while its request runs leaves the
+    // keyboard with the popup itself: Space works nothing, Escape still closes.
+    reboot->setFocus();
+    reboot->setEnabled(false);
+    QCOMPARE(QApplication::focusWidget(), frame.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(pressedBehind.count(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(frame.isNull());
 }
 
