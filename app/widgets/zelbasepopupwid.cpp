@@ -12,6 +12,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPointer<QWidget> g_mainWidget;
@@ -253,8 +255,38 @@ void ZELBasePopupWid::showAlone(bool narrowWideContent)
 void ZELBasePopupWid::takeKeyboard()
 {
     QWidget *focused = QApplication::focusWidget();
-    if (!focused || (focused != this && !isAncestorOf(focused)))
+    if (!focused || (focused != this && !isAncestorOf(focused))) {
+        m_focusBefore = focused;
         setFocus(Qt::PopupFocusReason);
+    }
+}
+
+// The keyboard goes back to the control that had it, as with a dialog: left
+// with the closed overlay, the window's keys would reach nothing (a phone's
+// video in the player would take no key until clicked).
+void ZELBasePopupWid::giveKeyboardBack()
+{
+    QWidget *back = std::exchange(m_focusBefore, nullptr);
+    QWidget *focused = QApplication::focusWidget();
+    if (!back || !focused || (focused != this && !isAncestorOf(focused)))
+        return;
+    if (back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::PopupFocusReason);
+}
+
+void ZELBasePopupWid::hideEvent(QHideEvent *event)
+{
+    // Only the frame's own closing: a window minimised under it hides it too.
+    if (isHidden())
+        giveKeyboardBack();
+    ZELBaseWid::hideEvent(event);
+}
+
+ZELBasePopupWid::~ZELBasePopupWid()
+{
+    // A frame deleted while shown is hidden only by the base destructor,
+    // too late to pass the keyboard on.
+    giveKeyboardBack();
 }
 
 // Escape does what the title bar's close button does; a frame without one

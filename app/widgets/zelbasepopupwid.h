@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QHBoxLayout;
+class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -47,6 +48,7 @@ public:
     // A null parent means the main window. The frame starts hidden; it shows
     // when it receives its content.
     explicit ZELBasePopupWid(QString title, QWidget *parent = nullptr);
+    ~ZELBasePopupWid() override;
 
     void showTitle(bool show);
     // Hosts a popup content (a ZELBasePopContentWid) and shows the frame. A
@@ -62,11 +64,13 @@ protected:
     void initStyle() override;
     void initSize() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void buildForm();
     void takeKeyboard();
+    void giveKeyboardBack();
     void hostContent(QWidget *content);
     void coverParent();
     void showAlone(bool narrowWideContent);
@@ -87,4 +91,5 @@ private:
     QVBoxLayout *verticalLayout_content = nullptr;
 
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_focusBefore; // had the keyboard before the overlay took it
 };

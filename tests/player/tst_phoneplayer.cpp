@@ -85,6 +85,8 @@ private slots:
     void everyToolBarActionIsInSight();
     void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
+    void keysReachThePhoneAgainWhenAPopupCloses_data();
+    void keysReachThePhoneAgainWhenAPopupCloses();
 
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
@@ -583,6 +585,44 @@ void TstPhonePlayer::cameraNoticeCoversTheWindow()
     QPointer<ZELBasePopupWid> frame = popups.first();
     QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
     QTRY_VERIFY(frame.isNull());
+}
+
+void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("camera notice, its button") << int(ZELPhonePlayer::ActionCameraNotice) << "pushButton_ok";
+    QTest::newRow("camera notice, the title bar") << int(ZELPhonePlayer::ActionCameraNotice) << "pushButton_close";
+    QTest::newRow("reboot, cancelled") << int(ZELPhonePlayer::ActionReboot) << "cancel";
+}
+
+void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses()
+{
+    // The user types on the phone right after closing a popup of the window,
+    // without clicking the video first.
+    QFETCH(int, action);
+    QFETCH(QString, close);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QWidget *label = child<QWidget>(player, "label_img");
+    QCOMPARE(QApplication::focusWidget(), label);
+    trigger(player, action);
+    const QList<ZELBasePopupWid *> popups = testkit::findPopups(player);
+    QCOMPARE(popups.size(), 1);
+    QPointer<ZELBasePopupWid> frame = popups.first();
+    // While it is open, keys are the popup's.
+    QVERIFY(QApplication::focusWidget() != label);
+    if (close == "cancel")
+        QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().value(0), false));
+    else
+        QTest::mouseClick(frame->findChild<QPushButton *>(close), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+    QCOMPARE(QApplication::focusWidget(), label);
+    control(kPhone)->clearCalls();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 2 65"}));
 }
 
 void TstPhonePlayer::touchesThroughTheWindow_data()
