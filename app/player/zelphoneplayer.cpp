@@ -627,6 +627,11 @@ void ZELPhonePlayer::closeEvent(QCloseEvent *event)
     // the controller closes this window again: that close changes nothing.
     if (!bClosing) {
         bClosing = true;
+        // A window closed under a held finger or key (by the application, or
+        // a key press) gets no release: the phones that keep streaming, this
+        // one as a thumbnail and those that repeat its input, would keep it.
+        releaseTouch();
+        releaseKeys();
         if (bStarted)
             ZELDeviceModel::instance()->stopPlay(strCid);
     }

@@ -102,6 +102,7 @@ private slots:
     void windowClosedWhileTheSaveDialogIsOpen();
 
     void closingStopsThePhoneOnce();
+    void closingLiftsAHeldFingerAndKey();
 
     void titleBarDragsTheWindow();
     void edgesResizeTheWindow();
@@ -897,6 +898,37 @@ void TstPhonePlayer::closingStopsThePhoneOnce()
     QVERIFY(!model->isDevicePlaying(kPhone));
     QTRY_VERIFY(player.isNull());
     QCOMPARE(stops.count(), 1);
+}
+
+void TstPhonePlayer::closingLiftsAHeldFingerAndKey()
+{
+    // The application closes the window while the user holds the mouse and a
+    // key on the video; this phone keeps streaming as a thumbnail and the
+    // other operated phone repeated the input.
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->setAutoRefresh(true);
+    model->selectDevice(1, kPhone, true);
+    model->selectDevice(1, kNoShake, true);
+    model->setSyncOperate(true);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QWidget *label = child<QWidget>(player, "label_img");
+    control(kPhone)->clearCalls();
+    control(kNoShake)->clearCalls();
+    const QPoint at = imagePoint(player, 0.25, 0.5);
+    QCursor::setPos(label->mapToGlobal(at));
+    sendMouse(label, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
+    player->close();
+    for (const QString &cid : {kPhone, kNoShake}) {
+        const QStringList calls = control(cid)->calls();
+        QCOMPARE(calls.count(QStringLiteral("key 2 65")), 1);
+        const QStringList touches = playertest::touchesIn(calls).split(QLatin1Char(' '));
+        QCOMPARE(touches.size(), 2);
+        QVERIFY2(touches.last().startsWith(QLatin1String("2@")), qPrintable(cid));
+    }
 }
 
 namespace {
