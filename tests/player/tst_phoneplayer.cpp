@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -90,6 +91,8 @@ private slots:
 
     void touchesThroughTheWindow_data();
     void touchesThroughTheWindow();
+    void cornersTouchWhatTheyShow_data();
+    void cornersTouchWhatTheyShow();
     void aModalWindowLiftsTheFinger();
     void keysHeldWhenTheKeyboardGoesAreReleased();
     void keysAndInputMethodText();
@@ -669,6 +672,79 @@ void TstPhonePlayer::touchesThroughTheWindow()
     QCOMPARE(playertest::touchesIn(control(kPhone)->calls()), touches);
     // A touch on the video never drags the window.
     QCOMPARE(player->pos(), origin);
+}
+
+void TstPhonePlayer::cornersTouchWhatTheyShow_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("portrait") << false << "";
+    QTest::newRow("portrait, resized wide") << false << "resize";
+    QTest::newRow("portrait, maximised") << false << "maximise";
+    QTest::newRow("opened in landscape") << true << "";
+    QTest::newRow("turned to landscape") << false << "turn";
+    QTest::newRow("turned, then resized") << false << "turn resize";
+    QTest::newRow("turned while maximised") << false << "maximise turn";
+}
+
+void TstPhonePlayer::cornersTouchWhatTheyShow()
+{
+    // The phone's screen in four colours, one a quarter: a click on what the
+    // window shows must touch that part of the phone, whatever its shape.
+    QFETCH(bool, landscape);
+    QFETCH(QString, change);
+    ZELPhonePlayer *player = open(kPhone, landscape);
+    control(kPhone)->connectWithFrame();
+    QImage screen(720, 1280, QImage::Format_ARGB32);
+    const QColor quarters[2][2] = {{Qt::red, Qt::green}, {Qt::blue, Qt::black}}; // [top/bottom][left/right]
+    QPainter(&screen).fillRect(0, 0, 360, 640, quarters[0][0]);
+    QPainter(&screen).fillRect(360, 0, 360, 640, quarters[0][1]);
+    QPainter(&screen).fillRect(0, 640, 360, 640, quarters[1][0]);
+    QPainter(&screen).fillRect(360, 640, 360, 640, quarters[1][1]);
+    control(kPhone)->showFrame(screen);
+    QCoreApplication::processEvents();
+    for (const QString &step : change.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == "resize")
+            player->resize(player->width() + 300, player->height() - 100);
+        else if (step == "maximise")
+            QTest::mouseClick(child<QPushButton>(player, "pushButton_max"), Qt::LeftButton);
+        else if (step == "turn")
+            trigger(player, ZELPhonePlayer::ActionRotate);
+        QCoreApplication::processEvents();
+    }
+    auto *label = child<ZELImageLabel>(player, "label_img");
+    const QImage shown = label->grab().toImage();
+    // The picture is what is not the white of the bars.
+    QRect picture;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixelColor(x, y) != QColor(Qt::white))
+                picture |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!picture.isEmpty());
+    const QPoint inset(3, 3);
+    const QPoint points[] = {picture.topLeft() + inset, picture.topRight() + QPoint(-3, 3),
+                             picture.bottomLeft() + QPoint(3, -3), picture.bottomRight() - inset,
+                             picture.center()};
+    for (const QPoint &at : points) {
+        control(kPhone)->clearCalls();
+        playertest::click(label, at);
+        const QStringList touch = playertest::touchesIn(control(kPhone)->calls()).split(QLatin1Char(' '));
+        QCOMPARE(touch.size(), 2);
+        const QStringList xy = touch.first().mid(2).split(QLatin1Char(','));
+        const qreal px = xy.value(0).toDouble();
+        const qreal py = xy.value(1).toDouble();
+        // Away from the centre, the touch lands near the phone's corner too.
+        if (at != picture.center())
+            QVERIFY2(qMin(px, 1 - px) < 0.03 && qMin(py, 1 - py) < 0.03, qPrintable(touch.first()));
+        const QColor seen = shown.pixelColor(at);
+        const QColor touched = quarters[py < 0.5 ? 0 : 1][px < 0.5 ? 0 : 1];
+        QVERIFY2(at == picture.center() || seen == touched,
+                 qPrintable(QStringLiteral("(%1,%2) shows %3, touches %4").arg(at.x()).arg(at.y())
+                                .arg(seen.name(), touch.first())));
+    }
+    QCOMPARE(playertest::touchesIn(control(kPhone)->calls()).left(12), QStringLiteral("1@0.50,0.50 "));
 }
 
 void TstPhonePlayer::aModalWindowLiftsTheFinger()
