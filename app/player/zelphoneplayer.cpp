@@ -462,6 +462,8 @@ void ZELPhonePlayer::rotate()
     sizeNormal.transpose();
     if (!pushButton_max->isChecked())
         resize(sizeNormal);
+    else
+        bTurnedWhileMaximised = !bTurnedWhileMaximised;
 }
 
 void ZELPhonePlayer::takeScreenshot()

@@ -96,6 +96,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void setupForm();
@@ -172,6 +173,7 @@ private:
 
     // Frame.
     QSize sizeNormal;
+    bool bTurnedWhileMaximised = false; // the normal size to restore to changed
     bool bDrag = false;
     QPoint ptDrag{-1, -1};
     zelframe::EdgeZone nDirection = zelframe::ZoneNone;

@@ -12,14 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kShadowMargin = 5;
-
-bool isLandscape(const QSize &size)
-{
-    return size.width() > size.height();
-}
 
 } // namespace
 
@@ -44,10 +41,25 @@ void ZELPhonePlayer::on_pushButton_max_clicked()
     } else {
         showNormal();
         // A rotation while maximised changed the normal size: restore to it.
-        if (isLandscape(size()) != isLandscape(sizeNormal))
+        if (std::exchange(bTurnedWhileMaximised, false))
             resize(sizeNormal);
     }
     applyFrameLook(maximised);
+}
+
+void ZELPhonePlayer::changeEvent(QEvent *event)
+{
+    ZELBaseWid::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    // Maximised or back at the normal size by another hand than the button
+    // (the application raising the player of a phone opened again, the
+    // window system): the button, the look and the turn follow the window.
+    const bool maximised = isMaximized();
+    if (maximised == pushButton_max->isChecked())
+        return;
+    pushButton_max->setChecked(maximised);
+    on_pushButton_max_clicked();
 }
 
 void ZELPhonePlayer::on_pushButton_top_clicked()

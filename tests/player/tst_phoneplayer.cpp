@@ -110,6 +110,7 @@ private slots:
     void titleBarDragsTheWindow();
     void edgesResizeTheWindow();
     void maximisedWindowNeitherMovesNorResizes();
+    void raisedPlayerComesBackWithItsNormalFrame();
 
 private:
     ZELPhonePlayer *open(const QString &cid, bool landscape = false, const QString &title = QStringLiteral("云机"));
@@ -1084,6 +1085,30 @@ void TstPhonePlayer::maximisedWindowNeitherMovesNorResizes()
     QTRY_VERIFY(!player->isMaximized());
     QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
     QCOMPARE(player->size(), QSize(500, 700));
+}
+
+void TstPhonePlayer::raisedPlayerComesBackWithItsNormalFrame()
+{
+    // The user maximises the player, turns it, then clicks the phone's card
+    // again: the controller brings the window back at its normal size.
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    auto *maximise = child<QPushButton>(player, "pushButton_max");
+    QTest::mouseClick(maximise, Qt::LeftButton);
+    QTRY_VERIFY(player->isMaximized());
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    player->setWindowState(Qt::WindowActive);
+    QTRY_VERIFY(!player->isMaximized());
+    QVERIFY(!maximise->isChecked());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    // At the turned normal size, and a turn resizes it again.
+    QTRY_COMPARE(player->size(), QSize(700, 500));
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    QTRY_COMPARE(player->size(), QSize(500, 700));
+    // One click maximises it again.
+    QTest::mouseClick(maximise, Qt::LeftButton);
+    QTRY_VERIFY(player->isMaximized());
+    QCOMPARE(child<QWidget>(player, "widget_shadow")->layout()->contentsMargins(), QMargins());
 }
 
 QTEST_MAIN(TstPhonePlayer)
