@@ -115,6 +115,8 @@ private slots:
 private:
     ZELPhonePlayer *open(const QString &cid, bool landscape = false, const QString &title = QStringLiteral("云机"));
     TestControl *control(const QString &cid) const { return m_factory->control(cid); }
+    // Opened, streaming and the active window, as after the user's click on a card.
+    ZELPhonePlayer *openActive(const QString &cid = kPhone);
     void connectStream(const QString &cid = kPhone);
     // A step of the state table: connect, fail, retry, reboot, reset.
     void step(ZELPhonePlayer *player, const QString &what);
@@ -177,6 +179,16 @@ ZELPhonePlayer *TstPhonePlayer::open(const QString &cid, bool landscape, const Q
     player->show();
     m_players << player;
     QCoreApplication::processEvents();
+    return player;
+}
+
+ZELPhonePlayer *TstPhonePlayer::openActive(const QString &cid)
+{
+    ZELPhonePlayer *player = open(cid);
+    connectStream(cid);
+    player->activateWindow();
+    // The callers check the window is active.
+    (void)QTest::qWaitForWindowActive(player);
     return player;
 }
 
@@ -607,10 +619,8 @@ void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses()
     // without clicking the video first.
     QFETCH(int, action);
     QFETCH(QString, close);
-    ZELPhonePlayer *player = open(kPhone);
-    connectStream();
-    player->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(player));
+    ZELPhonePlayer *player = openActive();
+    QVERIFY(player->isActiveWindow());
     QWidget *label = child<QWidget>(player, "label_img");
     QCOMPARE(QApplication::focusWidget(), label);
     trigger(player, action);
@@ -779,10 +789,8 @@ void TstPhonePlayer::keysHeldWhenTheKeyboardGoesAreReleased()
 {
     // The release of a key held while a dialog opens, or while the user
     // switches windows, goes elsewhere: the phone gets it then, once.
-    ZELPhonePlayer *player = open(kPhone);
-    connectStream();
-    player->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(player));
+    ZELPhonePlayer *player = openActive();
+    QVERIFY(player->isActiveWindow());
     QWidget *label = child<QWidget>(player, "label_img");
     control(kPhone)->clearCalls();
     playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
@@ -839,10 +847,8 @@ void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
     model->setAutoRefresh(true);
     model->selectDevice(1, kPhone, true);
     model->selectDevice(1, kNoShake, true);
-    ZELPhonePlayer *player = open(kPhone);
-    connectStream();
-    player->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(player));
+    ZELPhonePlayer *player = openActive();
+    QVERIFY(player->isActiveWindow());
     QWidget *label = child<QWidget>(player, "label_img");
     // The video has the keyboard, and keeps it when a button is clicked.
     QCOMPARE(QApplication::focusWidget(), label);
@@ -987,10 +993,8 @@ void TstPhonePlayer::closingLiftsAHeldFingerAndKey()
     model->selectDevice(1, kPhone, true);
     model->selectDevice(1, kNoShake, true);
     model->setSyncOperate(true);
-    ZELPhonePlayer *player = open(kPhone);
-    connectStream();
-    player->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(player));
+    ZELPhonePlayer *player = openActive();
+    QVERIFY(player->isActiveWindow());
     QWidget *label = child<QWidget>(player, "label_img");
     control(kPhone)->clearCalls();
     control(kNoShake)->clearCalls();
