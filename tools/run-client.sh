@@ -5,6 +5,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    # The screenshot and input tools named below for the virtual screen.
+    PACKAGES+=(imagemagick xdotool)
+fi
 zel_install_missing
 zel_build "$BUILD_DIR"
 
