@@ -61,7 +61,14 @@ zel_headless_env() {
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QTWEBENGINE_CHROMIUM_FLAGS=${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}
     if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
-        XDG_RUNTIME_DIR=$(mktemp -d)
+        # One folder per user, reused by every run, as a desktop session has;
+        # a fresh one per run would be left behind in /tmp each time.
+        local runtime="${TMPDIR:-/tmp}/zel-runtime-$(id -u)"
+        if mkdir -p -m 700 "$runtime" 2>/dev/null && [ ! -L "$runtime" ] && [ -O "$runtime" ]; then
+            XDG_RUNTIME_DIR=$runtime
+        else
+            XDG_RUNTIME_DIR=$(mktemp -d)
+        fi
         chmod 700 "$XDG_RUNTIME_DIR"
         export XDG_RUNTIME_DIR
     fi
