@@ -83,6 +83,7 @@ set +e
 STATUS=$?
 set -e
 if [ "$STATUS" -eq 1 ]; then
-    echo "The client already runs; this start stops its own demo service."
+    # Both a second copy and a lost display end the client with 1.
+    echo "The client ended with status 1: it already runs (this start then stops its own demo service), or its display went away."
 fi
 exit "$STATUS"
