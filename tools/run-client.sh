@@ -83,7 +83,12 @@ set +e
 STATUS=$?
 set -e
 if [ "$STATUS" -eq 1 ]; then
-    # Both a second copy and a lost display end the client with 1.
-    echo "The client ended with status 1: it already runs (this start then stops its own demo service), or its display went away."
+    # Both a second copy and a lost display end the client with 1. Ctrl+C
+    # reaches the virtual screen too, which may go before the client.
+    if [ -n "${ZEL_VIRTUAL_SCREEN:-}" ] && [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
+        echo "The virtual screen has gone; the client ended with it."
+    else
+        echo "The client ended with status 1: it already runs (this start then stops its own demo service), or its display went away."
+    fi
 fi
 exit "$STATUS"
