@@ -8,9 +8,9 @@
 #include "zeldevicewidform.h"
 #include "zeldpitool.h"
 #include "zelflowlayout.h"
-#include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
+#include "zelphonegroupwid.h"
 #include "zelstylesheet.h"
 
 #include <QButtonGroup>

@@ -15,11 +15,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QCursor>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
