@@ -176,6 +176,9 @@ public:
     // Brings the selection and the operated set in line with the group-device
     // model's new phones; runs on the API-caller thread.
     void refreshDevice();
+    // The renamed phone's copies in the selection and the operated set take
+    // the new name; called by the group-device model's rename. Emits nothing.
+    void updateDeviceName(qint64 id, const QString &name);
 
     // --- sync ----------------------------------------------------------------------------
     void setSyncOperate(bool on);
