@@ -66,6 +66,9 @@ ZELDeviceWid::ZELDeviceWid(QWidget *parent)
     on_pushButton_expand_clicked();
     on_pushButton_autoRefresh_clicked();
     ui->widget_connectInfo->hide();
+    // The model keeps the zoom and orientation of a page built before a
+    // logout; this page's own go in, so its controls and the streams agree.
+    applyZoomAndOrientation();
 }
 
 ZELDeviceWid::~ZELDeviceWid()

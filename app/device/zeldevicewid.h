@@ -40,9 +40,9 @@ public:
     // calls it when the page is shown again.
     void refreshList();
 
-    // Puts the page's own view settings (orientation, auto-refresh and sync
-    // operation, as its buttons show them) into the device model again: sync
-    // mode leaves the model with settings of its own.
+    // Puts the page's own view settings (zoom, orientation, auto-refresh and
+    // sync operation, as its controls show them) into the device model again:
+    // sync mode leaves the model with settings of its own.
     void applyViewSettings();
 
     // The zoom field takes only whole percentages in this range.
@@ -92,6 +92,8 @@ private:
     void updateConnectInfo();
     void applyAutoRefresh();
     void applySyncOperate();
+    // The zoom the cards have and the orientation the buttons show, into the model.
+    void applyZoomAndOrientation();
 
     // Search.
     void onSerchTextChanged(const QString &text);

@@ -76,10 +76,17 @@ void ZELDeviceWid::refreshList()
 
 void ZELDeviceWid::applyViewSettings()
 {
+    applyZoomAndOrientation();
     ZELDeviceModel *model = ZELDeviceModel::instance();
-    model->setHortial(ui->pushButton_h->isChecked(), QString());
     model->setAutoRefresh(ui->pushButton_autoRefresh->isChecked());
     model->setSyncOperate(ui->pushButton_sync->isChecked());
+}
+
+void ZELDeviceWid::applyZoomAndOrientation()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->setHortial(ui->pushButton_h->isChecked(), QString());
+    model->setShowRatio(ui->widget_devices->zoom() / 100.0);
 }
 
 void ZELDeviceWid::toast(int type, const QString &text, int seconds)

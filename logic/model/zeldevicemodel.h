@@ -138,6 +138,10 @@ public:
     QImage getImage(QString cid, bool bOnlyFrame);
     // How long one screenshot download may take; 30 s unless a test says otherwise.
     void setScreenshotDownloadTimeout(int msecs);
+    // How long a cached picture stands against narrower live frames; 5 s
+    // unless a test says otherwise.
+    void setWiderPictureHold(int msecs);
+    static constexpr int kWiderPictureHoldMs = 5000;
 
     // --- input (zeldevicemodel_input.cpp) --------------------------------------------------
     // The long forms reach the phone's control object, if it has one, and every
@@ -176,6 +180,9 @@ public:
     // Brings the selection and the operated set in line with the group-device
     // model's new phones; runs on the API-caller thread.
     void refreshDevice();
+    // The renamed phone's copies in the selection and the operated set take
+    // the new name; called by the group-device model's rename. Emits nothing.
+    void updateDeviceName(qint64 id, const QString &name);
 
     // --- sync ----------------------------------------------------------------------------
     void setSyncOperate(bool on);
@@ -400,8 +407,14 @@ private:
     // while it holds a later one takes the earlier one first.
     std::recursive_mutex m_mutexAppInfo;
     std::map<QString, LogicStruct::device_app_info> m_mapAppInfo;
+    // A phone's last picture, and when it was stored (steady clock, ms).
+    struct CachedPicture
+    {
+        QImage picture;
+        qint64 storedAtMs = 0;
+    };
     std::recursive_mutex m_mutexScreenShort;
-    std::map<QString, QImage> m_mapScreenShort;
+    std::map<QString, CachedPicture> m_mapScreenShort;
     std::atomic<bool> m_bAutoRefresh{false};
     std::atomic<bool> m_bSyncOperate{false};
     std::recursive_mutex m_mutexOperate;
@@ -428,5 +441,6 @@ private:
     const std::shared_ptr<DownloadCanceller> m_downloadCanceller;
     QSet<QString> m_setDownloading;                          // under the screenshot lock
     std::atomic<int> m_downloadTimeoutMs;
+    std::atomic<int> m_widerPictureHoldMs{kWiderPictureHoldMs};
     ZELClipboardRelay *m_clipboardRelay;                     // in the GUI thread, never freed
 };

@@ -639,3 +639,19 @@ void ZELDeviceModel::refreshDevice()
     notify(&ZELDeviceModel::sigRefreshSelectState);
     notify(&ZELDeviceModel::sigOperateChanged);
 }
+
+void ZELDeviceModel::updateDeviceName(qint64 id, const QString &name)
+{
+    // The control threads read operated records under the control lock alone.
+    Lock selectLock(m_mutexSelect);
+    Lock operateLock(m_mutexOperate);
+    Lock controlLock(m_mutexControl);
+    if (m_selectIdCount.contains(id)) {
+        for (device_node &node : m_listSelect)
+            if (node.id == id)
+                node.title = name;
+    }
+    for (auto &entry : m_mapOperate)
+        if (entry.second.id == id)
+            entry.second.title = name;
+}

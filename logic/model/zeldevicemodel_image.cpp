@@ -7,6 +7,17 @@
 #include "downloadimageworker.h"
 #include "zelphonecontrolbase.h"
 
+#include <chrono>
+
+namespace {
+
+qint64 steadyMsecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
 {
@@ -19,20 +30,26 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
     }
     if (!frame.isNull() && !isDevicePlaying(cid)) {
         // Stored frames are never written into, so the cache shares the frame
-        // instead of copying it. A narrower frame (a thumbnail) never replaces
-        // a wider picture.
+        // instead of copying it. A narrower frame (a thumbnail) does not
+        // replace a wider picture taken just now; one stored longer ago shows
+        // the phone as it was before the zoom was lowered or its player
+        // closed, and the live stream is the newer picture.
+        const qint64 now = steadyMsecs();
         Lock screenLock(m_mutexScreenShort);
-        QImage &cached = m_mapScreenShort[cid];
-        if (cached.isNull() || frame.width() >= cached.width())
-            cached = frame;
+        CachedPicture &cached = m_mapScreenShort[cid];
+        if (cached.picture.isNull() || frame.width() >= cached.picture.width()
+            || now - cached.storedAtMs > m_widerPictureHoldMs) {
+            cached.picture = frame;
+            cached.storedAtMs = now;
+        }
     }
     if (bOnlyFrame || !frame.isNull())
         return frame;
     {
         Lock screenLock(m_mutexScreenShort);
         const auto it = m_mapScreenShort.find(cid);
-        if (it != m_mapScreenShort.end() && !it->second.isNull())
-            return it->second;
+        if (it != m_mapScreenShort.end() && !it->second.picture.isNull())
+            return it->second.picture;
     }
     return m_imgDefault;
 }
@@ -40,6 +57,11 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
 void ZELDeviceModel::setScreenshotDownloadTimeout(int msecs)
 {
     m_downloadTimeoutMs = msecs;
+}
+
+void ZELDeviceModel::setWiderPictureHold(int msecs)
+{
+    m_widerPictureHoldMs = msecs;
 }
 
 void ZELDeviceModel::downLoadImage(qint64, QString cid, QString url)
@@ -74,7 +96,7 @@ bool ZELDeviceModel::screenshotWanted(const QString &cid)
         return false; // its card is gone
     Lock screenLock(m_mutexScreenShort);
     const auto it = m_mapScreenShort.find(cid);
-    return it == m_mapScreenShort.end() || it->second.isNull();
+    return it == m_mapScreenShort.end() || it->second.picture.isNull();
 }
 
 void ZELDeviceModel::sltAutoRefreshUpdateImage(QImage image, QString cid)
@@ -82,5 +104,5 @@ void ZELDeviceModel::sltAutoRefreshUpdateImage(QImage image, QString cid)
     Lock screenLock(m_mutexScreenShort);
     m_setDownloading.remove(cid);
     if (!image.isNull())
-        m_mapScreenShort[cid] = image;
+        m_mapScreenShort[cid] = CachedPicture{image, steadyMsecs()};
 }

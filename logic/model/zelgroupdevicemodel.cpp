@@ -100,16 +100,31 @@ void ZELGroupDeviceModel::updateDevices(DeviceMap devices)
 
 void ZELGroupDeviceModel::updateDeviceName(qint64 id, QString name)
 {
-    Lock lock(m_mutexDevice);
-    for (auto &entry : m_mapDevice) {
-        for (device_node &node : entry.second) {
-            if (node.id != id)
-                continue;
-            node.title = name;
-            ZELModelLock::notify([this, node] { emit sigDeviceInfoChanged(node); });
-            return;
+    // Every stored record of the phone takes the name: the cards, and the
+    // players and sync tiles opened from them, are made from the device
+    // model's copies, and a phone listed in two groups is found in either.
+    // The groups lock keeps a refresh from coming between these records and
+    // those copies.
+    Lock groupLock(m_mutexGroup);
+    device_node first;
+    bool found = false;
+    {
+        Lock lock(m_mutexDevice);
+        for (auto &entry : m_mapDevice) {
+            for (device_node &node : entry.second) {
+                if (node.id != id)
+                    continue;
+                node.title = name;
+                if (!found)
+                    first = node;
+                found = true;
+            }
         }
     }
+    if (!found)
+        return;
+    ZELDeviceModel::instance()->updateDeviceName(id, name);
+    ZELModelLock::notify([this, first] { emit sigDeviceInfoChanged(first); });
 }
 
 void ZELGroupDeviceModel::clear()

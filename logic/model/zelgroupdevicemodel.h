@@ -77,7 +77,9 @@ public:
     // Replaces every group's phones, recounts the groups and brings the
     // device model's copies up to date.
     void updateDevices(DeviceMap devices);
-    // The first phone with this server id takes the new name.
+    // Every record of the phone with this server id takes the new name, and
+    // so do the device model's copies; sigDeviceInfoChanged carries the
+    // phone's first record.
     void updateDeviceName(qint64 id, QString name);
     // Forgets groups and phones (at logout); emits nothing.
     void clear();

@@ -99,6 +99,7 @@ private slots:
     void sharkDevices();
     void refreshDropsGoneAndGrantedOutPhones();
     void refreshFollowsPhonesTickedOnTheirOwn();
+    void renameReachesTheSelectionAndTheOperatedSet();
     void clearForgetsEverythingSilently();
     void guiReadsWhileRepliesWrite();
 
@@ -575,6 +576,39 @@ void TstDeviceModel::refreshFollowsPhonesTickedOnTheirOwn()
     QVERIFY(!m_model->hasDeviceToOperate());
 }
 
+void TstDeviceModel::renameReachesTheSelectionAndTheOperatedSet()
+{
+    // a1 selected and operated, a2 selected only, m1 (under maintenance)
+    // operated without a selection entry.
+    m_model->selectDevice(1, "a1", true);
+    m_model->selectDevice(1, "a2", true);
+    m_model->deleteOperateDevice(QStringLiteral("a2"));
+    m_model->addOperateDevice(QStringLiteral("m1"));
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    // A view told of the new name rebuilds from the device model's copies.
+    QStringList seenByView;
+    QObject view;
+    connect(groups, &ZELGroupDeviceModel::sigDeviceInfoChanged, &view, [&](const LogicStruct::device_node &node) {
+        for (const LogicStruct::device_node &n : m_model->getSelectDeviceList())
+            if (n.cid == node.cid)
+                seenByView << n.title;
+    }, Qt::DirectConnection);
+
+    for (const char *cid : {"a1", "a2", "m1"})
+        groups->updateDeviceName(groups->getDeviceInfoById(cid).id, QStringLiteral("new ") + cid);
+    QCOMPARE(seenByView, (QStringList{"new a1", "new a2"}));
+    QStringList titles;
+    for (const LogicStruct::device_node &n : m_model->getSelectDeviceList())
+        titles << n.title;
+    QCOMPARE(titles, (QStringList{"new a1", "new a2"}));
+    titles.clear();
+    for (const LogicStruct::device_node &n : m_model->getOperateDevices())
+        titles << n.title;
+    QCOMPARE(titles, (QStringList{"new a1", "new m1"}));
+    // The other phones keep their names.
+    QCOMPARE(groups->getDeviceInfoById("c1").title, QStringLiteral("phone c1"));
+}
+
 void TstDeviceModel::clearForgetsEverythingSilently()
 {
     m_model->selectAll();
@@ -610,6 +644,7 @@ void TstDeviceModel::guiReadsWhileRepliesWrite()
             auto changed = phones;
             changed.resize(150 + round % 50);
             apitest::storePhones(changed);
+            ZELGroupDeviceModel::instance()->updateDeviceName(phones.front().id, QStringLiteral("renamed"));
             LogicStruct::device_app_info apps;
             apps.cid = QStringLiteral("p001");
             apps.total = round;

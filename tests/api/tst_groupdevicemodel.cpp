@@ -59,7 +59,7 @@ private slots:
     void lookupOfAnUnknownPhoneGivesTheDefaultRecord();
     void lookupFollowsEachNewList_data();
     void lookupFollowsEachNewList();
-    void renameChangesTheFirstCopyOnly();
+    void renameReachesEveryCopyOfThePhone();
     void renameOfAnUnknownPhoneEmitsNothing();
     void clearEmitsNothing();
 
@@ -228,18 +228,19 @@ void TstGroupDeviceModel::lookupFollowsEachNewList()
     }
 }
 
-void TstGroupDeviceModel::renameChangesTheFirstCopyOnly()
+void TstGroupDeviceModel::renameReachesEveryCopyOfThePhone()
 {
     LogicStruct::device_node inFixed = makePhone({"c1", -3});
     LogicStruct::device_node inGroup = inFixed;
     inGroup.userDeviceGroupId = 5;
-    apitest::storePhones(std::list<LogicStruct::device_node>{inGroup, inFixed});
+    apitest::storePhones(std::list<LogicStruct::device_node>{inGroup, inFixed, makePhone({"c2", 5})});
     EventLog log;
     log.watch(m_model, &ZELGroupDeviceModel::sigDeviceInfoChanged, "sigDeviceInfoChanged");
     m_model->updateDeviceName(inFixed.id, QString::fromUtf8("新名字"));
     QCOMPARE(log.events, QStringList{QString::fromUtf8("sigDeviceInfoChanged(c1:新名字)")});
     QCOMPARE(m_model->getGroupDeivce(-3).front().title, QString::fromUtf8("新名字"));
-    QCOMPARE(m_model->getGroupDeivce(5).front().title, QStringLiteral("phone c1"));
+    QCOMPARE(m_model->getGroupDeivce(5).front().title, QString::fromUtf8("新名字"));
+    QCOMPARE(m_model->getGroupDeivce(5).back().title, QStringLiteral("phone c2"));
     QCOMPARE(m_model->getDeviceInfoById("c1").title, QString::fromUtf8("新名字"));
 }
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -62,7 +63,8 @@ private slots:
     void controlObjectIsFreedOnlyAfterTheGuiThreadSawStopPlay();
     void noModelLockIsHeldWhileSignalsAreEmitted();
     void imageComesFromTheFrameTheCacheOrTheDefault();
-    void narrowerFrameNeverReplacesAWiderPicture();
+    void narrowerFrameKeepsAWiderPictureJustTaken();
+    void narrowerFrameReplacesAnOlderWiderPicture();
     void framesOfAPlayingPhoneAreNotCached();
     void connectionSummaryCountsOperatedPhones();
     void controlReportsReachViewsQueuedAndInOrder();
@@ -427,7 +429,7 @@ void TstDeviceModelPlay::imageComesFromTheFrameTheCacheOrTheDefault()
     QCOMPARE(m_model->getImage("a1", false).pixelColor(5, 5), QColor(Qt::red)); // cached
 }
 
-void TstDeviceModelPlay::narrowerFrameNeverReplacesAWiderPicture()
+void TstDeviceModelPlay::narrowerFrameKeepsAWiderPictureJustTaken()
 {
     m_model->selectDevice(1, "a1", true);
     control("a1")->showFrame(filled(720, 1280, Qt::red));
@@ -442,6 +444,22 @@ void TstDeviceModelPlay::narrowerFrameNeverReplacesAWiderPicture()
     const QImage cached = m_model->getImage("a1", false);
     QCOMPARE(cached.width(), 720);
     QCOMPARE(cached.pixelColor(5, 5), QColor(Qt::blue));
+}
+
+void TstDeviceModelPlay::narrowerFrameReplacesAnOlderWiderPicture()
+{
+    m_model->setWiderPictureHold(100);
+    const auto restore = qScopeGuard([this] { m_model->setWiderPictureHold(ZELDeviceModel::kWiderPictureHoldMs); });
+    m_model->selectDevice(1, "a1", true);
+    control("a1")->showFrame(filled(720, 1280, Qt::blue));
+    m_model->getImage("a1", false);
+    control("a1")->showFrame(filled(216, 384, Qt::green));
+    QTest::qWait(150);
+    m_model->getImage("a1", false);
+    m_model->unSelectDevice("a1");
+    const QImage cached = m_model->getImage("a1", false);
+    QCOMPARE(cached.width(), 216);
+    QCOMPARE(cached.pixelColor(5, 5), QColor(Qt::green));
 }
 
 void TstDeviceModelPlay::framesOfAPlayingPhoneAreNotCached()

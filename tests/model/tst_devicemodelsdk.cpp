@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 #include <QUrl>
@@ -75,6 +76,7 @@ private slots:
     void shutDownEndsADownloadHungMidway();
     void screenshotsComeOnlyOverHttp();
     void selectionStartsThumbnailsWhileAutoRefreshIsOn();
+    void cachedPictureFollowsALowerZoom();
     void playAndStop_data();
     void playAndStop();
     void vanishedPhonesLoseTheirStreams();
@@ -260,6 +262,45 @@ void TstDeviceModelSdk::selectionStartsThumbnailsWhileAutoRefreshIsOn()
     // Switched off, every thumbnail stream ends.
     m_model->setAutoRefresh(false);
     QVERIFY(QTest::qWaitFor([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
+}
+
+void TstDeviceModelSdk::cachedPictureFollowsALowerZoom()
+{
+    const QString cid = QStringLiteral("QRA0000001");
+    m_model->setWiderPictureHold(300);
+    const auto restore = qScopeGuard([this] {
+        m_model->setWiderPictureHold(ZELDeviceModel::kWiderPictureHoldMs);
+        m_model->setShowRatio(1.0);
+    });
+    m_model->setAutoRefresh(true);
+    m_model->selectDevice(1, cid, true);
+    // The grid reads each card's picture about once a second; faster here.
+    const auto frameOfWidth = [&](int width) {
+        return QTest::qWaitFor([&] { return m_model->getImage(cid, true).width() == width; }, kWaitMs);
+    };
+    QVERIFY(frameOfWidth(216));
+    m_model->getImage(cid, false);
+
+    m_model->setShowRatio(0.75);
+    QVERIFY(frameOfWidth(162));
+    const quint32 firstNarrow = standin::readFrame(m_model->getImage(cid, true)).counter;
+    QElapsedTimer held;
+    held.start();
+    standin::FrameReading last;
+    while (held.elapsed() < 600) {
+        last = standin::readFrame(m_model->getImage(cid, false));
+        QTest::qWait(50);
+    }
+    QVERIFY(last.valid);
+    QVERIFY(last.counter > firstNarrow);
+
+    // Unticked, the card shows the cached picture: the last one it showed,
+    // not one from before the zoom was lowered.
+    m_model->unSelectDevice(cid);
+    const standin::FrameReading cached = standin::readFrame(m_model->getImage(cid, false));
+    QVERIFY(cached.valid);
+    QCOMPARE(cached.rawSize, QSize(162, 288));
+    QCOMPARE(cached.counter, last.counter);
 }
 
 void TstDeviceModelSdk::playAndStop_data()

@@ -18,6 +18,7 @@
 #include "zelgroupdevicemodel.h"
 #include "zelmainwid.h"
 #include "zelobject.h"
+#include "zelphonegroupwid.h"
 #include "zelphoneplayer.h"
 #include "zelphonesyncwid.h"
 #include "zelprogramexit.h"
@@ -25,6 +26,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -64,6 +66,7 @@ private slots:
     void selectReadsIdsAndSkipsEmptyOnes();
     void playRaisesAnOpenPlayerInsteadOfASecondOne();
     void startSyncClosesPlayersAndShowsTheSyncPage();
+    void renamedPhoneKeepsItsNameOnRebuiltCards();
     void upgradeAnswers_data();
     void upgradeAnswers();
     void customerService_data();
@@ -353,6 +356,58 @@ void TstMainWindow::startSyncClosesPlayersAndShowsTheSyncPage()
     QVERIFY(!mainWindow()->devicePage()->isVisible());
     QTest::mouseClick(mainWindow()->syncPage()->findChild<QPushButton *>("pushButton_exit"), Qt::LeftButton);
     QVERIFY(mainWindow()->devicePage()->isVisible());
+}
+
+void TstMainWindow::renamedPhoneKeepsItsNameOnRebuiltCards()
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    const LogicStruct::device_node before = groups->getDeviceInfoById(kPhoneA);
+    const QString newName = QString::fromUtf8("改名后的云机");
+    const auto restore = qScopeGuard([&] {
+        model->cancelSelect();
+        m_env->service().setPhoneValue(kPhoneA, QStringLiteral("title"), before.title);
+        groups->updateDeviceName(before.id, before.title);
+    });
+    model->selectDeviceByGroup(1);
+    auto *grid = mainWindow()->devicePage()->findChild<ZELPhoneGroupWid *>(QStringLiteral("widget_devices"));
+    QVERIFY(grid);
+    const auto card = [grid](const QString &cid) {
+        for (const PhoneCard &c : grid->cards())
+            if (c.cid == cid)
+                return c;
+        return PhoneCard();
+    };
+    QTRY_COMPARE(card(kPhoneB).cid, kPhoneB);
+
+    // Renamed in 设备信息, opened from the card's information icon.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, card(kPhoneA).infoIconRect.center());
+    QTRY_COMPARE(popupsWith<ZELDeviceInfoWid>().size(), 1);
+    QWidget *info = popupsWith<ZELDeviceInfoWid>().first()->content();
+    QTest::mouseClick(info->findChild<QPushButton *>(QStringLiteral("pushButton_edit")), Qt::LeftButton);
+    info->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(newName);
+    QTest::mouseClick(info->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_COMPARE(info->findChild<QLabel *>(QStringLiteral("label_title"))->text(), newName);
+    QTRY_COMPARE(card(kPhoneA).title, newName);
+    testkit::discardPopups();
+
+    // Unticking another card builds the cards again, from the device model.
+    QVERIFY(card(kPhoneB).checked);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, card(kPhoneB).titleRect.center());
+    QTRY_VERIFY(!model->isDeviceOperate(kPhoneB));
+    QTRY_VERIFY(!card(kPhoneB).checked);
+    QCOMPARE(card(kPhoneA).title, newName);
+    QStringList operatedTitles;
+    for (const LogicStruct::device_node &n : model->getOperateDevices())
+        if (n.cid == kPhoneA)
+            operatedTitles << n.title;
+    QCOMPARE(operatedTitles, QStringList{newName});
+    testkit::saveScreen(mainWindow(), QStringLiteral("main_window_renamed_card"));
+
+    // A player opened from the card afterwards shows the new name.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, card(kPhoneA).imageRect.center());
+    QTRY_COMPARE(testkit::findPlayers().size(), 1);
+    QCOMPARE(testkit::findPlayers().first()->windowTitle(), newName);
 }
 
 void TstMainWindow::upgradeAnswers_data()
