@@ -84,8 +84,8 @@ void ZELSyncPhoneWid::initSize()
     nFontSize = 14;
     pixMenu = QPixmap(QStringLiteral("source/skin/player/menu.png"))
                   .scaled(sizeIcon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_tileWidth = sizeTile.width();
-    m_tileHeight = sizeTile.height();
+    QMutexLocker lock(&m_passMutex);
+    m_workerTileSize = sizeTile;
 }
 
 void ZELSyncPhoneWid::initData()
@@ -126,8 +126,14 @@ void ZELSyncPhoneWid::publishTileIds()
     ids.reserve(m_tiles.size());
     for (const SyncTileInfo &tile : qAsConst(m_tiles))
         ids << tile.cid;
-    QMutexLocker lock(&m_idsMutex);
+    QMutexLocker lock(&m_passMutex);
     m_workerIds = ids;
+}
+
+QSize ZELSyncPhoneWid::passTileSize() const
+{
+    QMutexLocker lock(&m_passMutex);
+    return m_workerTileSize;
 }
 
 void ZELSyncPhoneWid::setRefreshIntervalMs(int msecs)
@@ -245,11 +251,12 @@ void ZELSyncPhoneWid::refreshItems()
         return;
     const int pass = ++m_passesStarted;
     QStringList ids;
+    QSize tileSize;
     {
-        QMutexLocker lock(&m_idsMutex);
+        QMutexLocker lock(&m_passMutex);
         ids = m_workerIds;
+        tileSize = m_workerTileSize;
     }
-    const QSize tileSize(m_tileWidth.load(), m_tileHeight.load());
     ZELDeviceModel *model = ZELDeviceModel::instance();
     QVector<TileUpdate> updates;
     updates.reserve(ids.size());

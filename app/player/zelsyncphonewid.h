@@ -90,6 +90,8 @@ public:
     // The sleep between two passes (1000 ms), and a pass now instead of after it.
     void setRefreshIntervalMs(int msecs);
     void refreshSoon();
+    // The tile size the next pass fits pictures to, whole, from any thread.
+    QSize passTileSize() const;
     // Passes are numbered as they start; the number of the last one whose
     // results reached the tiles.
     int passesStarted() const { return m_passesStarted.load(); }
@@ -152,12 +154,12 @@ private:
     QMenu *m_menu = nullptr;
     updateImgThread *m_worker = nullptr;
 
-    // Shared with the worker.
-    QMutex m_idsMutex;
-    QStringList m_workerIds;                  // under m_idsMutex
+    // Shared with the worker. What a pass works on is published under one
+    // lock, so a pass that starts during a turn never reads half of it.
+    mutable QMutex m_passMutex;
+    QStringList m_workerIds;                  // under m_passMutex
+    QSize m_workerTileSize;                   // under m_passMutex
     std::atomic<int> m_passesStarted{0};
     std::atomic<int> m_lastAppliedPass{0}; // written on the GUI thread
-    std::atomic<int> m_tileWidth{0};
-    std::atomic<int> m_tileHeight{0};
     QHash<QString, FittedImage> m_fitted;     // the worker's alone
 };

@@ -14,7 +14,7 @@ BDPlayerDestory::BDPlayerDestory(std::shared_ptr<SWPlayer> player, std::shared_p
     , m_dataSource(std::move(dataSource))
     , m_listener(listener)
 {
-    ZELDestoryHandover::adopt(this, bool(m_player), sPlyaerExsit, sMutex);
+    ZELDestoryHandover::countPlayer(bool(m_player), sPlyaerExsit, sMutex);
 }
 
 BDPlayerDestory::~BDPlayerDestory()

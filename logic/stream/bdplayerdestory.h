@@ -20,17 +20,14 @@ class ZELLOGIC_EXPORT BDPlayerDestory : public QObject
     Q_DISABLE_COPY(BDPlayerDestory)
 
 public:
-    // Takes over the listener. The creator emits sigDestory right after
-    // construction.
+    // Takes over the listener. The creator hands the destroyer over
+    // (ZELDestoryHandover::handOver) right after construction.
     BDPlayerDestory(std::shared_ptr<SWPlayer> player, std::shared_ptr<SWDataSource> dataSource,
                     BaiDuPlayerListener *listener);
     ~BDPlayerDestory() override;
 
     // True when no destroyer holding a player is waiting for its deletion.
     static bool bAllClear();
-
-signals:
-    void sigDestory();
 
 private:
     std::shared_ptr<SWPlayer> m_player;

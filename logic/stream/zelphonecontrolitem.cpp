@@ -2,6 +2,7 @@
 
 #include "zelconfig.h"
 #include "zelcontrolcontract.h"
+#include "zeldestoryhandover.h"
 #include "zellogging.h"
 #include "zelplayerdestory.h"
 
@@ -233,7 +234,7 @@ void ZELPhoneControlItem::releaseStream()
         auto *destroyer = new ZELPlayerDestory(std::move(m_player), std::move(m_dataSource));
         m_player.reset();
         m_dataSource.reset();
-        emit destroyer->sigDestory();
+        ZELDestoryHandover::handOver(destroyer);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "swplay_u.h"
 #include "zelbaidusession.h"
 #include "zelcontrolcontract.h"
+#include "zeldestoryhandover.h"
 #include "zellogging.h"
 
 
@@ -194,7 +195,7 @@ void ZELPhoneControlItemBaiDu::stop()
         m_dataSource.reset();
         m_listener = nullptr;
         ++m_stream;
-        emit destroyer->sigDestory();
+        ZELDestoryHandover::handOver(destroyer);
     }
     m_firstFrame.store(false);
     m_mode.store(ModeStopped);

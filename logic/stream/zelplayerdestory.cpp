@@ -11,7 +11,7 @@ ZELPlayerDestory::ZELPlayerDestory(std::shared_ptr<kscp::IKSCloudPlayer> player,
     : m_player(std::move(player))
     , m_dataSource(std::move(dataSource))
 {
-    ZELDestoryHandover::adopt(this, bool(m_player), sPlayerExsit, sMutex);
+    ZELDestoryHandover::countPlayer(bool(m_player), sPlayerExsit, sMutex);
 }
 
 ZELPlayerDestory::~ZELPlayerDestory()

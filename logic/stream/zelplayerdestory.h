@@ -21,17 +21,14 @@ class ZELLOGIC_EXPORT ZELPlayerDestory : public QObject
     Q_DISABLE_COPY(ZELPlayerDestory)
 
 public:
-    // The creator has detached its callbacks already; it emits sigDestory
-    // right after construction.
+    // The creator has detached its callbacks already; it hands the destroyer
+    // over (ZELDestoryHandover::handOver) right after construction.
     ZELPlayerDestory(std::shared_ptr<kscp::IKSCloudPlayer> player,
                      std::shared_ptr<kscp::IKSCloudDataSource> dataSource);
     ~ZELPlayerDestory() override;
 
     // True when no destroyer holding a player is waiting for its deletion.
     static bool bAllClear();
-
-signals:
-    void sigDestory();
 
 private:
     std::shared_ptr<kscp::IKSCloudPlayer> m_player;

@@ -2,6 +2,8 @@
 
 #include "engine.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
@@ -120,18 +122,18 @@ void CallbackGate::leave()
 void CallbackGate::waitForOthers(std::unique_lock<std::mutex> &lock)
 {
     const auto self = std::this_thread::get_id();
-    const auto othersDone = [&] {
-        return std::all_of(m_inFlight.begin(), m_inFlight.end(), [&](std::thread::id id) { return id == self; });
-    };
+    const auto isOther = [&](std::thread::id id) { return id != self; };
+    const auto othersDone = [&] { return std::none_of(m_inFlight.begin(), m_inFlight.end(), isOther); };
     const int limitMs = Engine::instance().detachWaitLimitMs();
-    if (!m_left.wait_for(lock, std::chrono::milliseconds(limitMs), othersDone)) {
-        lock.unlock();
-        Engine::instance().violation(QStringLiteral("%1: gave up after %2 ms waiting for a callback in flight on "
-                                                    "another thread (does the callback wait for the detaching thread?)")
-                                         .arg(m_what)
-                                         .arg(limitMs));
-        lock.lock();
-    }
+    if (m_left.wait_for(lock, std::chrono::milliseconds(limitMs), othersDone))
+        return;
+    // Going on would let the detaching client free what the callback still
+    // uses, and a callback held that long is a fault either way: the program
+    // ends here, saying what it waited for, instead of later and elsewhere.
+    const auto others = std::count_if(m_inFlight.begin(), m_inFlight.end(), isOther);
+    qFatal("%s: detaching gave up after %d ms waiting for %d callback(s) in flight on another thread "
+           "(does the callback wait for the detaching thread?)",
+           qPrintable(m_what), limitMs, int(others));
 }
 
 int CallbackGate::detachAll(const void *target)

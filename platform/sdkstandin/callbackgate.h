@@ -2,7 +2,8 @@
 // a delivery enters the gate, and detaching waits until no delivery on another
 // thread is inside, as a real SDK does when a callback is unregistered. The
 // thread that is itself delivering may detach without waiting (a callback
-// that stops its own stream must not dead-lock).
+// that stops its own stream must not dead-lock). A wait longer than the
+// stand-ins' limit ends the program, naming the gate.
 #pragma once
 
 #include "sdkstandin_global.h"

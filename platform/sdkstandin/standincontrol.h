@@ -15,8 +15,11 @@
 // - Live objects: how many SDK objects, client callback objects and streams
 //   exist, so a test can assert a clean shut-down.
 // - Violations: misuse the stand-ins noticed (calls before the SDK was
-//   initialised, callback objects destroyed while attached, a detach that
-//   waited too long for a callback in flight, frames read without the lock).
+//   initialised, callback objects destroyed while attached, frames read
+//   without the lock). A detach that waits too long for a callback in flight
+//   on another thread is no violation but the end of the program (qFatal,
+//   naming the callback target), in tests and in the demo alike: going on
+//   would let the client free what the callback still uses.
 // - Frames: each frame is a readable phone screen; its top-left corner holds
 //   a pure red square and, right of it, a strip that encodes the frame number,
 //   so readFrame() tells how a frame was turned and which frame it is.
@@ -123,7 +126,7 @@ SDKSTANDIN_EXPORT int totalLiveObjects();
 SDKSTANDIN_EXPORT QStringList violations();
 SDKSTANDIN_EXPORT void clearViolations();
 // How long detaching a callback or stopping a stream waits for a callback in
-// flight on another thread before it reports a violation and goes on.
+// flight on another thread before it aborts the program.
 SDKSTANDIN_EXPORT void setDetachWaitLimitMs(int ms);
 
 // While set, the input calls of both SDKs (touch, key, text, paste) return 0 at

@@ -1,12 +1,14 @@
 // The stand-in for the maker's streaming SDK as a client sees it: callbacks on
 // threads of their own, scripted connections and failures, readable frames,
-// the journal of input, detaching that waits for a callback in flight, and a
-// clean count of live objects after release on another thread.
+// the journal of input, detaching that waits for a callback in flight (and
+// ends the program when it would wait too long), and a clean count of live
+// objects after release on another thread.
 #include "kscloudplay.h"
 #include "standincontrol.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <QTransform>
@@ -217,6 +219,7 @@ private slots:
     void scriptedPhoneEventsReachTheClient();
     void journalRecordsInputWithPhoneAndArguments();
     void detachWaitsForACallbackInFlight();
+    void detachThatGivesUpEndsTheProgram();
     void secondStopWaitsForTheFrameInFlight_data();
     void secondStopWaitsForTheFrameInFlight();
     void restartsAndResizesUnderAReaderKeepFramesIntact();
@@ -520,6 +523,41 @@ void TstKsCloudPlay::detachWaitsForACallbackInFlight()
                  qPrintable(e.name));
     client.detach();
     client.player->Stop();
+}
+
+void TstKsCloudPlay::detachThatGivesUpEndsTheProgram()
+{
+    // Run again in a process of its own, which the give-up ends.
+    if (qEnvironmentVariableIsSet("ZEL_HELD_CALLBACK_CHILD")) {
+        standin::setDetachWaitLimitMs(200);
+        KsClient client(QStringLiteral("phone-held"));
+        QSemaphore entered, release;
+        client.hook = [&](const QString &name) {
+            if (name == QLatin1String("OnConnected")) {
+                entered.release();
+                release.acquire();
+            }
+        };
+        client.player->Start();
+        QVERIFY(entered.tryAcquire(1, kWaitMs));
+        client.source->SetCallback(nullptr);
+        release.release();
+        QFAIL("SetCallback(nullptr) returned while OnConnected was still running");
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEL_HELD_CALLBACK_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("detachThatGivesUpEndsTheProgram")});
+    QVERIFY(child.waitForFinished(kWaitMs));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit, output.constData());
+    QVERIFY2(output.contains("IKSCloudDataSource callback: detaching gave up after 200 ms waiting for 1 callback(s) "
+                             "in flight on another thread"),
+             output.constData());
 }
 
 void TstKsCloudPlay::secondStopWaitsForTheFrameInFlight_data()

@@ -42,8 +42,24 @@ void Environment::resetStandIns()
 QString stopWaitsForTheLock(ZELPhoneControlBase *control, std::recursive_mutex &lock)
 {
     ControlLog log(control);
+    // The thread that announces the first frame is held up right after it,
+    // as a loaded machine may do: a stream counts as connected only once its
+    // first frame is counted too, which comes after that frame's announcement.
+    const auto announced = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection slowAfterFirstFrame = QObject::connect(
+        control, &ZELPhoneControlBase::updateImg, control,
+        [announced](const QImage &, qlonglong, const QString &) {
+            if (!announced->exchange(true))
+                QThread::msleep(100);
+        },
+        Qt::DirectConnection);
     control->startPlay();
-    if (!log.waitFor(QStringLiteral("updateImg")) || control->getConnectState() != ZELPhoneControlBase::StateConnected)
+    const bool connected = log.waitFor(QStringLiteral("updateImg"))
+                           && QTest::qWaitFor([control] {
+                                  return control->getConnectState() == ZELPhoneControlBase::StateConnected;
+                              }, kWaitMs);
+    QObject::disconnect(slowAfterFirstFrame);
+    if (!connected)
         return QStringLiteral("the stream did not connect");
     // Qt threads, like every other thread of the program: the adapter's
     // locks are Qt mutexes, which ThreadSanitizer cannot see (tools/tsan.supp).

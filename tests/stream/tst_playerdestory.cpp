@@ -7,13 +7,16 @@
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "swplay_u.h"
+#include "zeldestoryhandover.h"
 #include "zelplayerdestory.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using namespace streamtest;
 
@@ -31,6 +34,7 @@ private slots:
     void baiduDestroyerStopsBothThenReleasesTheListener();
     void baiduDestroyerHasReportedOnceAllClear();
     void destroyersFromManyThreadsAllClear();
+    void destroyerMayGoAtOnceAfterItsHandOver();
 
 private:
     Environment m_env;
@@ -58,11 +62,10 @@ void TstPlayerDestory::makersDestroyerStopsAndReleasesOnADestroyThread()
     auto player = kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault);
     auto source = kscp::IKSCloudDataSource::Create();
     auto *destroyer = new ZELPlayerDestory(std::move(player), std::move(source));
-    QVERIFY(destroyer->thread()->objectName().startsWith(QLatin1String("zel-destory-")));
-    // Counted from the hand-over until its deletion.
+    // Counted from its making until its deletion.
     QVERIFY(!ZELPlayerDestory::bAllClear());
     QVERIFY(BDPlayerDestory::bAllClear());
-    emit destroyer->sigDestory();
+    ZELDestoryHandover::handOver(destroyer);
     QTRY_VERIFY_WITH_TIMEOUT(ZELPlayerDestory::bAllClear(), kWaitMs);
 
     const auto stops = standin::journal(QStringLiteral("IKSCloudPlayer::Stop"));
@@ -76,7 +79,7 @@ void TstPlayerDestory::dataSourceAloneIsNotCounted()
 {
     auto *destroyer = new ZELPlayerDestory(nullptr, kscp::IKSCloudDataSource::Create());
     QVERIFY(ZELPlayerDestory::bAllClear());
-    emit destroyer->sigDestory();
+    ZELDestoryHandover::handOver(destroyer);
     QTRY_COMPARE_WITH_TIMEOUT(standin::liveObjectCount(QStringLiteral("IKSCloudDataSource")), 0, kWaitMs);
     QVERIFY(ZELPlayerDestory::bAllClear());
     QCOMPARE(standin::journalCount(QStringLiteral("IKSCloudPlayer::Stop")), 0);
@@ -91,7 +94,7 @@ void TstPlayerDestory::baiduDestroyerStopsBothThenReleasesTheListener()
     player->setDisplay(listener);
     auto *destroyer = new BDPlayerDestory(std::move(player), std::move(source), listener);
     QVERIFY(!BDPlayerDestory::bAllClear());
-    emit destroyer->sigDestory();
+    ZELDestoryHandover::handOver(destroyer);
     QTRY_VERIFY_WITH_TIMEOUT(BDPlayerDestory::bAllClear(), kWaitMs);
 
     QStringList order;
@@ -132,8 +135,7 @@ void TstPlayerDestory::baiduDestroyerHasReportedOnceAllClear()
     QLoggingCategory::setFilterRules(QStringLiteral("zel.phonecontrol.debug=true"));
     g_reports = 0;
     g_previousHandler = qInstallMessageHandler(watchReport);
-    auto *destroyer = new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, new BaiDuPlayerListener);
-    emit destroyer->sigDestory();
+    ZELDestoryHandover::handOver(new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, new BaiDuPlayerListener));
     const bool cleared = QTest::qWaitFor([] { return BDPlayerDestory::bAllClear(); }, kWaitMs);
     const int reports = g_reports;
     qInstallMessageHandler(g_previousHandler);
@@ -151,12 +153,10 @@ void TstPlayerDestory::destroyersFromManyThreadsAllClear()
     for (int t = 0; t < 4; ++t) {
         threads << QThread::create([] {
             for (int i = 0; i < 25; ++i) {
-                auto *destroyer = new ZELPlayerDestory(kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault),
-                                                       kscp::IKSCloudDataSource::Create());
-                emit destroyer->sigDestory();
-                auto *listener = new BaiDuPlayerListener;
-                auto *baidu = new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, listener);
-                emit baidu->sigDestory();
+                ZELDestoryHandover::handOver(new ZELPlayerDestory(
+                    kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault), kscp::IKSCloudDataSource::Create()));
+                ZELDestoryHandover::handOver(
+                    new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, new BaiDuPlayerListener));
             }
         });
         threads.last()->start();
@@ -169,6 +169,30 @@ void TstPlayerDestory::destroyersFromManyThreadsAllClear()
     QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 0);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWDataSourceListener")), 0);
+}
+
+void TstPlayerDestory::destroyerMayGoAtOnceAfterItsHandOver()
+{
+    // A destroy thread deletes a destroyer as soon as it can: whatever hands
+    // one over must be done with it by then. A stopping thread that touched a
+    // destroyer after that point would meet one freed under it every few
+    // hundred thousand hand-overs.
+    constexpr int kHandOvers = 300000;
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QThread> stopper(QThread::create([] {
+        for (int i = 0; i < kHandOvers / 2; ++i) {
+            ZELDestoryHandover::handOver(
+                new ZELPlayerDestory(kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault), nullptr));
+            ZELDestoryHandover::handOver(new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, nullptr));
+        }
+    }));
+    stopper->start();
+    QVERIFY(stopper->wait(kWaitMs * 4));
+    QVERIFY(waitAllClear());
+    qInfo("%d hand-overs in %lld ms", kHandOvers, timer.elapsed());
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
+    QCOMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPlayerDestory)

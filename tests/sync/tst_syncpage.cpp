@@ -29,9 +29,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using modeltest::TestControl;
@@ -94,6 +96,7 @@ private slots:
     void exitStopsSyncBeforeReporting();
     void closingDoesNotWaitForTheSleep();
     void passesDoNotPileUpBehindABusyGuiThread();
+    void turningDuringAPassGivesItOneTileSize();
     void screens();
 
 private:
@@ -783,6 +786,34 @@ void TstSyncPage::passesDoNotPileUpBehindABusyGuiThread()
     QVERIFY2(waiting <= 1, qPrintable(QString::number(waiting)));
     // Once it is free again the tiles follow as before.
     QVERIFY(synctest::waitForPasses(m_page, 2));
+}
+
+void TstSyncPage::turningDuringAPassGivesItOneTileSize()
+{
+    // A pass reads the tile size while the GUI thread may be turning the
+    // grid: it gets the size before the turn or after it, never the width of
+    // one and the height of the other (a square that would turn and squash
+    // that pass's pictures).
+    startWith(2);
+    ZELSyncPhoneWid grid;
+    const QSize portrait(151, 268);
+    std::atomic<bool> turning{true};
+    std::atomic<int> reads{0};
+    QSize mixed;
+    std::unique_ptr<QThread> pass(QThread::create([&] {
+        while (turning) {
+            const QSize size = grid.passTileSize();
+            if (size != portrait && size != portrait.transposed() && mixed.isEmpty())
+                mixed = size;
+            ++reads;
+        }
+    }));
+    pass->start();
+    for (int turn = 0; turn < 10000 || reads < 1000; ++turn)
+        grid.setHortial(turn % 2 == 0);
+    turning = false;
+    QVERIFY(pass->wait(30000));
+    QVERIFY2(mixed.isEmpty(), qPrintable(QStringLiteral("%1x%2").arg(mixed.width()).arg(mixed.height())));
 }
 
 void TstSyncPage::screens()
