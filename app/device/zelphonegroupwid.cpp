@@ -21,7 +21,6 @@
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
-#include <QTransform>
 
 #include <cstdlib>
 
@@ -355,7 +354,7 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), Qt::white);
     {
         QMutexLocker lock(&m_cardMutex);
-        for (PhoneCard &card : m_cards)
+        for (const PhoneCard &card : qAsConst(m_cards))
             if (card.cardRect.intersects(event->rect()))
                 paintCard(painter, card);
     }
@@ -367,30 +366,28 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-const QImage &ZELPhoneGroupWid::picture(PhoneCard &card)
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card)
 {
-    const QSize img = card.image.size();
-    const QSize cell = card.imageRect.size();
-    const bool matches = (img.width() > img.height() && cell.width() > cell.height())
-                         || (img.height() > img.width() && cell.height() > cell.width());
-    if (matches || card.image.isNull()) {
-        card.turned = QImage();
-        card.turnedFrom = 0;
-        return card.image;
+    const QSize picture = card.image.size();
+    const QRect &cell = card.imageRect;
+    const bool matches = (picture.width() > picture.height() && cell.width() > cell.height())
+                         || (picture.height() > picture.width() && cell.height() > cell.width());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (matches) {
+        painter.drawImage(cell, card.image);
+        return;
     }
-    // Repaints (hover, ticks, the rubber band) come far more often than
-    // pictures: a smooth turn per paint of every card would cost more than
-    // the painting itself.
-    if (card.turned.isNull() || card.turnedFrom != card.image.cacheKey()) {
-        QTransform turn;
-        turn.rotate(img.height() > img.width() ? -90 : 90);
-        card.turned = card.image.transformed(turn, Qt::SmoothTransformation);
-        card.turnedFrom = card.image.cacheKey();
-    }
-    return card.turned;
+    // Turned a quarter about the cell's centre and scaled into it in one
+    // pass: nothing turned is kept, where a full-size turned copy per card
+    // added up to gigabytes over a few thousand cards.
+    painter.save();
+    painter.translate(QRectF(cell).center());
+    painter.rotate(picture.height() > picture.width() ? -90 : 90);
+    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), card.image);
+    painter.restore();
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, PhoneCard &card) const
+void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
 
@@ -407,10 +404,8 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, PhoneCard &card) const
         painter.drawRoundedRect(card.cardRect, 5, 5);
     }
 
-    if (!card.image.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(card.imageRect, picture(card));
-    }
+    if (!card.image.isNull())
+        paintPicture(painter, card);
 
     if (card.playing) {
         painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));

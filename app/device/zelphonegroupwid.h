@@ -51,11 +51,9 @@ struct PhoneCard
     QRect infoIconRect;
     QRect stripRect;
     QRect cardRect;
+    // As the device model gives it: a picture of the other orientation than
+    // its cell is turned while painted, and no turned copy is kept.
     QImage image;
-    // The picture turned a quarter for a cell of the other orientation, made
-    // once per picture: turnedFrom is the cacheKey of the image it shows.
-    QImage turned;
-    qint64 turnedFrom = 0;
     QString cid;
     QString title;
 };
@@ -132,9 +130,8 @@ private:
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    void paintCard(QPainter &painter, PhoneCard &card) const;
-    // The card's picture as its cell shows it: turned when the orientations differ.
-    static const QImage &picture(PhoneCard &card);
+    void paintCard(QPainter &painter, const PhoneCard &card) const;
+    static void paintPicture(QPainter &painter, const PhoneCard &card);
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
 
