@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -66,6 +67,20 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text)
 {
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// The picture turned a quarter (counter-clockwise when it is taller than
+// wide) and scaled into a cell of this size, in one smooth pass.
+QImage turnedToCell(const QImage &source, const QSize &cell)
+{
+    QImage turned(cell, source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(cell.width() / 2.0, cell.height() / 2.0);
+    painter.rotate(source.height() > source.width() ? -90 : 90);
+    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), source);
+    return turned;
 }
 
 } // namespace
@@ -268,6 +283,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
             x += w + m_hSpacing;
         }
     }
+    keepTurnedPicturesLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -357,6 +373,10 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
         for (const PhoneCard &card : qAsConst(m_cards))
             if (card.cardRect.intersects(event->rect()))
                 paintCard(painter, card);
+        // Only the cards on screen keep a turned picture.
+        const QRect onScreen = visibleRegion().boundingRect();
+        for (auto it = m_turned.begin(); it != m_turned.end();)
+            it = it->cell.intersects(onScreen) ? std::next(it) : m_turned.erase(it);
     }
     if (m_bandActive) {
         const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
@@ -377,17 +397,38 @@ void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card)
         painter.drawImage(cell, card.image);
         return;
     }
-    // Turned a quarter about the cell's centre and scaled into it in one
-    // pass: nothing turned is kept, where a full-size turned copy per card
-    // added up to gigabytes over a few thousand cards.
-    painter.save();
-    painter.translate(QRectF(cell).center());
-    painter.rotate(picture.height() > picture.width() ? -90 : 90);
-    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), card.image);
-    painter.restore();
+    // Drawn turned, the picture cost several times a plain scaled draw on
+    // every repaint; the turned picture of a card on screen is kept at its
+    // cell's size instead.
+    TurnedPicture &turned = m_turned[card.cid];
+    if (turned.from != card.image.cacheKey() || turned.picture.size() != cell.size()) {
+        turned.from = card.image.cacheKey();
+        turned.picture = turnedToCell(card.image, cell.size());
+    }
+    turned.cell = cell;
+    painter.drawImage(cell.topLeft(), turned.picture);
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
+int ZELPhoneGroupWid::turnedPictureCount() const
+{
+    QMutexLocker lock(&m_cardMutex);
+    return m_turned.size();
+}
+
+void ZELPhoneGroupWid::keepTurnedPicturesLocked()
+{
+    if (m_turned.isEmpty())
+        return;
+    QHash<QString, TurnedPicture> kept;
+    for (const PhoneCard &card : qAsConst(m_cards)) {
+        const auto it = m_turned.constFind(card.cid);
+        if (it != m_turned.constEnd() && it->cell == card.imageRect)
+            kept.insert(card.cid, it.value());
+    }
+    m_turned.swap(kept);
+}
+
+void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card)
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
 

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -175,6 +176,7 @@ private slots:
     void cardsShowFramesFromTheStandIn();
     void cardsShowFramesTheRightWayUp_data();
     void cardsShowFramesTheRightWayUp();
+    void turnedPicturesAreKeptForCardsOnScreenOnly();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
     void playingTextReadableOverAnyPicture();
@@ -773,6 +775,39 @@ void TstPhoneGroupWid::cardsShowFramesTheRightWayUp()
     QVERIFY(testkit::saveScreen(m_grid.get(), QStringLiteral("card_grid_%1_cards_%2_pictures")
                                                   .arg(landscapeCards ? "landscape" : "portrait",
                                                        landscapeFrames ? "landscape" : "portrait")));
+}
+
+// Scrolled through sixty landscape cards of portrait pictures, the grid
+// keeps turned pictures for the cards on screen, never for those gone by.
+void TstPhoneGroupWid::turnedPicturesAreKeptForCardsOnScreenOnly()
+{
+    withoutStreams(); // every card shows the default picture, portrait
+    m_env.fake.loadLargeAccount(1, 60);
+    QVERIFY(m_env.refresh());
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *grid = new ZELPhoneGroupWid;
+    area.setWidget(grid);
+    area.resize(600, 300);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    grid->setZoom(50);
+    grid->setOrientation(1);
+    m_model->selectAll();
+    QCOMPARE(grid->cards().size(), 60);
+    QScrollBar *bar = area.verticalScrollBar();
+    QVERIFY(bar->maximum() > 2 * area.viewport()->height());
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep() / 2) {
+        bar->setValue(value);
+        grid->repaint();
+        const QRect shown(grid->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size());
+        int onScreen = 0;
+        for (const PhoneCard &card : grid->cards())
+            onScreen += card.imageRect.intersects(shown) ? 1 : 0;
+        QVERIFY2(grid->turnedPictureCount() > 0 && grid->turnedPictureCount() <= onScreen,
+                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->turnedPictureCount()).arg(onScreen)));
+    }
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()
