@@ -306,7 +306,12 @@ ZELPhoneGroupItem *ZELGroupListItem::spareRow()
         m_spareRows.pop_back();
         return row;
     }
-    auto *row = new ZELPhoneGroupItem(widget_item);
+    // Made under the group row, then moved into the phone area: the move
+    // polishes the new row again, and with it the children it polished
+    // before its own style sheet was set (under a window with a style sheet
+    // of its own, they would keep the window's look).
+    auto *row = new ZELPhoneGroupItem(this);
+    row->setParent(widget_item);
     connect(row, &ZELPhoneGroupItem::sigFunction, this, &ZELGroupListItem::sigFunction);
     return row;
 }

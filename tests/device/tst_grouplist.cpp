@@ -277,6 +277,7 @@ private slots:
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
     void aRenameOffScreenShowsWhenScrolledTo();
+    void phoneRowsTakeTheirStyleUnderAStyledWindow();
 
 private:
     ZELGroupListItem *row(qint64 id) const { return m_list->row(id); }
@@ -941,6 +942,26 @@ void TstGroupList::aRenameOffScreenShowsWhenScrolledTo()
     QCOMPARE(rows.first()->cid(), QString("QRL0002000"));
     QCOMPARE(rows.first()->findChild<QLabel *>("label_name")->text(), QString("新名字"));
     QCOMPARE(view.rowsMismatch(group), QString());
+}
+
+// The main window has a style sheet of its own; phone rows made under it
+// still show in theirs (the remaining time small and light grey).
+void TstGroupList::phoneRowsTakeTheirStyleUnderAStyledWindow()
+{
+    ScrolledList view(300);
+    view.area.setStyleSheet("QLabel#label_title{font-size:14px;color:#353535;}");
+    expand(view.list->row(1));
+    view.settle();
+    const QList<ZELPhoneGroupItem *> rows = view.rowsOnScreen(view.list->row(1));
+    QCOMPARE(rows.size(), 3);
+    for (ZELPhoneGroupItem *row : rows) {
+        for (const char *name : {"label_time", "label_name"}) {
+            auto *label = row->findChild<QLabel *>(name);
+            QCOMPARE(label->font().pixelSize(), 12);
+            QCOMPARE(label->palette().color(QPalette::WindowText).name(),
+                     QString(name == QLatin1String("label_time") ? "#bfbfbf" : "#1f1f1f"));
+        }
+    }
 }
 
 QTEST_MAIN(TstGroupList)
