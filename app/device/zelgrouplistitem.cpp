@@ -12,6 +12,7 @@
 #include "zelphonegroupitem.h"
 #include "zelstylesheet.h"
 #include "zeltoastwid.h"
+#include "zelvisiblepart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,12 +26,18 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <list>
+
 namespace {
 
 // Entries of the group menu, by their "id" property.
 constexpr int kMenuInvert = 1;
 constexpr int kMenuRename = 2;
 constexpr int kMenuDelete = 3;
+
+// Phone rows made beyond each edge of the screen, so a small scroll finds
+// its rows there.
+constexpr int kMarginRows = 4;
 
 } // namespace
 
@@ -44,6 +51,7 @@ ZELGroupListItem::ZELGroupListItem(QWidget *parent)
     initSize();
     initStyle();
     widget_groupInfo->installEventFilter(this);
+    m_visiblePart = new ZELVisiblePart(widget_item, [this] { placeDeviceRows(false); });
 }
 
 ZELGroupListItem::~ZELGroupListItem()
@@ -76,9 +84,8 @@ void ZELGroupListItem::setupForm()
     label_cal = child<QLabel>(widget_groupInfo, "label_cal", horizontalLayout_info);
     label_cal->setText(tr("已选中5/5"));
 
-    // The phone rows.
+    // The phone rows, placed by their position in the group, not by a layout.
     widget_item = child<QWidget>(widget_bg, "widget_item", verticalLayout);
-    verticalLayout_items = box<QVBoxLayout>(widget_item, "verticalLayout_items");
 
     QMetaObject::connectSlotsByName(this);
 }
@@ -135,6 +142,8 @@ void ZELGroupListItem::initConnect()
         if (id == groupId() || id == -1)
             refreshDevices();
     });
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
+            &ZELGroupListItem::onDeviceInfoChanged);
     connect(m_groupApi, &ZELLogicGroup::sigDeleteGroup, this, &ZELGroupListItem::onDeleteReply);
     connect(model, &ZELDeviceModel::sigGroupSelectChanged, this, [this](qlonglong id) {
         if (id == groupId())
@@ -185,28 +194,33 @@ void ZELGroupListItem::setCheckState(int selected, int total, int setAside)
 {
     // Phones under maintenance can never be selected: a group whose other
     // phones are all selected counts as fully selected.
+    Qt::CheckState state = Qt::PartiallyChecked;
     if (total == selected && selected > 0)
-        pushButton_check->setCheckState(Qt::Checked);
+        state = Qt::Checked;
     else if (selected == 0)
-        pushButton_check->setCheckState(Qt::Unchecked);
+        state = Qt::Unchecked;
     else if (total == selected + setAside)
-        pushButton_check->setCheckState(Qt::Checked);
-    else
-        pushButton_check->setCheckState(Qt::PartiallyChecked);
+        state = Qt::Checked;
+    // The box repaints on every set, even of the state it shows.
+    if (pushButton_check->checkState() != state)
+        pushButton_check->setCheckState(state);
 }
 
 void ZELGroupListItem::refreshDevices()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
-    m_devices.clear();
+    std::list<LogicStruct::device_node> phones = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId());
+    std::vector<std::pair<bool, LogicStruct::device_node>> devices;
+    devices.reserve(phones.size());
     int selected = 0;
     int maintenance = 0;
-    for (const LogicStruct::device_node &phone : ZELGroupDeviceModel::instance()->getGroupDeivce(groupId())) {
+    for (LogicStruct::device_node &phone : phones) {
         const bool isSelected = model->isDeviceSelected(phone.cid);
-        m_devices.emplace_back(isSelected, phone);
         selected += isSelected ? 1 : 0;
         maintenance += phone.dmsstatus == 1 ? 1 : 0;
+        devices.emplace_back(isSelected, std::move(phone));
     }
+    m_devices.swap(devices);
     const int total = int(m_devices.size());
     setCheckState(selected, total, maintenance);
 
@@ -214,6 +228,7 @@ void ZELGroupListItem::refreshDevices()
         clearDeviceRows();
         pushButton_expand_retract->setChecked(false);
         widget_item->hide();
+        m_visiblePart->setFollowing(false);
     } else if (pushButton_expand_retract->isChecked()) {
         buildDeviceRows();
     }
@@ -224,54 +239,86 @@ void ZELGroupListItem::refreshDevices()
 void ZELGroupListItem::buildDeviceRows()
 {
     if (m_devices.empty()) {
-        for (auto &entry : m_phoneRows) {
-            entry.second->hide();
-            entry.second->deleteLater();
-        }
-        m_phoneRows.clear();
-        widget_item->setFixedHeight(0);
+        clearDeviceRows();
         return;
     }
+    // As tall as every phone's row, so the list scrolls over the whole group;
+    // sized before the rows are placed, so they go where the group shows.
+    const int height = int(m_devices.size()) * ZELPhoneGroupItem::rowHeight();
+    if (widget_item->minimumHeight() != height || widget_item->maximumHeight() != height)
+        widget_item->setFixedHeight(height);
+    updateHeight();
+    placeDeviceRows(true);
+}
 
-    std::map<QString, ZELPhoneGroupItem *> rows;
-    int index = 0;
-    int rowHeight = 0;
-    int selected = 0;
-    int setAside = 0;
-    for (const auto &entry : m_devices) {
-        const LogicStruct::device_node &phone = entry.second;
-        if (rows.count(phone.cid))
-            continue; // listed twice: one row
-        ZELPhoneGroupItem *row = nullptr;
-        const auto it = m_phoneRows.find(phone.cid);
-        if (it != m_phoneRows.end()) {
-            row = it->second;
-            m_phoneRows.erase(it);
-        } else {
-            row = new ZELPhoneGroupItem(this);
-            connect(row, &ZELPhoneGroupItem::sigFunction, this, &ZELGroupListItem::sigFunction);
+void ZELGroupListItem::placeDeviceRows(bool refill)
+{
+    const int total = int(m_devices.size());
+    int first = 0;
+    int last = 0; // one past
+    if (isExpanded() && !widget_item->isHidden()) {
+        const QRect seen = ZELVisiblePart::of(widget_item);
+        if (!seen.isEmpty()) {
+            const int h = ZELPhoneGroupItem::rowHeight();
+            first = qMax(0, seen.top() / h - kMarginRows);
+            last = qMin(total, seen.bottom() / h + 1 + kMarginRows);
         }
-        rows.emplace(phone.cid, row);
-        if (entry.first)
-            ++selected;
-        else if (phone.dmsstatus == 1)
-            ++setAside;
-        row->setDevice(phone, entry.first);
-        verticalLayout_items->insertWidget(index++, row); // moved into widget_item first, so show() holds at once
-        row->show();
-        rowHeight = row->height();
     }
-    for (auto &entry : m_phoneRows) {
-        entry.second->hide();
-        entry.second->deleteLater();
-    }
-    m_phoneRows.swap(rows);
+    const int width = widget_item->width();
+    const bool widthChanged = width != m_rowsWidth;
+    m_rowsWidth = width;
 
-    const int n = int(m_phoneRows.size());
-    const QMargins margins = verticalLayout_items->contentsMargins();
-    widget_item->setFixedHeight((n - 1) * verticalLayout_items->spacing() + n * rowHeight + margins.top()
-                                + margins.bottom());
-    setCheckState(selected, n, setAside);
+    // Rows whose position left the screen wait for the positions that came on.
+    for (auto it = m_phoneRows.begin(); it != m_phoneRows.end();) {
+        if (it->first < first || it->first >= last) {
+            m_spareRows.push_back(it->second);
+            it = m_phoneRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int h = ZELPhoneGroupItem::rowHeight();
+    for (int index = first; index < last; ++index) {
+        const auto &entry = m_devices[size_t(index)];
+        const auto placed = m_phoneRows.find(index);
+        if (placed != m_phoneRows.end()) {
+            if (refill)
+                placed->second->setDevice(entry.second, entry.first);
+            if (widthChanged)
+                placed->second->setGeometry(0, index * h, width, h);
+            continue;
+        }
+        ZELPhoneGroupItem *row = spareRow();
+        m_phoneRows.emplace(index, row);
+        row->setGeometry(0, index * h, width, h);
+        row->setDevice(entry.second, entry.first);
+        row->show();
+    }
+    for (ZELPhoneGroupItem *row : m_spareRows)
+        if (!row->isHidden())
+            row->hide();
+}
+
+ZELPhoneGroupItem *ZELGroupListItem::spareRow()
+{
+    if (!m_spareRows.empty()) {
+        ZELPhoneGroupItem *row = m_spareRows.back();
+        m_spareRows.pop_back();
+        return row;
+    }
+    // Made under the group row, then moved into the phone area: the move
+    // polishes the new row again, and with it the children it polished
+    // before its own style sheet was set (under a window with a style sheet
+    // of its own, they would keep the window's look).
+    auto *row = new ZELPhoneGroupItem(this);
+    row->setParent(widget_item);
+    connect(row, &ZELPhoneGroupItem::sigFunction, this, &ZELGroupListItem::sigFunction);
+    return row;
+}
+
+int ZELGroupListItem::phoneRowCount() const
+{
+    return int(m_phoneRows.size() + m_spareRows.size());
 }
 
 void ZELGroupListItem::clearDeviceRows()
@@ -281,25 +328,45 @@ void ZELGroupListItem::clearDeviceRows()
         entry.second->deleteLater();
     }
     m_phoneRows.clear();
+    for (ZELPhoneGroupItem *row : m_spareRows) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_spareRows.clear();
     widget_item->setFixedHeight(0);
     updateHeight();
 }
 
+void ZELGroupListItem::onDeviceInfoChanged(const LogicStruct::device_node &node)
+{
+    // The phone's row shows the new name by itself; the name kept here is
+    // the one a row reused for this phone is filled with.
+    for (auto &entry : m_devices) {
+        if (entry.second.cid == node.cid) {
+            entry.second.title = node.title;
+            return;
+        }
+    }
+}
+
 void ZELGroupListItem::updateHeight()
 {
-    if (!widget_item->isHidden())
-        setFixedHeight(widget_group->height() + widget_item->height() + verticalLayout->spacing());
-    else
-        setFixedHeight(scaled(24));
+    const int height = widget_item->isHidden()
+                           ? scaled(24)
+                           : widget_group->height() + widget_item->height() + verticalLayout->spacing();
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 void ZELGroupListItem::on_pushButton_expand_retract_clicked()
 {
     if (pushButton_expand_retract->isChecked()) {
         widget_item->show();
+        m_visiblePart->setFollowing(true);
         buildDeviceRows();
     } else {
         widget_item->hide();
+        m_visiblePart->setFollowing(false);
     }
     updateHeight();
 }

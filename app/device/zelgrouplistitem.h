@@ -1,8 +1,14 @@
 // One group of the group list: a header with an expand button, a tri-state box
 // that selects or unselects the group's selectable phones, the group's name,
 // a counter of selected phones and, on hover, a menu button (invert within
-// the group, rename, delete); below it, while expanded, one phone row per
-// phone. Phone rows are kept by phone id across refreshes.
+// the group, rename, delete); below it, while expanded, the group's phones.
+//
+// A group may hold ten thousand phones: while expanded, the row is as tall as
+// all its phones, but phone rows exist only for the phones on screen and a
+// few around them, placed by position and re-placed as the list scrolls. A
+// row that leaves the screen waits hidden and is reused for the next phone
+// that comes on, so their number follows the screen's height, not the group's
+// size.
 #pragma once
 
 #include "logicstruct.h"
@@ -11,9 +17,9 @@
 
 #include <QPointer>
 
-#include <list>
 #include <map>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -26,6 +32,7 @@ class ZELElidedLabel;
 class ZELLogicGroup;
 
 class ZELPhoneGroupItem;
+class ZELVisiblePart;
 
 class ZELGroupListItem : public ZELBaseWid
 {
@@ -43,6 +50,8 @@ public:
     qint64 groupId() const;
     QString groupName() const;
     bool isExpanded() const;
+    // The phone rows made so far, on screen or waiting to be reused.
+    int phoneRowCount() const;
     // The group menu, once built (null before the first click of its button).
     QMenu *groupMenu() const { return m_menu; }
     // The rename popup this row opened last, while it is open.
@@ -67,7 +76,12 @@ private:
     void initConnect();
     void refreshDevices();
     void buildDeviceRows();
+    // Rows for the phones on screen and a margin around them; refill also
+    // brings the rows that stay up to date with devices.
+    void placeDeviceRows(bool refill);
+    ZELPhoneGroupItem *spareRow();
     void clearDeviceRows();
+    void onDeviceInfoChanged(const LogicStruct::device_node &node);
     void updateHeight();
     void onMenuTriggered(QAction *action);
     void renameGroup();
@@ -75,8 +89,13 @@ private:
     void onDeleteReply(bool ok, const QString &msg);
     void setCheckState(int selected, int total, int setAside);
 
-    std::list<std::pair<bool, LogicStruct::device_node>> m_devices;
-    std::map<QString, ZELPhoneGroupItem *> m_phoneRows;
+    std::vector<std::pair<bool, LogicStruct::device_node>> m_devices;
+    // The rows on screen by the position in m_devices of the phone they show.
+    std::map<int, ZELPhoneGroupItem *> m_phoneRows;
+    // Rows off screen, hidden, for the next positions that come on screen.
+    std::vector<ZELPhoneGroupItem *> m_spareRows;
+    int m_rowsWidth = -1; // the width the rows were placed with
+    ZELVisiblePart *m_visiblePart = nullptr;
     QMenu *m_menu = nullptr;
     ZELLogicGroup *m_groupApi = nullptr;
     QPointer<ZELNewGroupWid> m_renamePopup;
@@ -96,5 +115,4 @@ private:
     QPushButton *pushButton_oper = nullptr;
     QLabel *label_cal = nullptr;
     QWidget *widget_item = nullptr;
-    QVBoxLayout *verticalLayout_items = nullptr;
 };

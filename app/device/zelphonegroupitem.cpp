@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
 
@@ -74,7 +75,12 @@ void ZELPhoneGroupItem::initSize()
     horizontalLayout_info->setSpacing(scaled(6));
     widget_itemInfo->setFixedHeight(scaled(20));
     label_state->setFixedSize(scaled(6), scaled(6));
-    setFixedHeight(scaled(24));
+    setFixedHeight(rowHeight());
+}
+
+int ZELPhoneGroupItem::rowHeight()
+{
+    return scaled(24);
 }
 
 void ZELPhoneGroupItem::initStyle()
@@ -112,15 +118,13 @@ void ZELPhoneGroupItem::initConnect()
 
 void ZELPhoneGroupItem::setDevice(const LogicStruct::device_node &device, const bool &selected)
 {
-    label_name->setText(device.title);
+    label_name->setText(device.title); // a label ignores the text it shows
     m_cid = device.cid;
-    setProperty("cid", device.cid);
-    setProperty("id", qlonglong(device.id));
-    setProperty("groupId", qlonglong(device.userDeviceGroupId));
+    setPropertyIfChanged("cid", device.cid);
+    setPropertyIfChanged("id", qlonglong(device.id));
+    setPropertyIfChanged("groupId", qlonglong(device.userDeviceGroupId));
 
     m_stateColour = QLatin1String(kNormalColour);
-    pushButton_check->setEnabled(true);
-    pushButton_check->setChecked(selected);
     if (device.dmsstatus == 1) {
         m_stateColour = QLatin1String(kMaintenanceColour);
     } else if (device.deviceStatus == 1) {
@@ -128,13 +132,14 @@ void ZELPhoneGroupItem::setDevice(const LogicStruct::device_node &device, const 
     } else if (device.deviceStatus == 2) {
         m_stateColour = QLatin1String(kGrantedInColour);
     }
-    if (device.dmsstatus == 1 || device.deviceStatus == 1) {
-        pushButton_check->setChecked(false);
-        pushButton_check->setEnabled(false);
-    }
+    const bool selectable = device.dmsstatus != 1 && device.deviceStatus != 1;
+    const bool checked = selectable && selected;
+    if (pushButton_check->isChecked() != checked)
+        pushButton_check->setChecked(checked);
+    if (pushButton_check->isEnabled() != selectable)
+        pushButton_check->setEnabled(selectable);
 
-    // Re-parsing a style sheet is costly and a group list may hold thousands
-    // of rows, each refilled on every refresh: only a new state sets it.
+    // Re-parsing a style sheet is costly: only a new state sets it.
     const QString stateStyle = QStringLiteral("QLabel#label_state{background-color:%1;border-radius:%2px;}")
                                    .arg(m_stateColour)
                                    .arg(label_state->height() / 2);
@@ -144,6 +149,12 @@ void ZELPhoneGroupItem::setDevice(const LogicStruct::device_node &device, const 
     }
 
     label_time->setText(remainTimeText(device.remain_time));
+}
+
+void ZELPhoneGroupItem::setPropertyIfChanged(const char *name, const QVariant &value)
+{
+    if (property(name) != value)
+        setProperty(name, value);
 }
 
 QString ZELPhoneGroupItem::remainTimeText(qint64 remainTime)

@@ -1,8 +1,9 @@
 // One phone in an expanded group of the group list: a check box that puts the
 // phone into or out of the selection, a dot in the colour of its state, its
 // name and its remaining service time, which gives way to an info button on
-// hover. The group row creates, fills and deletes it; its check box follows
-// the device model's selection signals by itself.
+// hover. The group row creates, fills, places and deletes it, and refills it
+// with another phone as the list scrolls; its check box follows the device
+// model's selection signals by itself.
 #pragma once
 
 #include "logicstruct.h"
@@ -12,6 +13,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVariant;
 class QVBoxLayout;
 class ZELElidedLabel;
 
@@ -23,12 +25,16 @@ class ZELPhoneGroupItem : public ZELBaseWid
 public:
     explicit ZELPhoneGroupItem(QWidget *parent = nullptr);
 
+    // Sets only what differs from what the row shows: the group row refills
+    // its rows on every refresh of the group.
     void setDevice(const LogicStruct::device_node &device, const bool &selected);
     QString cid() const { return m_cid; }
     QString stateColour() const { return m_stateColour; }
 
     // The remaining service time as the row shows it.
     static QString remainTimeText(qint64 remainTime);
+    // Every row's fixed height.
+    static int rowHeight();
 
 signals:
     void sigFunction(int action, QString str);
@@ -43,6 +49,7 @@ private:
     void setupForm();
     void initConnect();
     void onSelectionChanged(qlonglong groupId, const QString &cid, bool selected);
+    void setPropertyIfChanged(const char *name, const QVariant &value);
 
     QString m_cid;
     QString m_stateColour;

@@ -21,9 +21,9 @@
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
-#include <QTransform>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -67,6 +67,20 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text)
 {
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// The picture turned a quarter (counter-clockwise when it is taller than
+// wide) and scaled into a cell of this size, in one smooth pass.
+QImage turnedToCell(const QImage &source, const QSize &cell)
+{
+    QImage turned(cell, source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(cell.width() / 2.0, cell.height() / 2.0);
+    painter.rotate(source.height() > source.width() ? -90 : 90);
+    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), source);
+    return turned;
 }
 
 } // namespace
@@ -269,6 +283,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
             x += w + m_hSpacing;
         }
     }
+    keepTurnedPicturesLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -355,9 +370,13 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), Qt::white);
     {
         QMutexLocker lock(&m_cardMutex);
-        for (PhoneCard &card : m_cards)
+        for (const PhoneCard &card : qAsConst(m_cards))
             if (card.cardRect.intersects(event->rect()))
                 paintCard(painter, card);
+        // Only the cards on screen keep a turned picture.
+        const QRect onScreen = visibleRegion().boundingRect();
+        for (auto it = m_turned.begin(); it != m_turned.end();)
+            it = it->cell.intersects(onScreen) ? std::next(it) : m_turned.erase(it);
     }
     if (m_bandActive) {
         const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
@@ -367,30 +386,49 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-const QImage &ZELPhoneGroupWid::picture(PhoneCard &card)
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card)
 {
-    const QSize img = card.image.size();
-    const QSize cell = card.imageRect.size();
-    const bool matches = (img.width() > img.height() && cell.width() > cell.height())
-                         || (img.height() > img.width() && cell.height() > cell.width());
-    if (matches || card.image.isNull()) {
-        card.turned = QImage();
-        card.turnedFrom = 0;
-        return card.image;
+    const QSize picture = card.image.size();
+    const QRect &cell = card.imageRect;
+    const bool matches = (picture.width() > picture.height() && cell.width() > cell.height())
+                         || (picture.height() > picture.width() && cell.height() > cell.width());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (matches) {
+        painter.drawImage(cell, card.image);
+        return;
     }
-    // Repaints (hover, ticks, the rubber band) come far more often than
-    // pictures: a smooth turn per paint of every card would cost more than
-    // the painting itself.
-    if (card.turned.isNull() || card.turnedFrom != card.image.cacheKey()) {
-        QTransform turn;
-        turn.rotate(img.height() > img.width() ? -90 : 90);
-        card.turned = card.image.transformed(turn, Qt::SmoothTransformation);
-        card.turnedFrom = card.image.cacheKey();
+    // Drawn turned, the picture cost several times a plain scaled draw on
+    // every repaint; the turned picture of a card on screen is kept at its
+    // cell's size instead.
+    TurnedPicture &turned = m_turned[card.cid];
+    if (turned.from != card.image.cacheKey() || turned.picture.size() != cell.size()) {
+        turned.from = card.image.cacheKey();
+        turned.picture = turnedToCell(card.image, cell.size());
     }
-    return card.turned;
+    turned.cell = cell;
+    painter.drawImage(cell.topLeft(), turned.picture);
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, PhoneCard &card) const
+int ZELPhoneGroupWid::turnedPictureCount() const
+{
+    QMutexLocker lock(&m_cardMutex);
+    return m_turned.size();
+}
+
+void ZELPhoneGroupWid::keepTurnedPicturesLocked()
+{
+    if (m_turned.isEmpty())
+        return;
+    QHash<QString, TurnedPicture> kept;
+    for (const PhoneCard &card : qAsConst(m_cards)) {
+        const auto it = m_turned.constFind(card.cid);
+        if (it != m_turned.constEnd() && it->cell == card.imageRect)
+            kept.insert(card.cid, it.value());
+    }
+    m_turned.swap(kept);
+}
+
+void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card)
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
 
@@ -407,10 +445,8 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, PhoneCard &card) const
         painter.drawRoundedRect(card.cardRect, 5, 5);
     }
 
-    if (!card.image.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(card.imageRect, picture(card));
-    }
+    if (!card.image.isNull())
+        paintPicture(painter, card);
 
     if (card.playing) {
         painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));

@@ -14,6 +14,7 @@
 #include "logicstruct.h"
 #include "zelbasewid.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMargins>
@@ -51,11 +52,9 @@ struct PhoneCard
     QRect infoIconRect;
     QRect stripRect;
     QRect cardRect;
+    // As the device model gives it: a picture of the other orientation than
+    // its cell is turned while painted.
     QImage image;
-    // The picture turned a quarter for a cell of the other orientation, made
-    // once per picture: turnedFrom is the cacheKey of the image it shows.
-    QImage turned;
-    qint64 turnedFrom = 0;
     QString cid;
     QString title;
 };
@@ -84,6 +83,8 @@ public:
     QList<PhoneCard> cards() const;
     // Completed thumbnail refresh passes.
     int refreshPassCount() const { return m_passCount.load(); }
+    // Pictures kept turned to their cell, for cards on screen.
+    int turnedPictureCount() const;
 
     static DevModeState devModeOf(const LogicStruct::device_app_info &info);
 
@@ -132,9 +133,11 @@ private:
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    void paintCard(QPainter &painter, PhoneCard &card) const;
-    // The card's picture as its cell shows it: turned when the orientations differ.
-    static const QImage &picture(PhoneCard &card);
+    void paintCard(QPainter &painter, const PhoneCard &card);
+    void paintPicture(QPainter &painter, const PhoneCard &card);
+    // Keeps the turned pictures of cards still in the same cell only; the
+    // card mutex is held.
+    void keepTurnedPicturesLocked();
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
 
@@ -167,6 +170,18 @@ private:
     QMargins m_outerMargins;
     int m_hSpacing = 0;
     int m_vSpacing = 0;
+
+    // A card's picture turned a quarter and scaled to its cell, made in one
+    // smooth pass when the card is painted: repaints of the cards on screen
+    // (every refresh pass, hover, ticks) then copy it. Kept by phone id for
+    // the cards on screen only, under the card mutex.
+    struct TurnedPicture
+    {
+        qint64 from = 0; // cacheKey of the picture turned
+        QRect cell;
+        QImage picture;
+    };
+    QHash<QString, TurnedPicture> m_turned;
 
     QPoint m_pressPoint{-1, -1};
     QPoint m_cursorPoint;

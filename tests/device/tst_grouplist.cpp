@@ -2,7 +2,10 @@
 // account: rows in display order and reused across refreshes, tri-state group
 // boxes and the aggregate state following the model's selection, the group
 // menu (invert, rename, delete and its guard), and the phone rows' states,
-// remaining times, selection and names.
+// remaining times, selection and names. In a scroll area as the device page
+// has it, small and large groups show on screen every phone of the part
+// that shows, as the model has it, after expanding, refreshing, scrolling,
+// collapsing and expanding again, with as few phone rows as the screen needs.
 #include "apifixture.h"
 #include "modelfixture.h"
 #include "screens.h"
@@ -26,6 +29,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -51,20 +57,24 @@ QString counter(ZELGroupListItem *row)
     return row->findChild<QLabel *>("label_cal")->text();
 }
 
+// The phone rows of a group that show in its window, from the top: rows are
+// made only for the part of a group on screen.
 QList<ZELPhoneGroupItem *> phoneRows(ZELGroupListItem *row)
 {
     QList<ZELPhoneGroupItem *> out;
-    for (ZELPhoneGroupItem *p : row->findChildren<ZELPhoneGroupItem *>())
-        if (p->isVisibleTo(row))
+    for (ZELPhoneGroupItem *p : row->findChildren<ZELPhoneGroupItem *>()) {
+        const QRect inWindow(p->mapTo(p->window(), QPoint(0, 0)), p->size());
+        if (p->isVisible() && inWindow.intersects(p->window()->rect()))
             out << p;
+    }
     std::sort(out.begin(), out.end(), [](ZELPhoneGroupItem *a, ZELPhoneGroupItem *b) { return a->y() < b->y(); });
     return out;
 }
 
-void expand(ZELGroupListItem *row)
+void expand(ZELGroupListItem *row, bool on = true)
 {
     auto *button = row->findChild<QPushButton *>("pushButton_expand_retract");
-    if (!button->isChecked())
+    if (button->isChecked() != on)
         button->click();
 }
 
@@ -88,6 +98,145 @@ LogicStruct::device_node phoneRecord(int dms, int grant, qint64 remain, qint64 g
     n.remain_time = remain;
     n.title = "云机-0001";
     return n;
+}
+
+constexpr int kRowHeight = 24;
+
+// The device page's group list: a scroll area without scroll bars (the wheel
+// scrolls it) holding the list.
+struct ScrolledList
+{
+    explicit ScrolledList(int height)
+    {
+        area.setFrameShape(QFrame::NoFrame);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setWidgetResizable(true);
+        auto *contents = new QWidget;
+        auto *layout = new QVBoxLayout(contents);
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new ZELDeviceListWid;
+        layout->addWidget(list);
+        area.setWidget(contents);
+        area.resize(225, height);
+        area.show();
+        list->updateGroups(ZELGroupDeviceModel::instance()->getGroupList());
+        settle();
+    }
+
+    // Layouts done: a group that grew moves the rows below it and the
+    // scroll range once the list is laid out again.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void scrollTo(int value)
+    {
+        area.verticalScrollBar()->setValue(value);
+        settle();
+    }
+
+    // The phone at index of the group at the top of the viewport.
+    void scrollToPhone(ZELGroupListItem *group, int index)
+    {
+        auto *phoneArea = group->findChild<QWidget *>("widget_item");
+        scrollTo(phoneArea->mapTo(area.widget(), QPoint(0, 0)).y() + index * kRowHeight);
+    }
+
+    // The phone rows of a group that show in the viewport, from the top.
+    QList<ZELPhoneGroupItem *> rowsOnScreen(ZELGroupListItem *group) const
+    {
+        QList<ZELPhoneGroupItem *> out;
+        QWidget *viewport = area.viewport();
+        for (ZELPhoneGroupItem *row : group->findChildren<ZELPhoneGroupItem *>()) {
+            const QRect at(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            if (row->isVisible() && at.intersects(viewport->rect()))
+                out << row;
+        }
+        std::sort(out.begin(), out.end(), [](ZELPhoneGroupItem *a, ZELPhoneGroupItem *b) { return a->y() < b->y(); });
+        return out;
+    }
+
+    // Empty when the group's part in the viewport shows, row under row, each
+    // of its phones there in the model's order as the model has it (name,
+    // remaining time, state colour, box); else the first difference.
+    QString rowsMismatch(ZELGroupListItem *group) const
+    {
+        const std::list<LogicStruct::device_node> listed =
+            ZELGroupDeviceModel::instance()->getGroupDeivce(group->groupId());
+        const std::vector<LogicStruct::device_node> phones(listed.begin(), listed.end());
+        const QList<ZELPhoneGroupItem *> rows = rowsOnScreen(group);
+        auto *phoneArea = group->findChild<QWidget *>("widget_item");
+        const QRect areaInViewport(phoneArea->mapTo(area.viewport(), QPoint(0, 0)), phoneArea->size());
+        const QRect shown = phoneArea->isVisible() ? areaInViewport & area.viewport()->rect() : QRect();
+        if (shown.isEmpty())
+            return rows.isEmpty() ? QString() : QStringLiteral("%1 rows while no phone shows").arg(rows.size());
+        const int first = (shown.top() - areaInViewport.top()) / kRowHeight;
+        const int last = (shown.bottom() - areaInViewport.top()) / kRowHeight;
+        if (rows.size() != last - first + 1)
+            return QStringLiteral("%1 rows on screen for phones %2 to %3").arg(rows.size()).arg(first).arg(last);
+        for (int k = 0; k < rows.size(); ++k) {
+            ZELPhoneGroupItem *row = rows.at(k);
+            const int index = first + k;
+            const LogicStruct::device_node &phone = phones.at(size_t(index));
+            const bool selected = ZELDeviceModel::instance()->isDeviceSelected(phone.cid);
+            QString colour = "#52C41A";
+            if (phone.dmsstatus == 1)
+                colour = "#ea7b84";
+            else if (phone.deviceStatus == 1)
+                colour = "#d2d4d3";
+            else if (phone.deviceStatus == 2)
+                colour = "#1e78f2";
+            const bool usable = phone.dmsstatus != 1 && phone.deviceStatus != 1;
+            auto *box = row->findChild<QCheckBox *>("pushButton_check");
+            const QString shownAs = QStringLiteral("%1 %2 %3 %4 %5 %6 at %7,%8 %9x%10")
+                                        .arg(row->cid(), row->findChild<QLabel *>("label_name")->text(),
+                                             row->findChild<QLabel *>("label_time")->text(), row->stateColour())
+                                        .arg(box->isEnabled())
+                                        .arg(box->isChecked())
+                                        .arg(row->x())
+                                        .arg(row->y())
+                                        .arg(row->width())
+                                        .arg(row->height());
+            const QString wanted = QStringLiteral("%1 %2 %3 %4 %5 %6 at %7,%8 %9x%10")
+                                       .arg(phone.cid, phone.title,
+                                            ZELPhoneGroupItem::remainTimeText(phone.remain_time), colour)
+                                       .arg(usable)
+                                       .arg(usable && selected)
+                                       .arg(0)
+                                       .arg(index * kRowHeight)
+                                       .arg(phoneArea->width())
+                                       .arg(kRowHeight);
+            if (shownAs != wanted)
+                return QStringLiteral("phone %1 shows as %2, wanted %3").arg(index).arg(shownAs, wanted);
+        }
+        return QString();
+    }
+
+    QScrollArea area;
+    ZELDeviceListWid *list = nullptr;
+};
+
+// One group of n phones of every state, with varied names and remaining
+// times; every step-th selectable phone selected.
+void storeOneGroup(int n, int step)
+{
+    ZELGroupDeviceModel::instance()->updateGroup({apitest::makeGroup(1, 1, n)});
+    std::list<LogicStruct::device_node> phones;
+    for (int i = 0; i < n; ++i) {
+        LogicStruct::device_node p = apitest::makePhone(
+            {QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), 1, i % 7 == 3 ? 1 : 0, 1,
+             i % 11 == 5 ? 1 : (i % 13 == 6 ? 2 : 0)});
+        p.id = 800000 + i;
+        p.title = QStringLiteral("云机-%1").arg(i);
+        p.remain_time = qint64(i) * 2999;
+        phones.push_back(p);
+    }
+    apitest::storePhones(phones);
+    for (int i = 1; i < n; i += step)
+        ZELDeviceModel::instance()->selectDevice(1, QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), true);
 }
 
 } // namespace
@@ -123,6 +272,12 @@ private slots:
     void phoneRowInfoButtonAndRename();
     void namesShowAsPlainText();
     void groupListScreen();
+    void groupShowsItsPhonesOnScreen_data();
+    void groupShowsItsPhonesOnScreen();
+    void aRefreshRepaintsOnlyWhatChanged();
+    void aReusedRowActsForThePhoneItShows();
+    void aRenameOffScreenShowsWhenScrolledTo();
+    void phoneRowsTakeTheirStyleUnderAStyledWindow();
 
 private:
     ZELGroupListItem *row(qint64 id) const { return m_list->row(id); }
@@ -245,8 +400,7 @@ void TstGroupList::rowsAreReusedAcrossARefresh()
     const QList<ZELPhoneGroupItem *> before = phoneRows(row(1));
     QPointer<ZELGroupListItem> group1 = row(1);
     QPointer<ZELGroupListItem> group9 = row(9);
-    QPointer<ZELPhoneGroupItem> removed = before.at(1);
-    QCOMPARE(removed->cid(), QString("QRA0000002"));
+    QCOMPARE(before.at(1)->cid(), QString("QRA0000002"));
 
     // The server drops a phone of group 1 and adds another, and drops group 9.
     m_env.fake.removePhone("QRA0000002");
@@ -260,12 +414,14 @@ void TstGroupList::rowsAreReusedAcrossARefresh()
     QCOMPARE(row(1), group1.data());
     QVERIFY(group1->isExpanded());
     QVERIFY(group9.isNull());
-    QVERIFY(removed.isNull());
+    // The rows stay where they are and show the phones now in their places.
     const QList<ZELPhoneGroupItem *> after = phoneRows(group1);
-    QCOMPARE(after.size(), 3);
-    QCOMPARE(after.at(0), before.at(0));
-    QCOMPARE(after.at(1), before.at(2));
-    QCOMPARE(after.at(2)->cid(), QString("QRA0000099"));
+    QCOMPARE(after, before);
+    QStringList cids;
+    for (ZELPhoneGroupItem *p : after)
+        cids << p->cid();
+    QCOMPARE(cids, QStringList({"QRA0000001", "QRB0000003", "QRA0000099"}));
+    QCOMPARE(group1->phoneRowCount(), 3);
 }
 
 void TstGroupList::invertWithinAGroupHoldingAPhoneUnderMaintenance()
@@ -637,6 +793,175 @@ void TstGroupList::groupListScreen()
     auto *phone = phoneRows(row(1)).at(2)->findChild<ZELElidedLabel *>("label_name");
     QCOMPARE(phone->text(), longPhone);
     QVERIFY(phone->shownText().endsWith(QChar(0x2026)));
+}
+
+void TstGroupList::groupShowsItsPhonesOnScreen_data()
+{
+    QTest::addColumn<int>("phones");
+    QTest::addColumn<int>("selectEvery");
+    QTest::newRow("small group") << 6 << 2;
+    QTest::newRow("large group") << 3000 << 40;
+}
+
+void TstGroupList::groupShowsItsPhonesOnScreen()
+{
+    QFETCH(int, phones);
+    QFETCH(int, selectEvery);
+    storeOneGroup(phones, selectEvery);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    QVERIFY(view.rowsOnScreen(group).isEmpty());
+    const int screenRows = view.area.viewport()->height() / kRowHeight + 1;
+
+    expand(group);
+    view.settle();
+    QCOMPARE(group->height(), kRowHeight + phones * kRowHeight);
+    QCOMPARE(view.rowsMismatch(group), QString());
+
+    // A refresh: a phone ticked through its row, one put under maintenance
+    // and one renamed by the next phone list. The rows stay where they are.
+    const QList<ZELPhoneGroupItem *> before = view.rowsOnScreen(group);
+    before.at(4)->findChild<QCheckBox *>("pushButton_check")->click();
+    QCOMPARE(view.rowsMismatch(group), QString());
+    std::list<LogicStruct::device_node> listed = ZELGroupDeviceModel::instance()->getGroupDeivce(1);
+    std::next(listed.begin(), 1)->dmsstatus = 1;
+    std::next(listed.begin(), 2)->title = QStringLiteral("改名的云机");
+    apitest::storePhones(listed);
+    view.settle();
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QCOMPARE(view.rowsOnScreen(group), before);
+
+    // Scrolled to the middle, to the end, and a screen at a time through the
+    // whole group: never more rows than two screens hold.
+    QScrollBar *bar = view.area.verticalScrollBar();
+    for (int value : {bar->maximum() / 2, bar->maximum()}) {
+        view.scrollTo(value);
+        QCOMPARE(view.rowsMismatch(group), QString());
+    }
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) {
+        view.scrollTo(value);
+        QVERIFY2(view.rowsMismatch(group).isEmpty(), qPrintable(view.rowsMismatch(group)));
+    }
+    QVERIFY2(group->phoneRowCount() <= 2 * screenRows, qPrintable(QString::number(group->phoneRowCount())));
+
+    // Collapsed: no phone shows; expanded again, from the top.
+    view.scrollTo(bar->maximum());
+    expand(group, false);
+    view.settle();
+    QVERIFY(view.rowsOnScreen(group).isEmpty());
+    QCOMPARE(group->height(), kRowHeight);
+    m_model->selectAll();
+    expand(group);
+    view.settle();
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QVERIFY(!view.rowsOnScreen(group).isEmpty());
+}
+
+// Ticking one phone repaints its row and nothing of the other rows.
+void TstGroupList::aRefreshRepaintsOnlyWhatChanged()
+{
+    storeOneGroup(3000, 40);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    expand(group);
+    view.settle();
+    view.area.repaint();
+    const QList<ZELPhoneGroupItem *> rows = view.rowsOnScreen(group);
+    struct PaintCounter : QObject
+    {
+        QList<ZELPhoneGroupItem *> rows;
+        QHash<ZELPhoneGroupItem *, int> painted;
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                for (ZELPhoneGroupItem *row : qAsConst(rows))
+                    if (receiver == row || row->isAncestorOf(qobject_cast<QWidget *>(receiver)))
+                        ++painted[row];
+            return false;
+        }
+    } counter;
+    counter.rows = rows;
+    qApp->installEventFilter(&counter);
+    m_model->selectDevice(1, rows.at(4)->cid(), true);
+    view.settle();
+    emit ZELGroupDeviceModel::instance()->sigDeviceChanged(1); // a refresh that changes nothing
+    view.settle();
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QVERIFY(counter.painted.value(rows.at(4)) > 0);
+    counter.painted.remove(rows.at(4));
+    QCOMPARE(counter.painted.size(), 0);
+}
+
+// A row reused for another phone as the list scrolls opens that phone's
+// information and ticks that phone.
+void TstGroupList::aReusedRowActsForThePhoneItShows()
+{
+    storeOneGroup(3000, 40);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    expand(group);
+    view.settle();
+    const QList<ZELPhoneGroupItem *> top = view.rowsOnScreen(group);
+    view.scrollToPhone(group, 1000);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    // A row made for the top of the list, now showing a phone that can be ticked.
+    ZELPhoneGroupItem *row = nullptr;
+    for (ZELPhoneGroupItem *r : view.rowsOnScreen(group)) {
+        auto *box = r->findChild<QCheckBox *>("pushButton_check");
+        if (top.contains(r) && box->isEnabled() && !box->isChecked()) {
+            row = r;
+            break;
+        }
+    }
+    QVERIFY(row);
+    const QString cid = QStringLiteral("QRL%1").arg(row->y() / kRowHeight, 7, 10, QLatin1Char('0'));
+    QCOMPARE(row->cid(), cid);
+
+    QSignalSpy spy(view.list, &ZELDeviceListWid::sigFunction);
+    row->findChild<QPushButton *>("pushButton_oper")->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("{\"cid\":\"%1\"}").arg(cid));
+    row->findChild<QCheckBox *>("pushButton_check")->click();
+    QVERIFY(m_model->isDeviceSelected(cid));
+    QCOMPARE(view.rowsMismatch(group), QString());
+}
+
+// The name a phone took while its row was off screen is the one its row
+// shows when scrolled to.
+void TstGroupList::aRenameOffScreenShowsWhenScrolledTo()
+{
+    storeOneGroup(3000, 40);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    expand(group);
+    view.settle();
+    ZELGroupDeviceModel::instance()->updateDeviceName(800000 + 2000, QStringLiteral("新名字"));
+    view.scrollToPhone(group, 2000);
+    const QList<ZELPhoneGroupItem *> rows = view.rowsOnScreen(group);
+    QCOMPARE(rows.first()->cid(), QString("QRL0002000"));
+    QCOMPARE(rows.first()->findChild<QLabel *>("label_name")->text(), QString("新名字"));
+    QCOMPARE(view.rowsMismatch(group), QString());
+}
+
+// The main window has a style sheet of its own; phone rows made under it
+// still show in theirs (the remaining time small and light grey).
+void TstGroupList::phoneRowsTakeTheirStyleUnderAStyledWindow()
+{
+    ScrolledList view(300);
+    view.area.setStyleSheet("QLabel#label_title{font-size:14px;color:#353535;}");
+    expand(view.list->row(1));
+    view.settle();
+    const QList<ZELPhoneGroupItem *> rows = view.rowsOnScreen(view.list->row(1));
+    QCOMPARE(rows.size(), 3);
+    for (ZELPhoneGroupItem *row : rows) {
+        for (const char *name : {"label_time", "label_name"}) {
+            auto *label = row->findChild<QLabel *>(name);
+            QCOMPARE(label->font().pixelSize(), 12);
+            QCOMPARE(label->palette().color(QPalette::WindowText).name(),
+                     QString(name == QLatin1String("label_time") ? "#bfbfbf" : "#1f1f1f"));
+        }
+    }
 }
 
 QTEST_MAIN(TstGroupList)

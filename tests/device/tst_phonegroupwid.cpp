@@ -1,8 +1,9 @@
 // The card grid as the device page shows it: cards for the selected phones
-// with frames from the SDK stand-ins, the geometry at every zoom and
-// orientation, what a click on each part of a card emits, the rubber band,
-// ids beyond 2^53 in the actions, and a thumbnail refresh that waits inside
-// the device model without holding up painting or the mouse.
+// with frames from the SDK stand-ins, the right way up in cards of either
+// orientation, the geometry at every zoom and orientation, what a click on
+// each part of a card emits, the rubber band, ids beyond 2^53 in the
+// actions, and a thumbnail refresh that waits inside the device model
+// without holding up painting or the mouse.
 #include "apifixture.h"
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -172,7 +174,9 @@ private slots:
     void refreshHeldInsideTheModelDoesNotBlockPainting();
     void teardownWaitsForTheRunningPass();
     void cardsShowFramesFromTheStandIn();
-    void aTurnedPictureIsTurnedOncePerFrame();
+    void cardsShowFramesTheRightWayUp_data();
+    void cardsShowFramesTheRightWayUp();
+    void turnedPicturesAreKeptForCardsOnScreenOnly();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
     void playingTextReadableOverAnyPicture();
@@ -229,6 +233,7 @@ void TstPhoneGroupWid::cleanup()
     m_grid.reset();
     m_host.reset();
     m_model->setAutoRefresh(false);
+    m_model->setHortial(false, QString());
     m_model->cancelSelect();
     m_model->setDeviceAppInfo({});
     m_model->setControlFactory({});
@@ -707,59 +712,102 @@ void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()
     QVERIFY(waitUntil([&] { return standin::readFrame(m_grid->cards().first().image).counter > first; }, 5000));
 }
 
-// Portrait frames in landscape cards: each frame is turned once, however
-// often the grid repaints, and the cell shows the frame as turned.
-void TstPhoneGroupWid::aTurnedPictureIsTurnedOncePerFrame()
+void TstPhoneGroupWid::cardsShowFramesTheRightWayUp_data()
 {
+    QTest::addColumn<bool>("landscapeCards");
+    QTest::addColumn<bool>("landscapeFrames"); // the model's pictures turned for landscape
+    QTest::newRow("portrait cards, portrait pictures") << false << false;
+    QTest::newRow("landscape cards, landscape pictures") << true << true;
+    QTest::newRow("landscape cards, portrait pictures") << true << false;
+    QTest::newRow("portrait cards, landscape pictures") << false << true;
+}
+
+// Each card shows the model's picture of its phone, turned a quarter while
+// painted when its orientation is not the cell's: counter-clockwise when it
+// is taller than wide, clockwise otherwise. The stand-in's red corner tells
+// how the model's picture and the painted card are turned.
+void TstPhoneGroupWid::cardsShowFramesTheRightWayUp()
+{
+    QFETCH(bool, landscapeCards);
+    QFETCH(bool, landscapeFrames);
+    m_model->setHortial(landscapeFrames, QString());
     m_model->setAutoRefresh(true);
-    m_grid->setOrientation(1);
-    m_model->selectDevice(0, "QRA0000001", true);
-    const auto card = [this] { return m_grid->cards().value(0); };
-    QVERIFY(waitUntil([&] { return standin::readFrame(card().image).valid; }, kWaitMs));
-
-    m_grid->repaint();
-    const PhoneCard first = card();
-    QVERIFY(first.image.height() > first.image.width());
-    QCOMPARE(first.turned.size(), first.image.size().transposed());
-    QCOMPARE(first.turnedFrom, first.image.cacheKey());
-    // Repaints without a new frame (a hover here) reuse the turned picture.
-    sendMove(m_grid.get(), first.titleRect.center());
-    m_grid->repaint();
-    m_grid->repaint();
-    QCOMPARE(card().turned.cacheKey(), first.turned.cacheKey());
-
-    // What the cell shows is the turned frame, scaled into it.
-    const QImage shown = m_grid->grab(first.imageRect).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = first.turned.scaled(first.imageRect.size(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    // The lower half, clear of the title bar: mean colours, since the two
-    // smooth scalings may round single pixels apart.
-    const auto mean = [](const QImage &image) {
-        qint64 sum[3] = {0, 0, 0};
-        const int top = image.height() / 2;
-        for (int y = top; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                sum[0] += qRed(p);
-                sum[1] += qGreen(p);
-                sum[2] += qBlue(p);
-            }
-        const qint64 n = qint64(image.height() - top) * image.width();
-        return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+    m_grid->setOrientation(landscapeCards ? 1 : 0);
+    for (const char *cid : {"QRA0000001", "QRB0000003"}) // one phone of each SDK
+        m_model->selectDevice(0, cid, true);
+    QCOMPARE(m_grid->cards().size(), 2);
+    const auto framesShown = [this] {
+        for (const PhoneCard &card : m_grid->cards())
+            if (!standin::readFrame(card.image).valid)
+                return false;
+        return true;
     };
-    const QColor a = mean(shown.scaled(expected.size()));
-    const QColor b = mean(expected);
-    QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12,
-             qPrintable(a.name() + " " + b.name()));
+    QVERIFY(waitUntil(framesShown, kWaitMs));
 
-    // A new frame is turned anew.
-    QVERIFY(waitUntil([&] { return card().image.cacheKey() != first.image.cacheKey(); }, 5000));
     m_grid->repaint();
-    const PhoneCard next = card();
-    QCOMPARE(next.turnedFrom, next.image.cacheKey());
-    QVERIFY(next.turned.cacheKey() != first.turned.cacheKey());
-    QVERIFY(testkit::saveScreen(m_grid.get(), "card_grid_landscape"));
+    const QImage painted = m_grid->grab().toImage();
+    const auto isMarker = [&painted](const QPoint &at) {
+        const QColor c = painted.pixelColor(at * painted.devicePixelRatio());
+        return c.red() > 150 && c.green() < 60 && c.blue() < 60;
+    };
+    for (const PhoneCard &card : m_grid->cards()) {
+        const QImage picture = m_model->getImage(card.cid, false);
+        const standin::FrameReading frame = standin::readFrame(picture);
+        QVERIFY2(frame.valid, qPrintable(card.cid));
+        QCOMPARE(frame.quarterTurns, landscapeFrames ? 1 : 0);
+        int turns = frame.quarterTurns;
+        if ((picture.width() > picture.height()) != landscapeCards)
+            turns += picture.height() > picture.width() ? 1 : 3;
+        // The frame's top-left corner as the card shows it, in the order of
+        // quarter turns counter-clockwise: top-left, bottom-left,
+        // bottom-right, top-right.
+        const QRect cell = card.imageRect.adjusted(3, 3, -3, -3);
+        const QPoint corners[4] = {cell.topLeft(), cell.bottomLeft(), cell.bottomRight(), cell.topRight()};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(isMarker(corners[i]) == (i == turns % 4),
+                     qPrintable(QStringLiteral("%1: corner %2 of 4, picture %3x%4 turned %5")
+                                    .arg(card.cid)
+                                    .arg(i)
+                                    .arg(picture.width())
+                                    .arg(picture.height())
+                                    .arg(frame.quarterTurns)));
+    }
+    QVERIFY(testkit::saveScreen(m_grid.get(), QStringLiteral("card_grid_%1_cards_%2_pictures")
+                                                  .arg(landscapeCards ? "landscape" : "portrait",
+                                                       landscapeFrames ? "landscape" : "portrait")));
+}
+
+// Scrolled through sixty landscape cards of portrait pictures, the grid
+// keeps turned pictures for the cards on screen, never for those gone by.
+void TstPhoneGroupWid::turnedPicturesAreKeptForCardsOnScreenOnly()
+{
+    withoutStreams(); // every card shows the default picture, portrait
+    m_env.fake.loadLargeAccount(1, 60);
+    QVERIFY(m_env.refresh());
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *grid = new ZELPhoneGroupWid;
+    area.setWidget(grid);
+    area.resize(600, 300);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    grid->setZoom(50);
+    grid->setOrientation(1);
+    m_model->selectAll();
+    QCOMPARE(grid->cards().size(), 60);
+    QScrollBar *bar = area.verticalScrollBar();
+    QVERIFY(bar->maximum() > 2 * area.viewport()->height());
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep() / 2) {
+        bar->setValue(value);
+        grid->repaint();
+        const QRect shown(grid->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size());
+        int onScreen = 0;
+        for (const PhoneCard &card : grid->cards())
+            onScreen += card.imageRect.intersects(shown) ? 1 : 0;
+        QVERIFY2(grid->turnedPictureCount() > 0 && grid->turnedPictureCount() <= onScreen,
+                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->turnedPictureCount()).arg(onScreen)));
+    }
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()
