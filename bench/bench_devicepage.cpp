@@ -14,7 +14,8 @@
 // - BM_SelectAll: the page's select-all box clicked with the group expanded
 //   until the rows on screen and the card grid are painted, less the device
 //   model's own selectAll (timed in the same run before the page exists); at
-//   most 300 ms.
+//   most 300 ms. "cancel_settled_ms": the selection cancelled again until
+//   the page has handled what that sent it (no goal).
 // - BM_CardGridMemory: 3,000 selected phones at 30 % zoom, the card grid's
 //   scroll area scrolled through all of them a screen at a time, each screen
 //   painted; the growth of resident memory, landscape and portrait; at most
@@ -22,8 +23,8 @@
 // - BM_ScreenPaint: one full-HD screen of landscape cards showing portrait
 //   pictures repainted, beside a bare draw of the same pictures into the same
 //   rectangles in the same loop ("x_bare_draw"); at most 1.5x.
-//   "first_paint_ms" is the first paint after a layout, which turns every
-//   picture on screen anew.
+//   "first_paint_ms" is the first paint after a layout, which composes every
+//   card on screen anew (a card's face: its turned picture, texts and frames).
 // Leaves out: the streaming SDKs and live thumbnails, the flush of the
 // painted window to a real screen (offscreen platform), the thumbnail
 // worker's pass that follows a rebuild in its own thread (it repaints the
@@ -360,6 +361,7 @@ void BM_SelectAll(benchmark::State &state)
     page.setExpanded(true);
     auto *box = page.page->findChild<QCheckBox *>(QStringLiteral("checkBox_checkall"));
     std::vector<double> ms;
+    std::vector<double> cancelMs;
     for (auto _ : state) {
         const qint64 start = paintClock()->now();
         box->click();
@@ -374,10 +376,14 @@ void BM_SelectAll(benchmark::State &state)
         ms.push_back(took);
         state.PauseTiming();
         state.counters["cards"] = page.grid->cards().size();
+        QElapsedTimer cancel;
+        cancel.start();
         model->cancelSelect();
         page.settle();
+        cancelMs.push_back(cancel.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
+    state.counters["cancel_settled_ms"] = median(cancelMs);
     const double total = median(ms);
     state.counters["total_ms"] = total;
     state.counters["model_ms"] = modelOwn;
@@ -410,17 +416,17 @@ void BM_CardGridMemory(benchmark::State &state)
     double landscape = 0;
     double portrait = 0;
     int screens = 0;
-    int turnedKept = 0;
+    int facesKept = 0;
     for (auto _ : state) {
         page.page->findChild<QPushButton *>(QStringLiteral("pushButton_h"))->click();
         landscape = scrollCardsGrowthMB(page, &screens);
-        turnedKept = page.grid->turnedPictureCount();
+        facesKept = page.grid->keptFaceCount();
         page.page->findChild<QPushButton *>(QStringLiteral("pushButton_v"))->click();
         portrait = scrollCardsGrowthMB(page, &screens);
     }
     state.counters["cards"] = page.grid->cards().size();
     state.counters["screens"] = screens;
-    state.counters["turned_pictures_kept"] = turnedKept;
+    state.counters["card_faces_kept"] = facesKept;
     state.counters["rss_growth_landscape_MB"] = landscape;
     state.counters["rss_growth_portrait_MB"] = portrait;
     state.counters["x_goal"] = landscape / 30.0;

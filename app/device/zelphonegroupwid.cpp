@@ -69,20 +69,6 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text)
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
-// The picture turned a quarter (counter-clockwise when it is taller than
-// wide) and scaled into a cell of this size, in one smooth pass.
-QImage turnedToCell(const QImage &source, const QSize &cell)
-{
-    QImage turned(cell, source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    turned.fill(Qt::transparent);
-    QPainter painter(&turned);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(cell.width() / 2.0, cell.height() / 2.0);
-    painter.rotate(source.height() > source.width() ? -90 : 90);
-    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), source);
-    return turned;
-}
-
 } // namespace
 
 ZELPhoneGroupWid::ZELPhoneGroupWid(QWidget *parent)
@@ -229,6 +215,10 @@ void ZELPhoneGroupWid::rebuildCards()
         QMutexLocker lock(&m_cardMutex);
         m_cards.swap(fresh);
         any = !m_cards.isEmpty();
+        m_cardByCid.clear();
+        m_cardByCid.reserve(m_cards.size());
+        for (int i = m_cards.size() - 1; i >= 0; --i)
+            m_cardByCid.insert(m_cards.at(i).cid, i); // the first card of a phone
     }
     relayout(width());
     update();
@@ -283,7 +273,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
             x += w + m_hSpacing;
         }
     }
-    keepTurnedPicturesLocked();
+    keepFacesLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -306,13 +296,11 @@ void ZELPhoneGroupWid::onDeviceInfoChanged(const LogicStruct::device_node &node)
 void ZELPhoneGroupWid::onPlayStateChanged(const QString &cid, bool playing)
 {
     {
+        // Stopping a selection of thousands sends one of these per phone.
         QMutexLocker lock(&m_cardMutex);
-        for (PhoneCard &card : m_cards) {
-            if (card.cid == cid) {
-                card.playing = playing;
-                break;
-            }
-        }
+        const auto it = m_cardByCid.constFind(cid);
+        if (it != m_cardByCid.constEnd())
+            m_cards[it.value()].playing = playing;
     }
     // A phone that starts playing shows its overlay with the next refresh.
     if (!playing)
@@ -366,17 +354,17 @@ void ZELPhoneGroupWid::refreshImages()
 void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), Qt::white);
     {
         QMutexLocker lock(&m_cardMutex);
         for (const PhoneCard &card : qAsConst(m_cards))
-            if (card.cardRect.intersects(event->rect()))
-                paintCard(painter, card);
-        // Only the cards on screen keep a turned picture.
+            if (card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth)
+                    .intersects(event->rect()))
+                paintCardFace(painter, card);
+        // Only the cards on screen keep a face.
         const QRect onScreen = visibleRegion().boundingRect();
-        for (auto it = m_turned.begin(); it != m_turned.end();)
-            it = it->cell.intersects(onScreen) ? std::next(it) : m_turned.erase(it);
+        for (auto it = m_faces.begin(); it != m_faces.end();)
+            it = it->at.intersects(onScreen) ? std::next(it) : m_faces.erase(it);
     }
     if (m_bandActive) {
         const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
@@ -386,49 +374,85 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card)
+bool ZELPhoneGroupWid::faceShows(const CardFace &face, const PhoneCard &card) const
+{
+    return face.picture == card.image.cacheKey() && face.zoom == m_zoom && face.orientation == m_orientation
+           && face.checked == card.checked && face.titleHover == card.titleHover && face.hover == card.hover
+           && face.playing == card.playing && face.devMode == card.devMode && face.title == card.title
+           && face.size == card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth).size();
+}
+
+void ZELPhoneGroupWid::paintCardFace(QPainter &painter, const PhoneCard &card)
+{
+    const QRect bounds = card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
+    CardFace &face = m_faces[card.cid];
+    if (face.face.isNull() || !faceShows(face, card)) {
+        const qreal ratio = devicePixelRatioF();
+        face.face = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        face.face.setDevicePixelRatio(ratio);
+        face.face.fill(Qt::transparent);
+        QPainter composer(&face.face);
+        composer.setRenderHint(QPainter::Antialiasing);
+        composer.translate(-bounds.topLeft());
+        paintCard(composer, card);
+        composer.end();
+        face.picture = card.image.cacheKey();
+        face.size = bounds.size();
+        face.zoom = m_zoom;
+        face.orientation = m_orientation;
+        face.checked = card.checked;
+        face.titleHover = card.titleHover;
+        face.hover = card.hover;
+        face.playing = card.playing;
+        face.devMode = card.devMode;
+        face.title = card.title;
+    }
+    face.at = bounds;
+    painter.drawImage(bounds.topLeft(), face.face);
+}
+
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card) const
 {
     const QSize picture = card.image.size();
     const QRect &cell = card.imageRect;
     const bool matches = (picture.width() > picture.height() && cell.width() > cell.height())
                          || (picture.height() > picture.width() && cell.height() > cell.width());
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (matches) {
         painter.drawImage(cell, card.image);
-        return;
+    } else {
+        // Turned a quarter (counter-clockwise when taller than wide) and
+        // scaled into the cell in one smooth pass; nothing turned is stored.
+        painter.translate(QRectF(cell).center());
+        painter.rotate(picture.height() > picture.width() ? -90 : 90);
+        painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()),
+                          card.image);
     }
-    // Drawn turned, the picture cost several times a plain scaled draw on
-    // every repaint; the turned picture of a card on screen is kept at its
-    // cell's size instead.
-    TurnedPicture &turned = m_turned[card.cid];
-    if (turned.from != card.image.cacheKey() || turned.picture.size() != cell.size()) {
-        turned.from = card.image.cacheKey();
-        turned.picture = turnedToCell(card.image, cell.size());
-    }
-    turned.cell = cell;
-    painter.drawImage(cell.topLeft(), turned.picture);
+    painter.restore();
 }
 
-int ZELPhoneGroupWid::turnedPictureCount() const
+void ZELPhoneGroupWid::keepFacesLocked()
 {
-    QMutexLocker lock(&m_cardMutex);
-    return m_turned.size();
-}
-
-void ZELPhoneGroupWid::keepTurnedPicturesLocked()
-{
-    if (m_turned.isEmpty())
+    if (m_faces.isEmpty())
         return;
-    QHash<QString, TurnedPicture> kept;
+    QHash<QString, CardFace> kept;
     for (const PhoneCard &card : qAsConst(m_cards)) {
-        const auto it = m_turned.constFind(card.cid);
-        if (it != m_turned.constEnd() && it->cell == card.imageRect)
+        const auto it = m_faces.constFind(card.cid);
+        if (it != m_faces.constEnd()
+            && it->at == card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth))
             kept.insert(card.cid, it.value());
     }
-    m_turned.swap(kept);
+    m_faces.swap(kept);
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card)
+int ZELPhoneGroupWid::keptFaceCount() const
+{
+    QMutexLocker lock(&m_cardMutex);
+    return m_faces.size();
+}
+
+void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
 

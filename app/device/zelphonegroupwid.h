@@ -83,8 +83,8 @@ public:
     QList<PhoneCard> cards() const;
     // Completed thumbnail refresh passes.
     int refreshPassCount() const { return m_passCount.load(); }
-    // Pictures kept turned to their cell, for cards on screen.
-    int turnedPictureCount() const;
+    // Cards whose composed face is kept: the cards on screen at most.
+    int keptFaceCount() const;
 
     static DevModeState devModeOf(const LogicStruct::device_app_info &info);
 
@@ -133,11 +133,14 @@ private:
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    void paintCard(QPainter &painter, const PhoneCard &card);
-    void paintPicture(QPainter &painter, const PhoneCard &card);
-    // Keeps the turned pictures of cards still in the same cell only; the
-    // card mutex is held.
-    void keepTurnedPicturesLocked();
+    // Draws a card's kept face, composing it first when the card shows
+    // something else than the face was made of.
+    void paintCardFace(QPainter &painter, const PhoneCard &card);
+    // Keeps the faces of cards still in the same place only; the card mutex
+    // is held.
+    void keepFacesLocked();
+    void paintCard(QPainter &painter, const PhoneCard &card) const;
+    void paintPicture(QPainter &painter, const PhoneCard &card) const;
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
 
@@ -149,6 +152,7 @@ private:
     int m_zoom = 100;
     int m_orientation = 0;
     QList<PhoneCard> m_cards; // under m_cardMutex
+    QHash<QString, int> m_cardByCid; // index into m_cards, under m_cardMutex
     mutable QMutex m_cardMutex;
     int m_lastWidth = -1;
 
@@ -171,17 +175,30 @@ private:
     int m_hSpacing = 0;
     int m_vSpacing = 0;
 
-    // A card's picture turned a quarter and scaled to its cell, made in one
-    // smooth pass when the card is painted: repaints of the cards on screen
-    // (every refresh pass, hover, ticks) then copy it. Kept by phone id for
-    // the cards on screen only, under the card mutex.
-    struct TurnedPicture
+    // A card composed once, picture, texts and decorations, at its size:
+    // repaints of the cards on screen (every refresh pass, hover, ticks,
+    // scrolling) copy it. Shaping the texts and drawing the rounded frames
+    // cost several times the pictures themselves at small zooms. Kept by
+    // phone id for the cards on screen only, under the card mutex, and made
+    // anew when anything the card shows changes.
+    struct CardFace
     {
-        qint64 from = 0; // cacheKey of the picture turned
-        QRect cell;
-        QImage picture;
+        qint64 picture = 0; // cacheKey of the picture drawn
+        QSize size;         // the card's, with its shadow
+        int zoom = 0;
+        int orientation = 0;
+        bool checked = false;
+        bool titleHover = false;
+        bool hover = false;
+        bool playing = false;
+        int devMode = DevModeUnknown;
+        QString title;
+        QRect at; // where it was last drawn, in grid coordinates
+        QImage face;
     };
-    QHash<QString, TurnedPicture> m_turned;
+    // Whether a kept face shows what this card shows now.
+    bool faceShows(const CardFace &face, const PhoneCard &card) const;
+    QHash<QString, CardFace> m_faces;
 
     QPoint m_pressPoint{-1, -1};
     QPoint m_cursorPoint;

@@ -176,7 +176,9 @@ private slots:
     void cardsShowFramesFromTheStandIn();
     void cardsShowFramesTheRightWayUp_data();
     void cardsShowFramesTheRightWayUp();
-    void turnedPicturesAreKeptForCardsOnScreenOnly();
+    void facesAreKeptForCardsOnScreenOnly();
+    void aKeptFaceShowsWhatTheCardShowsNow_data();
+    void aKeptFaceShowsWhatTheCardShowsNow();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
     void playingTextReadableOverAnyPicture();
@@ -778,8 +780,8 @@ void TstPhoneGroupWid::cardsShowFramesTheRightWayUp()
 }
 
 // Scrolled through sixty landscape cards of portrait pictures, the grid
-// keeps turned pictures for the cards on screen, never for those gone by.
-void TstPhoneGroupWid::turnedPicturesAreKeptForCardsOnScreenOnly()
+// keeps the composed faces of the cards on screen, never of those gone by.
+void TstPhoneGroupWid::facesAreKeptForCardsOnScreenOnly()
 {
     withoutStreams(); // every card shows the default picture, portrait
     m_env.fake.loadLargeAccount(1, 60);
@@ -802,12 +804,100 @@ void TstPhoneGroupWid::turnedPicturesAreKeptForCardsOnScreenOnly()
         bar->setValue(value);
         grid->repaint();
         const QRect shown(grid->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size());
-        int onScreen = 0;
+        int onScreen = 0; // a card, or its hover shadow, reaches the view
         for (const PhoneCard &card : grid->cards())
-            onScreen += card.imageRect.intersects(shown) ? 1 : 0;
-        QVERIFY2(grid->turnedPictureCount() > 0 && grid->turnedPictureCount() <= onScreen,
-                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->turnedPictureCount()).arg(onScreen)));
+            onScreen += card.cardRect.adjusted(-8, -8, 8, 8).intersects(shown) ? 1 : 0;
+        QVERIFY2(grid->keptFaceCount() > 0 && grid->keptFaceCount() <= onScreen,
+                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->keptFaceCount()).arg(onScreen)));
     }
+}
+
+void TstPhoneGroupWid::aKeptFaceShowsWhatTheCardShowsNow_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"untick", "rename", "playing", "developer mode", "hover", "title hover", "picture"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// A card's face is composed once and copied by later repaints; whatever the
+// card comes to show, the grid draws exactly what a grid built afresh with
+// the same state draws.
+void TstPhoneGroupWid::aKeptFaceShowsWhatTheCardShowsNow()
+{
+    QFETCH(QString, change);
+    withoutStreams();
+    const QString cid = QStringLiteral("QRA0000002");
+    const auto pictureOf = [](const QColor &colour) {
+        QImage picture(216, 384, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    };
+    // What the screenshot download hands the model, then a refresh pass.
+    const auto showPicture = [this, &cid](ZELPhoneGroupWid *grid, const QImage &picture) {
+        QVERIFY(QMetaObject::invokeMethod(m_model, "sltAutoRefreshUpdateImage", Qt::DirectConnection,
+                                          Q_ARG(QImage, picture), Q_ARG(QString, cid)));
+        grid->refreshImages();
+    };
+    m_grid->setOrientation(1); // the portrait pictures are turned
+    m_model->selectDevice(1, "QRA0000001", true);
+    m_model->selectDevice(1, cid, true);
+    // The service's screenshots come first, so none replaces the pictures
+    // the test shows.
+    const qint64 defaultPicture = m_model->getImage(QStringLiteral("none"), false).cacheKey();
+    QVERIFY(waitUntil([&] {
+        for (const QString &phone : {QStringLiteral("QRA0000001"), cid})
+            if (m_model->getImage(phone, false).cacheKey() == defaultPicture)
+                return false;
+        return true;
+    }, kWaitMs));
+    showPicture(m_grid.get(), pictureOf(Qt::darkCyan));
+    m_grid->repaint();
+    const QImage before = m_grid->grab().toImage();
+
+    LogicStruct::device_node renamed = ZELGroupDeviceModel::instance()->getDeviceInfoById(cid);
+    renamed.title = QStringLiteral("改名后的云机");
+    LogicStruct::device_app_info devMode{};
+    devMode.cid = cid;
+    devMode.total = 2;
+    devMode.rootAppsCount = 2;
+    // Done to the grid under test, then to a grid built afresh: what comes
+    // from the model holds for both, what the pointer does is per grid.
+    const auto apply = [&](ZELPhoneGroupWid *grid) {
+        const PhoneCard card = grid->cards().at(1);
+        if (change == "untick")
+            m_model->deleteOperateDevice(QStringList{cid});
+        else if (change == "rename")
+            emit ZELGroupDeviceModel::instance()->sigDeviceInfoChanged(renamed);
+        else if (change == "playing")
+            emit m_model->sigStartPlay(cid);
+        else if (change == "developer mode")
+            m_model->setDeviceAppInfo({devMode});
+        else if (change == "hover")
+            sendMove(grid, card.imageRect.center());
+        else if (change == "title hover")
+            sendMove(grid, card.titleRect.center());
+        else if (change == "picture")
+            showPicture(grid, pictureOf(Qt::darkMagenta));
+    };
+    apply(m_grid.get());
+    m_grid->repaint();
+    const QImage after = m_grid->grab().toImage();
+    QVERIFY2(after != before, "the change shows on the card");
+
+    ZELPhoneGroupWid fresh(m_host.get());
+    fresh.resize(m_grid->size());
+    fresh.setOrientation(1);
+    fresh.rebuildCards();
+    fresh.refreshImages();
+    apply(&fresh);
+    fresh.repaint();
+    // The other card's screenshot may come in meanwhile: the changed card,
+    // with its shadow, is compared.
+    const QRect area = m_grid->cards().at(1).cardRect.adjusted(-8, -8, 8, 8);
+    const auto part = [&area](const QImage &shot) {
+        return shot.copy(QRect(area.topLeft() * shot.devicePixelRatio(), area.size() * shot.devicePixelRatio()));
+    };
+    QCOMPARE(part(after), part(fresh.grab().toImage()));
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()
