@@ -1,64 +1,18 @@
 #include "zelwebviewbase.h"
 
 #include "zeldpitool.h"
-#include "zelexternalurl.h"
 #include "zelwebchannel.h"
+#include "zelwebpage.h"
 #include "zelwebsession.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
 
 int g_closeAnswerTimeoutMs = 3000;
-
-// Keeps a page, in every frame, to the program's own pages and the service.
-// Whatever else it tries to show goes to the system browser when the user
-// followed a web link, and nowhere otherwise (a script's navigation reaches us
-// as a redirect and is dropped like one).
-class ZELWebPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool) override
-    {
-        if (zelweb::mayShow(url))
-            return true;
-        if (type == NavigationTypeLinkClicked)
-            zelweb::openExternalUrl(url);
-        else
-            qWarning() << "Web view: navigation refused," << url.scheme() << url.host();
-        return false;
-    }
-
-    // A new window never opens inside the program: its address goes to the
-    // system browser (web addresses only) and the window is discarded.
-    QWebEnginePage *createWindow(WebWindowType) override { return new WindowCatcher(profile(), this); }
-
-private:
-    class WindowCatcher : public QWebEnginePage
-    {
-    public:
-        WindowCatcher(QWebEngineProfile *profile, QObject *parent)
-            : QWebEnginePage(profile, parent)
-        {
-        }
-
-    protected:
-        bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-        {
-            zelweb::openExternalUrl(url);
-            deleteLater();
-            return false;
-        }
-    };
-};
 
 } // namespace
 
@@ -69,8 +23,6 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
 
     m_webView = new QWebEngineView(this);
     m_webView->setPage(new ZELWebPage(zelweb::sharedProfile(), m_webView));
-    // The pages call the service from their local files.
-    m_webView->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,5 @@
 // The widget that hosts one local page with its bridge. It shows only the
-// program's own pages and the service; other links go to the system browser.
+// program's own pages and the service (see ZELWebPage).
 // A host closes it through closePage, which asks the page first and closes
 // anyway when the page cannot or does not answer in time.
 #pragma once
