@@ -20,6 +20,7 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     : QWidget(parent)
 {
     zelweb::applySystemProxy();
+    zelweb::putLoginCookie();
 
     m_webView = new QWebEngineView(this);
     m_webView->setPage(new ZELWebPage(zelweb::sharedProfile(), m_webView));
