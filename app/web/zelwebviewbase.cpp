@@ -5,16 +5,9 @@
 #include "zelwebpage.h"
 #include "zelwebsession.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineView>
-
-namespace {
-
-int g_closeAnswerTimeoutMs = 3000;
-
-} // namespace
 
 ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     : QWidget(parent)
@@ -35,14 +28,6 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
 
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_loadFailed = !ok; });
-
-    m_closeTimer.setSingleShot(true);
-    // The page gets its whole time to answer: a coarse timer may fire 5 % early.
-    m_closeTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_closeTimer, &QTimer::timeout, this, [this] {
-        qWarning() << "Web view: the page did not answer the close request; closing it";
-        emitClose();
-    });
 }
 
 ZELWebViewBase::~ZELWebViewBase()
@@ -63,7 +48,7 @@ void ZELWebViewBase::setChannel(QObject *bridge)
 
     m_bridge = qobject_cast<ZELWebChannel *>(bridge);
     if (m_bridge) {
-        connect(m_bridge, &ZELWebChannel::sigClose, this, &ZELWebViewBase::emitClose);
+        connect(m_bridge, &ZELWebChannel::sigClose, this, &ZELWebViewBase::sigClose);
         connect(m_bridge, &ZELWebChannel::sigFunctionClicked, this, &ZELWebViewBase::sigFunctionClicked);
     }
 }
@@ -76,27 +61,10 @@ void ZELWebViewBase::loadUrl(const QString &url)
 
 void ZELWebViewBase::closePage()
 {
-    if (!m_bridge || m_loadFailed) {
-        emitClose();
+    if (!m_bridge || m_loadFailed || m_closeAsked) {
+        emit sigClose();
         return;
     }
+    m_closeAsked = true;
     emit m_bridge->onPageClose();
-    if (!m_closeTimer.isActive())
-        m_closeTimer.start(g_closeAnswerTimeoutMs);
-}
-
-void ZELWebViewBase::emitClose()
-{
-    m_closeTimer.stop();
-    emit sigClose();
-}
-
-void ZELWebViewBase::setCloseAnswerTimeoutMs(int ms)
-{
-    g_closeAnswerTimeoutMs = ms;
-}
-
-int ZELWebViewBase::closeAnswerTimeoutMs()
-{
-    return g_closeAnswerTimeoutMs;
 }

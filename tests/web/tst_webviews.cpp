@@ -1,6 +1,6 @@
 // The embedded pages as the user meets them: each popup kind with its page,
 // title and bridge; what the bridges carry; how a popup closes, also when its
-// page failed or stays silent; where a view may go;
+// page declines, stays silent or failed; where a view may go;
 // and the login cookie, which goes with every request to the service's host,
 // beside the service's own cookies, and to no other host.
 #include "screens.h"
@@ -151,7 +151,8 @@ private slots:
     void cidsReachThePageAndAPageWriteIsAnnouncedOnce();
     void shopPageLeadsBackToTheDevicePage();
     void closeButtonAsksThePageWhichClosesThePopup();
-    void silentPageStillClosesAfterItsTime();
+    void secondRequestClosesAPageThatStaysOpen_data();
+    void secondRequestClosesAPageThatStaysOpen();
     void pageThatFailedToLoadClosesAtOnce();
     void viewFollowsTheScaleAndHasNoContextMenu();
     void bridgeGoesWithItsView();
@@ -185,7 +186,6 @@ void TstWebViews::initTestCase()
     m_other->setDefaultReply(testkit::ScriptedReply::text("<html><body>elsewhere</body></html>"));
     QVERIFY(m_other->start());
     testkit::WebEnvironment::configure(m_service->baseUrl());
-    ZELWebViewBase::setCloseAnswerTimeoutMs(3000);
 }
 
 void TstWebViews::init()
@@ -206,7 +206,6 @@ void TstWebViews::cleanup()
     ZELUserModel::Instance()->clear();
     zelweb::sharedProfile()->cookieStore()->deleteAllCookies();
     testkit::WebEnvironment::configure(m_service->baseUrl());
-    ZELWebViewBase::setCloseAnswerTimeoutMs(3000);
 }
 
 ZELBasePopupWid *TstWebViews::openReady(int kind, const QString &cids)
@@ -542,20 +541,54 @@ void TstWebViews::closeButtonAsksThePageWhichClosesThePopup()
     QVERIFY(testkit::findPopups().isEmpty());
 }
 
-void TstWebViews::silentPageStillClosesAfterItsTime()
+void TstWebViews::secondRequestClosesAPageThatStaysOpen_data()
 {
-    ZELWebViewBase::setCloseAnswerTimeoutMs(400);
+    QTest::addColumn<QString>("script"); // how the page meets the question
+    QTest::addColumn<bool>("byKey");      // Escape instead of the close button
+    QTest::addColumn<int>("watchMs");     // how long the popup is watched staying open
+    QTest::addColumn<QString>("shot");
+
+    // One row watches long enough to show that no timer closes the popup behind the page's back.
+    QTest::newRow("declines, close button")
+        << "h5.beforeClose = function () { return false; };" << false << 3500 << "webpopup_declined";
+    QTest::newRow("declines, Escape")
+        << "h5.beforeClose = function () { return false; };" << true << 300 << "webpopup_declined_escape";
+    // The page's answer never reaches the program.
+    QTest::newRow("never answers") << "nativeObj.onJsClose = function () {};" << false << 300 << "webpopup_silent";
+}
+
+void TstWebViews::secondRequestClosesAPageThatStaysOpen()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, byKey);
+    QFETCH(int, watchMs);
+    QFETCH(QString, shot);
     ZELBasePopupWid *frame = openReady(3);
     QVERIFY(frame);
     QPointer<ZELBasePopupWid> guard(frame);
-    runJs(viewOf(frame)->webView()->page(), QStringLiteral("h5.beforeClose = function () { return false; }; true"));
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
-    QTest::qWait(150);
+    QWebEnginePage *page = viewOf(frame)->webView()->page();
+    runJs(page, script + QStringLiteral(" window.asked = 0; var keep = h5.beforeClose; h5.beforeClose ="
+                                        " function () { window.asked++; return keep ? keep() : true; }; true"));
+    QSignalSpy asked(viewOf(frame)->bridge(), &ZELWebChannel::onPageClose);
+    const auto requestClose = [&] {
+        if (byKey)
+            QTest::keyClick(frame, Qt::Key_Escape);
+        else
+            QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    };
+
+    requestClose();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(waitForJs(page, QStringLiteral("window.asked >= 1")));
+    QTest::qWait(watchMs);
     QVERIFY(guard);
-    QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
-    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(frame->isVisible());
+    testkit::saveScreen(m_main.get(), shot);
+
+    requestClose();
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(testkit::findPopups().isEmpty());
 }
 
 void TstWebViews::pageThatFailedToLoadClosesAtOnce()
