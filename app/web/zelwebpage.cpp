@@ -36,9 +36,9 @@ ZELWebPage::ZELWebPage(QWebEngineProfile *profile, QObject *parent)
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 }
 
-bool ZELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
+bool ZELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (zelweb::mayShow(url))
+    if (zelweb::mayShow(url) || (!isMainFrame && zelweb::mayShowInFrame(url)))
         return true;
     // A script's navigation reaches us as a redirect and is dropped like one.
     if (type == NavigationTypeLinkClicked)

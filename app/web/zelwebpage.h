@@ -1,7 +1,10 @@
-// The page every web view shows. It stays, in every frame, on the program's
-// own pages and the service. Whatever else it tries to show goes to the system
-// browser when the user followed a web link, and nowhere otherwise. New windows
-// never open inside the program.
+// The page every web view shows. The main frame stays on the program's own
+// pages and the service; a sub-frame of such a page may also show any https
+// address (a payment or captcha frame of another site), because the bridge is
+// published to the main frame only and another origin cannot reach into it.
+// Whatever else a page tries to show goes to the system browser when the user
+// followed a web link, and nowhere otherwise. New windows never open inside
+// the program.
 #pragma once
 
 #include <QWebEnginePage>

@@ -102,6 +102,11 @@ bool mayShow(const QUrl &url)
     return isOwnPage(url) || isSameOrigin(url, serviceOrigin());
 }
 
+bool mayShowInFrame(const QUrl &url)
+{
+    return isWebAddress(url) && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 bool isCookieSafe(const QString &token)
 {
     if (token.isEmpty())

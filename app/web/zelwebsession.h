@@ -38,6 +38,8 @@ bool isSameOrigin(const QUrl &a, const QUrl &b); // scheme, host and port
 bool isOwnPage(const QUrl &url);
 // What a view that hosts a bridge may show: its own pages and the service.
 bool mayShow(const QUrl &url);
+// What a sub-frame of such a page may show besides: any https address.
+bool mayShowInFrame(const QUrl &url);
 
 // A token may go into a cookie: not empty, no control characters, ";" or ",".
 bool isCookieSafe(const QString &token);

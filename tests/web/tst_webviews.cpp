@@ -1,6 +1,6 @@
 // The embedded pages as the user meets them: each popup kind with its page,
 // title and bridge; what the bridges carry; how a popup closes, also when its
-// page declines, stays silent or failed; where a view may go;
+// page declines, stays silent or failed; where a view and its frames may go;
 // and the login cookie, which goes with every request to the service's host,
 // beside the service's own cookies, and to no other host.
 #include "screens.h"
@@ -50,10 +50,20 @@ QPushButton *closeButtonOf(ZELBasePopupWid *frame)
 
 const QByteArray kServiceCookie = "svc_session=s-81f2";
 
-// A service of the test's own
+// Reports to the page around it what a frame can reach of the bridge.
+const QByteArray kFrameReport = R"(<html><body>A frame of another site<script>
+function reach(read) { try { return typeof read(); } catch (e) { return 'blocked'; } }
+parent.postMessage(JSON.stringify({
+    qt: typeof qt, nativeObj: typeof nativeObj,
+    parentQt: reach(function () { return parent.qt; }),
+    parentNativeObj: reach(function () { return parent.nativeObj; })
+}), '*');
+</script></body></html>)";
+
 // A service of the test's own on 127.0.0.1, over http or https: its page
 // "/h5/page" sets a cookie of the service's own, as real services do (a
-// session, a CSRF or a load balancer's cookie); anything else answers "ok".
+// session, a CSRF or a load balancer's cookie); "/h5/frame" is a page for a
+// frame; anything else answers "ok".
 std::unique_ptr<LoopbackServer> startSite(bool tls)
 {
     auto site =
@@ -63,6 +73,8 @@ std::unique_ptr<LoopbackServer> startSite(bool tls)
         if (req.path == "/h5/page")
             reply = testkit::htmlReply("<html><body>service</body></html>",
                                        {{"Set-Cookie", kServiceCookie + "; Path=/"}});
+        else if (req.path == "/h5/frame")
+            reply = testkit::htmlReply(kFrameReport);
         // Pages of other origins may read the answer, as a service lets its pages do.
         if (req.hasHeader("Origin"))
             reply.headers += {{"Access-Control-Allow-Origin", req.header("Origin")},
@@ -159,6 +171,8 @@ private slots:
     void otherAddressesNeitherLoadNorReachTheBridge_data();
     void otherAddressesNeitherLoadNorReachTheBridge();
     void ownPagesAndTheServiceLoad();
+    void httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data();
+    void httpsFrameOfAnotherSiteLoadsWithoutTheBridge();
     void externalOpenerTakesWebAddressesOnly_data();
     void externalOpenerTakesWebAddressesOnly();
 
@@ -694,6 +708,50 @@ void TstWebViews::ownPagesAndTheServiceLoad()
     const QString service = m_service->baseUrl() + QStringLiteral("/h5/page");
     runJs(page, QStringLiteral("location.href = '%1'; true").arg(service));
     QTRY_VERIFY(!m_service->requestsTo("/h5/page").isEmpty());
+}
+
+void TstWebViews::httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data()
+{
+    QTest::addColumn<bool>("ownPage"); // the frame sits in one of our pages, else in the service's
+    QTest::newRow("in a service page") << false;
+    QTest::newRow("in our own page") << true;
+}
+
+void TstWebViews::httpsFrameOfAnotherSiteLoadsWithoutTheBridge()
+{
+    QFETCH(bool, ownPage);
+    std::unique_ptr<LoopbackServer> service = startSite(false);
+    std::unique_ptr<LoopbackServer> payment = startSite(true);
+    QVERIFY(service && payment);
+    testkit::WebEnvironment::configure(service->baseUrl());
+    setToken(QStringLiteral("tok-frame"));
+
+    std::unique_ptr<ZELWebViewBase> view = loadedView(
+        ownPage ? zelweb::localPageUrl(QStringLiteral("developer.html")) : service->url(QStringLiteral("/h5/page")));
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    // The page around the frame has the bridge's transport.
+    QVERIFY(waitForJs(page, QStringLiteral("typeof qt === 'object' && typeof qt.webChannelTransport === 'object'")));
+    if (ownPage)
+        QVERIFY(waitForBridge(view.get()));
+
+    const QString frameUrl = otherHost(*payment, QStringLiteral("/h5/frame"));
+    runJs(page, QStringLiteral("window.reports = []; window.addEventListener('message', function (e) {"
+                               " window.reports.push(e.data); });"
+                               " var f = document.createElement('iframe'); f.src = '%1';"
+                               " f.style = 'position: fixed; left: 20px; bottom: 20px; width: 320px; height: 90px';"
+                               " document.body.appendChild(f); true")
+                    .arg(frameUrl));
+    QVERIFY(waitForJs(page, QStringLiteral("window.reports.length > 0"), 15000));
+    const QJsonObject report =
+        QJsonDocument::fromJson(runJs(page, QStringLiteral("window.reports[0]")).toString().toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("qt")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(report.value(QStringLiteral("nativeObj")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(report.value(QStringLiteral("parentQt")).toString(), QStringLiteral("blocked"));
+    QCOMPARE(report.value(QStringLiteral("parentNativeObj")).toString(), QStringLiteral("blocked"));
+    QVERIFY(!requestsTo(*payment, "/h5/frame").first().hasHeader("Cookie"));
+    QTest::qWait(800);
+    testkit::saveScreen(view.get(), QLatin1String(ownPage ? "webframe_own_page" : "webframe_service_page"));
 }
 
 void TstWebViews::externalOpenerTakesWebAddressesOnly_data()
