@@ -1,10 +1,12 @@
 // The entry of pelmora: one copy at a time, then the application object and
 // runApp. The web engine keeps its security checks: the local pages reach the
 // service through the views' own setting for local content, so the program
-// passes no switch that would lift them.
+// passes no switch that would lift them; its one switch restores the older
+// cookie rules, so the login cookie goes with the local pages' requests.
 #include "logicstruct.h"
 #include "zelapplication.h"
 #include "zelsingleinstance.h"
+#include "zelwebengineswitches.h"
 
 #include <QIcon>
 
@@ -19,6 +21,7 @@ int main(int argc, char *argv[])
     // precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     setProgramNames();
+    zelweb::addEngineSwitches(argc, argv);
     int result = 0;
     {
         ZELApplication app(argc, argv);

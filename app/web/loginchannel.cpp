@@ -34,6 +34,7 @@ bool LoginChannel::onJsLoginResult(QString strInfo)
         return false;
     }
     ZELUserModel::Instance()->setLoginRst(strInfo);
+    zelweb::putLoginCookie();
     emit sigLoginSucc();
     return true;
 }

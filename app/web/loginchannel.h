@@ -20,8 +20,9 @@ signals:
     void sigLoginSucc();
 
 public slots:
-    // Stores an acceptable result in the user model (which saves the login)
-    // and emits sigLoginSucc; returns false and stores nothing otherwise.
+    // Stores an acceptable result in the user model (which saves the login),
+    // puts the new login cookie into the pages' store and emits sigLoginSucc;
+    // returns false and stores nothing otherwise.
     bool onJsLoginResult(QString strInfo);
     // Opens a web address in the system browser; other addresses are dropped.
     void onOpenUrl(QString strUrl);

@@ -7,33 +7,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkCookie>
 #include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <mutex>
 
 namespace zelweb {
 
 namespace {
-
-// Puts the login cookie on the pages' requests to the service. Set per request
-// and never stored, so it neither reaches another host or port (cookies of a
-// store would go to every port of the host) nor outlives the login.
-class AuthCookieInterceptor : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QByteArray token = authCookieFor(info.requestUrl());
-        if (!token.isEmpty())
-            info.setHttpHeader(QByteArrayLiteral("Cookie"), QByteArrayLiteral("auth_info=") + token);
-    }
-};
 
 int defaultPort(const QUrl &url)
 {
@@ -50,7 +34,6 @@ QWebEngineProfile *sharedProfile()
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setUrlRequestInterceptor(new AuthCookieInterceptor(profile));
     }
     return profile;
 }
@@ -59,6 +42,22 @@ void applySystemProxy()
 {
     static std::once_flag once;
     std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
+}
+
+void putLoginCookie()
+{
+    const QUrl origin = serviceOrigin();
+    if (!isWebAddress(origin))
+        return;
+    const QString token = ZELUserModel::Instance()->getAuthInfo();
+    QNetworkCookie cookie(QByteArrayLiteral("auth_info"), isCookieSafe(token) ? token.toUtf8() : QByteArray());
+    cookie.setPath(QStringLiteral("/"));
+    // No domain: the cookie belongs to the service's host alone, not to its subdomains.
+    QWebEngineCookieStore *store = sharedProfile()->cookieStore();
+    if (cookie.value().isEmpty())
+        store->deleteCookie(cookie, origin);
+    else
+        store->setCookie(cookie, origin);
 }
 
 void clearWebSession()
@@ -103,6 +102,11 @@ bool mayShow(const QUrl &url)
     return isOwnPage(url) || isSameOrigin(url, serviceOrigin());
 }
 
+bool mayShowInFrame(const QUrl &url)
+{
+    return isWebAddress(url) && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 bool isCookieSafe(const QString &token)
 {
     if (token.isEmpty())
@@ -112,14 +116,6 @@ bool isCookieSafe(const QString &token)
             return false;
     }
     return true;
-}
-
-QByteArray authCookieFor(const QUrl &url)
-{
-    if (!isSameOrigin(url, serviceOrigin()))
-        return {};
-    const QString token = ZELUserModel::Instance()->getAuthInfo();
-    return isCookieSafe(token) ? token.toUtf8() : QByteArray();
 }
 
 } // namespace zelweb

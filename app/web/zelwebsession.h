@@ -1,7 +1,6 @@
 // What every embedded web view shares: one off-the-record web profile (so no
-// cookie, cache or storage of the pages reaches the disk), the login token on
-// the pages' requests to the service and to nothing else, and the rule of
-// which addresses a view may show.
+// cookie, cache or storage of the pages reaches the disk), the login cookie in
+// that profile's store, and the rule of which addresses a view may show.
 #pragma once
 
 #include <QUrl>
@@ -17,9 +16,14 @@ QWebEngineProfile *sharedProfile();
 // calls it; the first web view does too, and later calls do nothing.
 void applySystemProxy();
 
-// Forgets the cookies the pages or the service stored in this session. The
-// token itself is read from the user model for each request, so a cleared
-// user model already stops it; logging out calls this as well.
+// Puts the login token into the profile's cookie store as the session cookie
+// "auth_info" (path "/", not HttpOnly) of the service's host, or takes that
+// cookie out while there is no token fit for a cookie. Every new view and every
+// successful login call it.
+void putLoginCookie();
+
+// Forgets every cookie of this session: the login cookie and whatever the
+// service or the pages stored. Logging out calls it.
 void clearWebSession();
 
 // The folder of the local pages ("<working directory>/source/H5").
@@ -34,11 +38,10 @@ bool isSameOrigin(const QUrl &a, const QUrl &b); // scheme, host and port
 bool isOwnPage(const QUrl &url);
 // What a view that hosts a bridge may show: its own pages and the service.
 bool mayShow(const QUrl &url);
+// What a sub-frame of such a page may show besides: any https address.
+bool mayShowInFrame(const QUrl &url);
 
-// The value of the login cookie for a request to `url`: the token when `url`
-// is on the service's origin and the token is fit for a cookie header, else empty.
-QByteArray authCookieFor(const QUrl &url);
-// A token may go into a cookie header: not empty, no control characters, ";" or ",".
+// A token may go into a cookie: not empty, no control characters, ";" or ",".
 bool isCookieSafe(const QString &token);
 
 } // namespace zelweb

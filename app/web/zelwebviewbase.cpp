@@ -1,76 +1,22 @@
 #include "zelwebviewbase.h"
 
 #include "zeldpitool.h"
-#include "zelexternalurl.h"
 #include "zelwebchannel.h"
+#include "zelwebpage.h"
 #include "zelwebsession.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
-
-namespace {
-
-int g_closeAnswerTimeoutMs = 3000;
-
-// Keeps a page, in every frame, to the program's own pages and the service.
-// Whatever else it tries to show goes to the system browser when the user
-// followed a web link, and nowhere otherwise (a script's navigation reaches us
-// as a redirect and is dropped like one).
-class ZELWebPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool) override
-    {
-        if (zelweb::mayShow(url))
-            return true;
-        if (type == NavigationTypeLinkClicked)
-            zelweb::openExternalUrl(url);
-        else
-            qWarning() << "Web view: navigation refused," << url.scheme() << url.host();
-        return false;
-    }
-
-    // A new window never opens inside the program: its address goes to the
-    // system browser (web addresses only) and the window is discarded.
-    QWebEnginePage *createWindow(WebWindowType) override { return new WindowCatcher(profile(), this); }
-
-private:
-    class WindowCatcher : public QWebEnginePage
-    {
-    public:
-        WindowCatcher(QWebEngineProfile *profile, QObject *parent)
-            : QWebEnginePage(profile, parent)
-        {
-        }
-
-    protected:
-        bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-        {
-            zelweb::openExternalUrl(url);
-            deleteLater();
-            return false;
-        }
-    };
-};
-
-} // namespace
 
 ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     : QWidget(parent)
 {
     zelweb::applySystemProxy();
+    zelweb::putLoginCookie();
 
     m_webView = new QWebEngineView(this);
     m_webView->setPage(new ZELWebPage(zelweb::sharedProfile(), m_webView));
-    // The pages call the service from their local files.
-    m_webView->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,14 +28,6 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
 
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_loadFailed = !ok; });
-
-    m_closeTimer.setSingleShot(true);
-    // The page gets its whole time to answer: a coarse timer may fire 5 % early.
-    m_closeTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_closeTimer, &QTimer::timeout, this, [this] {
-        qWarning() << "Web view: the page did not answer the close request; closing it";
-        emitClose();
-    });
 }
 
 ZELWebViewBase::~ZELWebViewBase()
@@ -110,7 +48,7 @@ void ZELWebViewBase::setChannel(QObject *bridge)
 
     m_bridge = qobject_cast<ZELWebChannel *>(bridge);
     if (m_bridge) {
-        connect(m_bridge, &ZELWebChannel::sigClose, this, &ZELWebViewBase::emitClose);
+        connect(m_bridge, &ZELWebChannel::sigClose, this, &ZELWebViewBase::sigClose);
         connect(m_bridge, &ZELWebChannel::sigFunctionClicked, this, &ZELWebViewBase::sigFunctionClicked);
     }
 }
@@ -123,27 +61,10 @@ void ZELWebViewBase::loadUrl(const QString &url)
 
 void ZELWebViewBase::closePage()
 {
-    if (!m_bridge || m_loadFailed) {
-        emitClose();
+    if (!m_bridge || m_loadFailed || m_closeAsked) {
+        emit sigClose();
         return;
     }
+    m_closeAsked = true;
     emit m_bridge->onPageClose();
-    if (!m_closeTimer.isActive())
-        m_closeTimer.start(g_closeAnswerTimeoutMs);
-}
-
-void ZELWebViewBase::emitClose()
-{
-    m_closeTimer.stop();
-    emit sigClose();
-}
-
-void ZELWebViewBase::setCloseAnswerTimeoutMs(int ms)
-{
-    g_closeAnswerTimeoutMs = ms;
-}
-
-int ZELWebViewBase::closeAnswerTimeoutMs()
-{
-    return g_closeAnswerTimeoutMs;
 }

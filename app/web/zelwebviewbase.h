@@ -1,14 +1,13 @@
 // The widget that hosts one local page with its bridge. It shows only the
-// program's own pages and the service; other links go to the system browser.
-// A host closes it through closePage, which asks the page first and closes
-// anyway when the page cannot or does not answer in time.
+// program's own pages and the service (see ZELWebPage). A host closes it
+// through closePage, which asks the page; the page decides, and the user's
+// second request closes it at once.
 #pragma once
 
 #include "zelbasepopupwid.h"
 #include "zelwebchannel.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class QWebChannel;
@@ -26,29 +25,24 @@ public:
     // becomes the view's and goes with it. Called once, before loadUrl.
     void setChannel(QObject *bridge);
     void loadUrl(const QString &url);
-    // Asks the page (onPageClose) and closes when it calls onJsClose; without a
-    // bridge, after a failed load, or when the page stays silent for
-    // closeAnswerTimeoutMs, closes at once.
+    // Asks the page (onPageClose), which closes through onJsClose or keeps
+    // itself open. Closes at once without a bridge, after a failed load, and
+    // when the page was already asked: a page that declines or never answers
+    // must not leave the user without a way out.
     void closePage() override;
 
     ZELWebChannel *bridge() const { return m_bridge; }
     QWebEngineView *webView() const { return m_webView; }
     bool loadFailed() const { return m_loadFailed; }
 
-    // How long a page may take to answer onPageClose (3 s unless set).
-    static void setCloseAnswerTimeoutMs(int ms);
-    static int closeAnswerTimeoutMs();
-
 signals:
     void sigClose();
     void sigFunctionClicked(int action, QString data);
 
 private:
-    void emitClose();
-
     QPointer<ZELWebChannel> m_bridge;
     QWebChannel *m_channel = nullptr;
     QWebEngineView *m_webView = nullptr;
-    QTimer m_closeTimer;
     bool m_loadFailed = false;
+    bool m_closeAsked = false;
 };

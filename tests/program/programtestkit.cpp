@@ -24,7 +24,7 @@ namespace testkit {
 
 int runProgramTest(QObject &test, int argc, char **argv)
 {
-    prepareWebEngine();
+    prepareWebEngine(argc, argv);
     setProgramNames();
     ZELApplication app(argc, argv);
     LogicStruct::registerMetaTypes();

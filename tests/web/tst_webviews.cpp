@@ -1,15 +1,18 @@
 // The embedded pages as the user meets them: each popup kind with its page,
 // title and bridge; what the bridges carry; how a popup closes, also when its
-// page failed or stays silent; where a view may go; and the login cookie,
-// which reaches the service's origin and nothing else.
+// page declines, stays silent or failed; where a view and its frames may go;
+// and the login cookie, which goes with every request to the service's host,
+// beside the service's own cookies, and to no other host.
 #include "screens.h"
 #include "webtestkit.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zeldpitool.h"
 #include "zelexternalurl.h"
+#include "loginchannel.h"
 #include "zelusermodel.h"
 #include "zelwebchanneldisk.h"
+#include "zelwebengineswitches.h"
 #include "zelwebchannelshop.h"
 #include "zelwebpopup.h"
 #include "zelwebsession.h"
@@ -20,11 +23,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using testkit::FakeService;
 using testkit::LoopbackServer;
+using testkit::RecordedRequest;
 using testkit::StandInMainWid;
 using testkit::runJs;
 using testkit::waitForBridge;
@@ -42,6 +48,92 @@ QPushButton *closeButtonOf(ZELBasePopupWid *frame)
     return frame->findChild<QPushButton *>(QStringLiteral("pushButton_close"));
 }
 
+const QByteArray kServiceCookie = "svc_session=s-81f2";
+
+// Reports to the page around it what a frame can reach of the bridge.
+const QByteArray kFrameReport = R"(<html><body>A frame of another site<script>
+function reach(read) { try { return typeof read(); } catch (e) { return 'blocked'; } }
+parent.postMessage(JSON.stringify({
+    qt: typeof qt, nativeObj: typeof nativeObj,
+    parentQt: reach(function () { return parent.qt; }),
+    parentNativeObj: reach(function () { return parent.nativeObj; })
+}), '*');
+</script></body></html>)";
+
+// A service of the test's own on 127.0.0.1, over http or https: its page
+// "/h5/page" sets a cookie of the service's own, as real services do (a
+// session, a CSRF or a load balancer's cookie); "/h5/frame" is a page for a
+// frame; anything else answers "ok".
+std::unique_ptr<LoopbackServer> startSite(bool tls)
+{
+    auto site =
+        std::make_unique<LoopbackServer>(tls ? LoopbackServer::Transport::Tls : LoopbackServer::Transport::Plain);
+    site->setHandler([](const RecordedRequest &req) {
+        testkit::ScriptedReply reply = testkit::ScriptedReply::text("ok");
+        if (req.path == "/h5/page")
+            reply = testkit::htmlReply("<html><body>service</body></html>",
+                                       {{"Set-Cookie", kServiceCookie + "; Path=/"}});
+        else if (req.path == "/h5/frame")
+            reply = testkit::htmlReply(kFrameReport);
+        // Pages of other origins may read the answer, as a service lets its pages do.
+        if (req.hasHeader("Origin"))
+            reply.headers += {{"Access-Control-Allow-Origin", req.header("Origin")},
+                              {"Access-Control-Allow-Credentials", "true"}};
+        return reply;
+    });
+    return site->start() ? std::move(site) : nullptr;
+}
+
+// The same server under another host name: another origin whose cookies are
+// its own, though cookies do not tell ports apart.
+QString otherHost(const LoopbackServer &site, const QString &path)
+{
+    QUrl url(site.url(path));
+    url.setHost(QStringLiteral("localhost"));
+    return url.toString();
+}
+
+QList<RecordedRequest> requestsTo(const LoopbackServer &site, const QByteArray &path)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &req : site.requests())
+        if (req.path == path)
+            found.append(req);
+    return found;
+}
+
+QMap<QByteArray, QByteArray> cookiesOf(const QByteArray &line)
+{
+    QMap<QByteArray, QByteArray> cookies;
+    for (const QByteArray &part : line.split(';')) {
+        const QByteArray pair = part.trimmed();
+        const int eq = pair.indexOf('=');
+        if (eq > 0)
+            cookies.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    return cookies;
+}
+
+QMap<QByteArray, QByteArray> cookiesOf(const RecordedRequest &req)
+{
+    return cookiesOf(req.header("Cookie"));
+}
+
+// Sends a request from the page, with the page's cookies, and waits until
+// `site` has it; the reply does not matter.
+bool fetchArrives(QWebEnginePage *page, const LoopbackServer &site, const QString &url, const QByteArray &path)
+{
+    const int before = requestsTo(site, path).size();
+    runJs(page, QStringLiteral("fetch('%1', {credentials: 'include', cache: 'no-store'}).catch(function () {}); true")
+                    .arg(url));
+    return QTest::qWaitFor([&] { return requestsTo(site, path).size() > before; }, 10000);
+}
+
+void setToken(const QString &token)
+{
+    ZELUserModel::Instance()->setAutoInfo(100234, QStringLiteral("13800001111"), QString(), token);
+}
+
 } // namespace
 
 class TstWebViews : public QObject
@@ -53,6 +145,17 @@ private slots:
     void init();
     void cleanup();
 
+    // First, so that one view is the first of the process.
+    void firstRequestOfANewViewCarriesTheLoginCookie_data();
+    void firstRequestOfANewViewCarriesTheLoginCookie();
+    void loginCookieGoesBesideTheServicesOwnCookie_data();
+    void loginCookieGoesBesideTheServicesOwnCookie();
+    void loginCookieIsAbsentWithoutAFitToken_data();
+    void loginCookieIsAbsentWithoutAFitToken();
+    void loginPutsItsTokenIntoTheStore();
+    void engineSwitchesJoinTheFeaturesAlreadyOff_data();
+    void engineSwitchesJoinTheFeaturesAlreadyOff();
+    void engineSwitchesGoWhereTheEngineReadsThem();
     void comInfoHoldsTheBaseInformation();
     void popupKinds_data();
     void popupKinds();
@@ -60,23 +163,26 @@ private slots:
     void cidsReachThePageAndAPageWriteIsAnnouncedOnce();
     void shopPageLeadsBackToTheDevicePage();
     void closeButtonAsksThePageWhichClosesThePopup();
-    void silentPageStillClosesAfterItsTime();
+    void secondRequestClosesAPageThatStaysOpen_data();
+    void secondRequestClosesAPageThatStaysOpen();
     void pageThatFailedToLoadClosesAtOnce();
     void viewFollowsTheScaleAndHasNoContextMenu();
     void bridgeGoesWithItsView();
     void otherAddressesNeitherLoadNorReachTheBridge_data();
     void otherAddressesNeitherLoadNorReachTheBridge();
     void ownPagesAndTheServiceLoad();
+    void httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data();
+    void httpsFrameOfAnotherSiteLoadsWithoutTheBridge();
     void externalOpenerTakesWebAddressesOnly_data();
     void externalOpenerTakesWebAddressesOnly();
-    void loginCookieGoesToTheServiceOriginOnly_data();
-    void loginCookieGoesToTheServiceOriginOnly();
 
 private:
     // Opens a popup and waits until its page has its bridge.
     ZELBasePopupWid *openReady(int kind, const QString &cids = QString());
     // A view on developer.html with its bridge, for the navigation cases.
     std::unique_ptr<ZELWebViewBase> readyView();
+    // A view with a bridge that trusts the test certificate, shown and loaded.
+    std::unique_ptr<ZELWebViewBase> loadedView(const QString &url);
 
     std::unique_ptr<testkit::WebEnvironment> m_env;
     std::unique_ptr<FakeService> m_service;
@@ -94,7 +200,6 @@ void TstWebViews::initTestCase()
     m_other->setDefaultReply(testkit::ScriptedReply::text("<html><body>elsewhere</body></html>"));
     QVERIFY(m_other->start());
     testkit::WebEnvironment::configure(m_service->baseUrl());
-    ZELWebViewBase::setCloseAnswerTimeoutMs(3000);
 }
 
 void TstWebViews::init()
@@ -113,7 +218,8 @@ void TstWebViews::cleanup()
     setMainWidget(nullptr);
     m_main.reset();
     ZELUserModel::Instance()->clear();
-    ZELWebViewBase::setCloseAnswerTimeoutMs(3000);
+    zelweb::sharedProfile()->cookieStore()->deleteAllCookies();
+    testkit::WebEnvironment::configure(m_service->baseUrl());
 }
 
 ZELBasePopupWid *TstWebViews::openReady(int kind, const QString &cids)
@@ -134,6 +240,195 @@ std::unique_ptr<ZELWebViewBase> TstWebViews::readyView()
     if (!waitForBridge(view.get()))
         return nullptr;
     return view;
+}
+
+std::unique_ptr<ZELWebViewBase> TstWebViews::loadedView(const QString &url)
+{
+    auto view = std::make_unique<ZELWebViewBase>();
+    testkit::trustTestCertificate(view.get());
+    view->setChannel(new ZELWebChannel);
+    QSignalSpy loaded(view->webView(), &QWebEngineView::loadFinished);
+    view->loadUrl(url);
+    view->resize(600, 400);
+    view->show();
+    if (!loaded.wait(15000) || !loaded.last().at(0).toBool())
+        return nullptr;
+    return view;
+}
+
+void TstWebViews::firstRequestOfANewViewCarriesTheLoginCookie_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void TstWebViews::firstRequestOfANewViewCarriesTheLoginCookie()
+{
+    QFETCH(bool, tls);
+    std::unique_ptr<LoopbackServer> site = startSite(tls);
+    QVERIFY(site);
+    testkit::WebEnvironment::configure(site->baseUrl());
+    // A token no view had before: the cookie can only come from this view.
+    const QString token = QStringLiteral("tok-first-%1").arg(QTest::currentDataTag());
+    setToken(token);
+
+    auto view = std::make_unique<ZELWebViewBase>();
+    testkit::trustTestCertificate(view.get());
+    view->setChannel(new ZELWebChannel);
+    view->loadUrl(site->url(QStringLiteral("/h5/page")));
+    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(*site, "/h5/page").isEmpty(), 15000);
+    QCOMPARE(cookiesOf(requestsTo(*site, "/h5/page").first()).value("auth_info"), token.toUtf8());
+}
+
+void TstWebViews::loginCookieGoesBesideTheServicesOwnCookie_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void TstWebViews::loginCookieGoesBesideTheServicesOwnCookie()
+{
+    QFETCH(bool, tls);
+    std::unique_ptr<LoopbackServer> site = startSite(tls);
+    QVERIFY(site);
+    testkit::WebEnvironment::configure(site->baseUrl());
+    const QString token = QStringLiteral("tok-7f3a9c");
+    setToken(token);
+    const QByteArray serviceName = kServiceCookie.left(kServiceCookie.indexOf('='));
+    const QByteArray serviceValue = kServiceCookie.mid(kServiceCookie.indexOf('=') + 1);
+
+    // The service's page sets its own cookie as it loads.
+    std::unique_ptr<ZELWebViewBase> service = loadedView(site->url(QStringLiteral("/h5/page")));
+    QVERIFY(service);
+    QWebEnginePage *servicePage = service->webView()->page();
+    QVERIFY(fetchArrives(servicePage, *site, site->url(QStringLiteral("/api/from-service")), "/api/from-service"));
+
+    // One of the program's own pages calls the service too.
+    std::unique_ptr<ZELWebViewBase> local = loadedView(zelweb::localPageUrl(QStringLiteral("developer.html")));
+    QVERIFY(local);
+    QWebEnginePage *localPage = local->webView()->page();
+    QVERIFY(fetchArrives(localPage, *site, site->url(QStringLiteral("/api/from-local")), "/api/from-local"));
+
+    for (const QByteArray path : {"/api/from-service", "/api/from-local"}) {
+        const auto cookies = cookiesOf(requestsTo(*site, path).first());
+        QCOMPARE(cookies.value("auth_info"), token.toUtf8());
+        QCOMPARE(cookies.value(serviceName), serviceValue);
+    }
+    // The service's page reads both.
+    const auto readable = cookiesOf(runJs(servicePage, QStringLiteral("document.cookie")).toString().toUtf8());
+    QCOMPARE(readable.value("auth_info"), token.toUtf8());
+    QCOMPARE(readable.value(serviceName), serviceValue);
+
+    // Another host name is another origin: neither cookie goes there.
+    QVERIFY(fetchArrives(servicePage, *site, otherHost(*site, QStringLiteral("/other/from-service")),
+                         "/other/from-service"));
+    QVERIFY(fetchArrives(localPage, *site, otherHost(*site, QStringLiteral("/other/from-local")), "/other/from-local"));
+    for (const QByteArray path : {"/other/from-service", "/other/from-local"}) {
+        QCOMPARE(requestsTo(*site, path).first().header("Host"),
+                 QByteArray("localhost:") + QByteArray::number(site->port()));
+        QVERIFY(cookiesOf(requestsTo(*site, path).first()).isEmpty());
+    }
+}
+
+void TstWebViews::loginCookieIsAbsentWithoutAFitToken_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("no token") << "";
+    QTest::newRow("token unfit for a cookie") << "tok;admin=1";
+}
+
+void TstWebViews::loginCookieIsAbsentWithoutAFitToken()
+{
+    QFETCH(QString, token);
+    std::unique_ptr<LoopbackServer> site = startSite(false);
+    QVERIFY(site);
+    testkit::WebEnvironment::configure(site->baseUrl());
+    setToken(QStringLiteral("tok-before"));
+    std::unique_ptr<ZELWebViewBase> before = loadedView(zelweb::localPageUrl(QStringLiteral("developer.html")));
+    QVERIFY(before);
+    QVERIFY(fetchArrives(before->webView()->page(), *site, site->url(QStringLiteral("/api/before")), "/api/before"));
+    QCOMPARE(cookiesOf(requestsTo(*site, "/api/before").first()).value("auth_info"), QByteArray("tok-before"));
+
+    // The next view takes the cookie away, for every page of the session.
+    setToken(token);
+    std::unique_ptr<ZELWebViewBase> after = loadedView(zelweb::localPageUrl(QStringLiteral("developer.html")));
+    QVERIFY(after);
+    QVERIFY(fetchArrives(after->webView()->page(), *site, site->url(QStringLiteral("/api/after")), "/api/after"));
+    QVERIFY(fetchArrives(before->webView()->page(), *site, site->url(QStringLiteral("/api/older")), "/api/older"));
+    QVERIFY(!requestsTo(*site, "/api/after").first().hasHeader("Cookie"));
+    QVERIFY(!requestsTo(*site, "/api/older").first().hasHeader("Cookie"));
+}
+
+void TstWebViews::loginPutsItsTokenIntoTheStore()
+{
+    std::unique_ptr<LoopbackServer> site = startSite(false);
+    QVERIFY(site);
+    testkit::WebEnvironment::configure(site->baseUrl());
+    setToken(QStringLiteral("tok-old"));
+    std::unique_ptr<ZELWebViewBase> view = loadedView(zelweb::localPageUrl(QStringLiteral("developer.html")));
+    QVERIFY(view);
+
+    LoginChannel login;
+    QVERIFY(login.onJsLoginResult(QStringLiteral(R"({"account":"13800001111","authInfoStr":"tok-new","uid":"7"})")));
+    QVERIFY(fetchArrives(view->webView()->page(), *site, site->url(QStringLiteral("/api/after-login")),
+                         "/api/after-login"));
+    QCOMPARE(cookiesOf(requestsTo(*site, "/api/after-login").first()).value("auth_info"), QByteArray("tok-new"));
+}
+
+void TstWebViews::engineSwitchesJoinTheFeaturesAlreadyOff_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    const QString olderRules = QStringLiteral("--disable-features=SameSiteByDefaultCookies");
+
+    QTest::newRow("none") << QStringList{"pelmora"} << QStringList{"pelmora", olderRules};
+    QTest::newRow("other features off") << QStringList{"pelmora", "--disable-features=Foo", "--disable-gpu"}
+                                        << QStringList{"pelmora", "--disable-features=Foo,SameSiteByDefaultCookies",
+                                                       "--disable-gpu"};
+    QTest::newRow("already off") << QStringList{"pelmora", "--disable-features=SameSiteByDefaultCookies,Foo"}
+                                 << QStringList{"pelmora", "--disable-features=SameSiteByDefaultCookies,Foo"};
+    // The engine reads the last list only.
+    QTest::newRow("two lists") << QStringList{"pelmora", "--disable-features=A", "--disable-features=B"}
+                               << QStringList{"pelmora", "--disable-features=A",
+                                              "--disable-features=B,SameSiteByDefaultCookies"};
+}
+
+void TstWebViews::engineSwitchesJoinTheFeaturesAlreadyOff()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QCOMPARE(zelweb::withEngineSwitches(arguments), expected);
+}
+
+void TstWebViews::engineSwitchesGoWhereTheEngineReadsThem()
+{
+    const char *const variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+    struct RestoreFlags
+    {
+        QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        ~RestoreFlags() { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved); }
+    } restore;
+    char name[] = "pelmora";
+    char *original[] = {name, nullptr};
+    int argc = 1;
+    char **argv = original;
+
+    // With the variable set, the engine reads only the variable.
+    qputenv(variable, "--disable-gpu  --disable-features=Foo");
+    zelweb::addEngineSwitches(argc, argv);
+    QCOMPARE(qgetenv(variable), QByteArray("--disable-gpu --disable-features=Foo,SameSiteByDefaultCookies"));
+    QCOMPARE(argc, 1);
+    QCOMPARE(argv, original);
+
+    qunsetenv(variable);
+    zelweb::addEngineSwitches(argc, argv);
+    QVERIFY(!qEnvironmentVariableIsSet(variable));
+    QCOMPARE(argc, 2);
+    QCOMPARE(QByteArray(argv[0]), QByteArray("pelmora"));
+    QCOMPARE(QByteArray(argv[1]), QByteArray("--disable-features=SameSiteByDefaultCookies"));
+    QVERIFY(!argv[2]);
 }
 
 void TstWebViews::comInfoHoldsTheBaseInformation()
@@ -260,20 +555,54 @@ void TstWebViews::closeButtonAsksThePageWhichClosesThePopup()
     QVERIFY(testkit::findPopups().isEmpty());
 }
 
-void TstWebViews::silentPageStillClosesAfterItsTime()
+void TstWebViews::secondRequestClosesAPageThatStaysOpen_data()
 {
-    ZELWebViewBase::setCloseAnswerTimeoutMs(400);
+    QTest::addColumn<QString>("script"); // how the page meets the question
+    QTest::addColumn<bool>("byKey");      // Escape instead of the close button
+    QTest::addColumn<int>("watchMs");     // how long the popup is watched staying open
+    QTest::addColumn<QString>("shot");
+
+    // One row watches long enough to show that no timer closes the popup behind the page's back.
+    QTest::newRow("declines, close button")
+        << "h5.beforeClose = function () { return false; };" << false << 3500 << "webpopup_declined";
+    QTest::newRow("declines, Escape")
+        << "h5.beforeClose = function () { return false; };" << true << 300 << "webpopup_declined_escape";
+    // The page's answer never reaches the program.
+    QTest::newRow("never answers") << "nativeObj.onJsClose = function () {};" << false << 300 << "webpopup_silent";
+}
+
+void TstWebViews::secondRequestClosesAPageThatStaysOpen()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, byKey);
+    QFETCH(int, watchMs);
+    QFETCH(QString, shot);
     ZELBasePopupWid *frame = openReady(3);
     QVERIFY(frame);
     QPointer<ZELBasePopupWid> guard(frame);
-    runJs(viewOf(frame)->webView()->page(), QStringLiteral("h5.beforeClose = function () { return false; }; true"));
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
-    QTest::qWait(150);
+    QWebEnginePage *page = viewOf(frame)->webView()->page();
+    runJs(page, script + QStringLiteral(" window.asked = 0; var keep = h5.beforeClose; h5.beforeClose ="
+                                        " function () { window.asked++; return keep ? keep() : true; }; true"));
+    QSignalSpy asked(viewOf(frame)->bridge(), &ZELWebChannel::onPageClose);
+    const auto requestClose = [&] {
+        if (byKey)
+            QTest::keyClick(frame, Qt::Key_Escape);
+        else
+            QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    };
+
+    requestClose();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(waitForJs(page, QStringLiteral("window.asked >= 1")));
+    QTest::qWait(watchMs);
     QVERIFY(guard);
-    QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
-    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(frame->isVisible());
+    testkit::saveScreen(m_main.get(), shot);
+
+    requestClose();
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(testkit::findPopups().isEmpty());
 }
 
 void TstWebViews::pageThatFailedToLoadClosesAtOnce()
@@ -381,6 +710,50 @@ void TstWebViews::ownPagesAndTheServiceLoad()
     QTRY_VERIFY(!m_service->requestsTo("/h5/page").isEmpty());
 }
 
+void TstWebViews::httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data()
+{
+    QTest::addColumn<bool>("ownPage"); // the frame sits in one of our pages, else in the service's
+    QTest::newRow("in a service page") << false;
+    QTest::newRow("in our own page") << true;
+}
+
+void TstWebViews::httpsFrameOfAnotherSiteLoadsWithoutTheBridge()
+{
+    QFETCH(bool, ownPage);
+    std::unique_ptr<LoopbackServer> service = startSite(false);
+    std::unique_ptr<LoopbackServer> payment = startSite(true);
+    QVERIFY(service && payment);
+    testkit::WebEnvironment::configure(service->baseUrl());
+    setToken(QStringLiteral("tok-frame"));
+
+    std::unique_ptr<ZELWebViewBase> view = loadedView(
+        ownPage ? zelweb::localPageUrl(QStringLiteral("developer.html")) : service->url(QStringLiteral("/h5/page")));
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    // The page around the frame has the bridge's transport.
+    QVERIFY(waitForJs(page, QStringLiteral("typeof qt === 'object' && typeof qt.webChannelTransport === 'object'")));
+    if (ownPage)
+        QVERIFY(waitForBridge(view.get()));
+
+    const QString frameUrl = otherHost(*payment, QStringLiteral("/h5/frame"));
+    runJs(page, QStringLiteral("window.reports = []; window.addEventListener('message', function (e) {"
+                               " window.reports.push(e.data); });"
+                               " var f = document.createElement('iframe'); f.src = '%1';"
+                               " f.style = 'position: fixed; left: 20px; bottom: 20px; width: 320px; height: 90px';"
+                               " document.body.appendChild(f); true")
+                    .arg(frameUrl));
+    QVERIFY(waitForJs(page, QStringLiteral("window.reports.length > 0"), 15000));
+    const QJsonObject report =
+        QJsonDocument::fromJson(runJs(page, QStringLiteral("window.reports[0]")).toString().toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("qt")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(report.value(QStringLiteral("nativeObj")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(report.value(QStringLiteral("parentQt")).toString(), QStringLiteral("blocked"));
+    QCOMPARE(report.value(QStringLiteral("parentNativeObj")).toString(), QStringLiteral("blocked"));
+    QVERIFY(!requestsTo(*payment, "/h5/frame").first().hasHeader("Cookie"));
+    QTest::qWait(800);
+    testkit::saveScreen(view.get(), QLatin1String(ownPage ? "webframe_own_page" : "webframe_service_page"));
+}
+
 void TstWebViews::externalOpenerTakesWebAddressesOnly_data()
 {
     QTest::addColumn<QString>("address");
@@ -402,41 +775,6 @@ void TstWebViews::externalOpenerTakesWebAddressesOnly()
     testkit::UrlCatcher browser;
     QCOMPARE(zelweb::openExternalUrl(QUrl(address)), opened);
     QCOMPARE(browser.opened.size(), opened ? 1 : 0);
-}
-
-void TstWebViews::loginCookieGoesToTheServiceOriginOnly_data()
-{
-    QTest::addColumn<QString>("token");
-    QTest::addColumn<bool>("sent");
-    QTest::newRow("token") << "tok-7f3a9c" << true;
-    QTest::newRow("no token") << "" << false;
-    QTest::newRow("token unfit for a cookie") << "tok;admin=1" << false;
-}
-
-void TstWebViews::loginCookieGoesToTheServiceOriginOnly()
-{
-    QFETCH(QString, token);
-    QFETCH(bool, sent);
-    ZELUserModel::Instance()->setAutoInfo(100234, QStringLiteral("13800001111"), QString(), token);
-    std::unique_ptr<ZELWebViewBase> view = readyView();
-    QVERIFY(view);
-    const QString fetch = QStringLiteral("fetch('%1', {credentials: 'include', cache: 'no-store'}).catch(function () {}); true");
-    runJs(view->webView()->page(), fetch.arg(m_service->baseUrl() + QStringLiteral("/probe")));
-    runJs(view->webView()->page(), fetch.arg(m_other->url(QStringLiteral("/probe"))));
-    QTRY_COMPARE(m_service->requestsTo("/probe").size(), 1);
-    QTRY_COMPARE(m_other->requestCount(), 1);
-
-    const QByteArray cookie = m_service->requestsTo("/probe").at(0).header("Cookie");
-    QCOMPARE(cookie, sent ? QByteArray("auth_info=") + token.toUtf8() : QByteArray());
-    QVERIFY(!m_other->requests().at(0).hasHeader("Cookie"));
-
-    // Logging out clears the user model: the next request goes without it.
-    ZELUserModel::Instance()->clear();
-    zelweb::clearWebSession();
-    m_service->clearRequests();
-    runJs(view->webView()->page(), fetch.arg(m_service->baseUrl() + QStringLiteral("/after")));
-    QTRY_COMPARE(m_service->requestsTo("/after").size(), 1);
-    QVERIFY(!m_service->requestsTo("/after").at(0).hasHeader("Cookie"));
 }
 
 int main(int argc, char **argv)

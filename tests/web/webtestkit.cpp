@@ -2,10 +2,12 @@
 
 #include "apifixture.h"
 #include "skinresources.h"
+#include "zelwebengineswitches.h"
 #include "zelwebviewbase.h"
 
 #include <QDesktopServices>
 #include <QTimer>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -13,7 +15,7 @@
 
 namespace testkit {
 
-void prepareWebEngine()
+void prepareWebEngine(int &argc, char **&argv)
 {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -24,11 +26,12 @@ void prepareWebEngine()
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    zelweb::addEngineSwitches(argc, argv);
 }
 
 int runWebEngineTest(QObject &test, int argc, char **argv)
 {
-    prepareWebEngine();
+    prepareWebEngine(argc, argv);
     QApplication app(argc, argv);
     return QTest::qExec(&test, argc, argv);
 }
@@ -78,6 +81,25 @@ bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs)
 bool waitForBridge(ZELWebViewBase *view, int timeoutMs)
 {
     return waitForJs(view->webView()->page(), QStringLiteral("typeof window.nativeObj === 'object'"), timeoutMs);
+}
+
+bool TestCertificatePage::certificateError(const QWebEngineCertificateError &error)
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    return error.isOverridable() && !chain.isEmpty() && chain.first() == TestCertificate::get().certificate;
+}
+
+void trustTestCertificate(ZELWebViewBase *view)
+{
+    QWebEngineView *webView = view->webView();
+    webView->setPage(new TestCertificatePage(webView->page()->profile(), webView));
+}
+
+ScriptedReply htmlReply(const QByteArray &body, const HeaderList &headers)
+{
+    ScriptedReply reply = ScriptedReply::text(body);
+    reply.headers = HeaderList{{"Content-Type", "text/html;charset=UTF-8"}} + headers;
+    return reply;
 }
 
 UrlCatcher::UrlCatcher(const QStringList &schemes)

@@ -6,6 +6,7 @@
 #include "fakeservice.h"
 #include "tempappfolder.h"
 #include "zelbasepopupwid.h"
+#include "zelwebpage.h"
 
 #include <QApplication>
 #include <QList>
@@ -22,9 +23,10 @@ class ZELWebViewBase;
 
 namespace testkit {
 
-// Sets what the web engine needs to run headless (as root too) and asks for
-// shared OpenGL contexts; call before the application object exists.
-void prepareWebEngine();
+// Sets what the web engine needs to run headless (as root too), asks for
+// shared OpenGL contexts and adds the program's engine switches as main does;
+// call before the application object exists.
+void prepareWebEngine(int &argc, char **&argv);
 // prepareWebEngine(), then runs the test object in a QApplication.
 int runWebEngineTest(QObject &test, int argc, char **argv);
 
@@ -49,6 +51,25 @@ QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs = 5000
 bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
 // Waits until the view's page has connected to its bridge (window.nativeObj).
 bool waitForBridge(ZELWebViewBase *view, int timeoutMs = 15000);
+
+// The web engine trusts certificates on its own and does not see
+// ScopedTrustedTestCa. This page accepts the kit's TLS test certificate, and no
+// other one, where the engine reports a certificate error; otherwise it is the
+// program's page with its rules. The engine then trusts that certificate for
+// its host for the rest of the process.
+class TestCertificatePage : public ZELWebPage
+{
+public:
+    using ZELWebPage::ZELWebPage;
+
+protected:
+    bool certificateError(const QWebEngineCertificateError &error) override;
+};
+// Gives the view a TestCertificatePage; call before setChannel and loadUrl.
+void trustTestCertificate(ZELWebViewBase *view);
+
+// An HTML page for a test server to send, with headers of its own.
+ScriptedReply htmlReply(const QByteArray &body, const HeaderList &headers = {});
 
 // The main window's part in a popup: a window with a 5-pixel drop-shadow border
 // that popups cover.
