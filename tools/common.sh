@@ -1,5 +1,6 @@
 # Shared by the build, test and run scripts: installs what is missing from
-# Debian's packages, then configures and builds into a fixed folder.
+# Debian's packages, configures and builds into a fixed folder, and runs the
+# tests with one retry whose use is reported.
 # Callers set their own shell options (the scripts run with -euo pipefail).
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
