@@ -56,7 +56,8 @@ current != "" && /^Output:$/ { inOutput = 1; getline; next }
 current != "" && /^<end of output>$/ { inOutput = 0; next }
 inOutput {
     if ($0 ~ /[^ \t]/) last = $0
-    if (signal == "" && $0 ~ /Received signal/) signal = $0
+    if ($0 ~ /^QFATAL .*Received signal/ && signal !~ /^QFATAL/) signal = $0
+    else if (signal == "" && $0 ~ /Received signal/) signal = $0
     else if (sanitizer == "" && $0 ~ /(ERROR: (Address|Leak|Memory|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error: )/) sanitizer = $0
     else if (thrown == "" && $0 ~ /terminate called/) thrown = $0
     else if (thrown != "" && thrown !~ /what\(\)/ && $0 ~ /what\(\):/) thrown = thrown " " $0
