@@ -441,8 +441,7 @@ void TstWebViews::loginCookieGoesToTheServiceOriginOnly()
 
 int main(int argc, char **argv)
 {
-    TstWebViews test;
-    return testkit::runWebEngineTest(test, argc, argv);
+    return testkit::runWebEngineTest<TstWebViews>(argc, argv);
 }
 
 #include "tst_webviews.moc"

@@ -26,13 +26,6 @@ void prepareWebEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-int runWebEngineTest(QObject &test, int argc, char **argv)
-{
-    prepareWebEngine();
-    QApplication app(argc, argv);
-    return QTest::qExec(&test, argc, argv);
-}
-
 WebEnvironment::WebEnvironment()
 {
     m_valid = m_folder.isValid() && linkResourcesInto(m_folder.workingDir());
