@@ -8,7 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 zel_install_missing
 zel_headless_env
 
-# A test that fails is run once more before the pass is called red, so a
+# A test that fails is run once more before the pass is called red
+# (ctest --repeat until-pass:2, in zel_ctest_retrying of common.sh), so a
 # scheduling hiccup on a loaded machine does not block a landing; every test
 # that needed it is listed at the end, with how its first run failed.
 RETRY_DIR=$(mktemp -d)
