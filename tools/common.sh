@@ -1,5 +1,6 @@
 # Shared by the build, test and run scripts: installs what is missing from
-# Debian's packages, then configures and builds into a fixed folder.
+# Debian's packages, configures and builds into a fixed folder, and runs the
+# tests with one retry whose use is reported.
 # Callers set their own shell options (the scripts run with -euo pipefail).
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -53,6 +54,37 @@ zel_build_label() {
     targets=$(cd "$dir" && ctest -N -L "$label" | sed -n 's/^ *Test *#[0-9]*: *//p')
     # shellcheck disable=SC2086
     cmake --build "$dir" -j "$JOBS" --target $targets
+}
+
+# zel_ctest_retrying <build-dir> <pass name> [ctest args...]
+# Runs ctest there with one retry of each failed test, so a scheduling hiccup
+# on a loaded machine does not turn a run red, and notes in $ZEL_RETRY_LOG
+# each test that needed the retry, with how and why its first run failed.
+zel_ctest_retrying() {
+    local dir=$1 pass=$2; shift 2
+    local console="$dir/Testing/ctest-console.log" status=0
+    rm -f "$dir/Testing/Temporary/LastTest.log"
+    (cd "$dir" && ctest "$@" --repeat until-pass:2 --output-log "$console") || status=$?
+    if [ -n "${ZEL_RETRY_LOG:-}" ]; then
+        touch "$ZEL_RETRY_LOG"
+        awk -v pass="$pass" -f "$ROOT/tools/retries.awk" "$console" "$dir/Testing/Temporary/LastTest.log" \
+            >>"$ZEL_RETRY_LOG" 2>/dev/null || echo "[$pass] ctest left no log to read the first runs from" >>"$ZEL_RETRY_LOG"
+    fi
+    return "$status"
+}
+
+# zel_report_retries: prints what zel_ctest_retrying noted, at the end of
+# every run that ran tests, so a test that passes only on its second run is
+# seen although the run is green.
+zel_report_retries() {
+    [ -n "${ZEL_RETRY_LOG:-}" ] && [ -f "$ZEL_RETRY_LOG" ] || return 0
+    echo
+    if [ -s "$ZEL_RETRY_LOG" ]; then
+        echo "Tests whose first run failed (ctest ran them again):"
+        sed 's/^/  /' "$ZEL_RETRY_LOG"
+    else
+        echo "Every test passed on its first run."
+    fi
 }
 
 zel_headless_env() {

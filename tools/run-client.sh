@@ -5,26 +5,34 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    # The screenshot and input tools named below for the virtual screen.
-    PACKAGES+=(imagemagick xdotool)
-fi
-zel_install_missing
-zel_build "$BUILD_DIR"
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    # No desktop (a server, a container): the client runs on a virtual screen.
-    if ! command -v xvfb-run >/dev/null; then
-        echo "No display: the client needs one. Run it on a desktop."
-        exit 1
+# The start under xvfb-run below runs this script again; it was built already.
+if [ -z "${ZEL_VIRTUAL_SCREEN:-}" ]; then
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        # The screenshot and input tools named below for the virtual screen.
+        PACKAGES+=(imagemagick xdotool)
     fi
-    export ZEL_VIRTUAL_SCREEN=1
-    exec xvfb-run -a -s '-screen 0 1600x1000x24' bash "${BASH_SOURCE[0]}" "$@"
+    zel_install_missing
+    zel_build "$BUILD_DIR"
+
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        # No desktop (a server, a container): the client runs on a virtual screen.
+        if ! command -v xvfb-run >/dev/null; then
+            echo "No display: the client needs one. Run it on a desktop."
+            exit 1
+        fi
+        export ZEL_VIRTUAL_SCREEN=1
+        exec xvfb-run -a -s '-screen 0 1600x1000x24' bash "${BASH_SOURCE[0]}" "$@"
+    fi
 fi
 if [ -n "${ZEL_VIRTUAL_SCREEN:-}" ]; then
     echo "No display: the client runs on the virtual screen $DISPLAY (1600x1000). Ctrl+C stops it."
-    echo "A screenshot of it (ImageMagick):"
-    echo "    XAUTHORITY=$XAUTHORITY import -display $DISPLAY -window root shot.png"
+    echo "It has no window manager: the main window and the players open at its top-left corner,"
+    echo "and maximise leaves a window at its size."
+    echo "A screenshot of it (ImageMagick) and input to it (xdotool), from another shell, both"
+    echo "with this authority file and display:"
+    echo "    export XAUTHORITY=$XAUTHORITY DISPLAY=$DISPLAY"
+    echo "    import -window root shot.png"
+    echo "    xdotool search --onlyvisible --class pelmora getwindowname %@"
 fi
 
 # The web engine refuses to run as root inside its sandbox.

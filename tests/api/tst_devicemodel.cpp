@@ -120,6 +120,7 @@ void TstDeviceModel::cleanupTestCase()
     // Screenshot downloads still under way must end before the application
     // object goes; shut-down cancels them and waits.
     m_model->destory();
+    apitest::freeReleasedControls();
 }
 
 void TstDeviceModel::init()

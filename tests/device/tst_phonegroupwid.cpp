@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -677,15 +678,23 @@ void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
 
 void TstPhoneGroupWid::teardownWaitsForTheRunningPass()
 {
-    ModelHold hold("QRA0000006", 200);
+    ModelHold hold("QRA0000006");
     selectAll();
     QVERIFY(hold.hold());
     m_grid->setZoom(50); // a pass that now waits inside the model
     QTest::qWait(50);
     QElapsedTimer clock;
     clock.start();
+    // The model is let go 100 ms into the teardown, however long the steps
+    // above took on a loaded machine.
+    std::thread release([&hold] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        hold.letGo();
+    });
     m_grid.reset(); // stops the timer, waits for the pass, then frees the cards
-    QVERIFY2(clock.elapsed() >= 50, qPrintable(QString::number(clock.elapsed())));
+    const qint64 elapsed = clock.elapsed();
+    release.join();
+    QVERIFY2(elapsed >= 50, qPrintable(QString::number(elapsed)));
 }
 
 void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()

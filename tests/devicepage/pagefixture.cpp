@@ -18,12 +18,34 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 namespace pagetest {
+
+namespace {
+
+// Qt fades a line edit's clear button in and out with an animation that
+// nothing owns and that frees itself once it has run out. A field deleted in
+// mid-fade leaves that to Qt's animation timer, which may never run again
+// before the test program ends.
+bool clearButtonsAtRest(const QWidget *window)
+{
+    for (const QLineEdit *field : window->findChildren<QLineEdit *>()) {
+        for (const QToolButton *button : field->findChildren<QToolButton *>()) {
+            const QVariant opacity = button->property("opacity");
+            if (opacity.isValid() && opacity.toReal() > 0.0 && opacity.toReal() < 1.0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 const QStringList kSelectable{"QRA0000001", "QRA0000002", "QRA0000004", "QRA0000007",
                               "QRB0000003", "QRB0000005", "QRB0000008", "QRB0000010"};
@@ -41,6 +63,7 @@ bool PageFixture::start()
 void PageFixture::stop()
 {
     ZELDeviceModel::instance()->destory();
+    apitest::freeReleasedControls();
     // As the program shuts down: the destroyers hand back every SDK object first.
     QVERIFY(QTest::qWaitFor([] { return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear(); }, 10000));
     KSCLOUD_ENV_Deinit();
@@ -81,6 +104,7 @@ bool PageFixture::newPage()
 void PageFixture::dropPage()
 {
     discardPopups();
+    QVERIFY(apitest::waitUntil([this] { return clearButtonsAtRest(m_main); }, 5000));
     delete m_main;
     ZELDeviceModel::instance()->destory();
     apitest::Environment::clearModels();

@@ -172,6 +172,16 @@ public:
     {
     }
 
+    ~ServerCore() override
+    {
+        // A connection closed by its deletion reports it; the report must not
+        // reach this object once QObject's destructor deletes the children.
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly)) {
+            socket->disconnect();
+            delete socket;
+        }
+    }
+
 protected:
     void incomingConnection(qintptr descriptor) override
     {

@@ -109,6 +109,7 @@ void TstDeviceModelSdk::initTestCase()
 
 void TstDeviceModelSdk::cleanupTestCase()
 {
+    apitest::freeReleasedControls();
     QVERIFY(QTest::qWaitFor(allReleased, kWaitMs));
     sdktest::stopRuntimes();
     sdktest::verifyNoViolations();

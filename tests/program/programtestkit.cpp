@@ -22,13 +22,14 @@
 
 namespace testkit {
 
-int runProgramTest(QObject &test, int argc, char **argv)
+int runProgramTest(const std::function<std::unique_ptr<QObject>()> &makeTest, int argc, char **argv)
 {
     prepareWebEngine(argc, argv);
     setProgramNames();
     ZELApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
-    return QTest::qExec(&test, argc, argv);
+    const std::unique_ptr<QObject> test = makeTest();
+    return QTest::qExec(test.get(), argc, argv);
 }
 
 ProgramEnvironment::ProgramEnvironment()

@@ -29,10 +29,19 @@ class ZELPhonePlayer;
 
 namespace testkit {
 
-// Sets what the web engine needs headless, then runs the test in a
-// ZELApplication made as main makes it (shared OpenGL contexts, fixed names,
-// record types registered).
-int runProgramTest(QObject &test, int argc, char **argv);
+// Sets what the web engine needs headless, then runs the test object that
+// makeTest gives in a ZELApplication made as main makes it (shared OpenGL
+// contexts, fixed names, record types registered). The object is made after
+// the application object and goes before it, as with QTEST_MAIN: what it
+// holds (servers on threads of their own) is freed while those threads still
+// deliver the calls that free it.
+int runProgramTest(const std::function<std::unique_ptr<QObject>()> &makeTest, int argc, char **argv);
+
+template <typename Test>
+int runProgramTest(int argc, char **argv)
+{
+    return runProgramTest([] { return std::unique_ptr<QObject>(std::make_unique<Test>()); }, argc, argv);
+}
 
 class ProgramEnvironment
 {

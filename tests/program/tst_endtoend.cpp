@@ -189,8 +189,7 @@ void TstEndToEnd::signInSelectPlayAndTouch()
 
 int main(int argc, char **argv)
 {
-    TstEndToEnd test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstEndToEnd>(argc, argv);
 }
 
 #include "tst_endtoend.moc"

@@ -76,8 +76,7 @@ void TstLoginRefused::closingTheLoginDialogEndsTheProgram()
 
 int main(int argc, char **argv)
 {
-    TstLoginRefused test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstLoginRefused>(argc, argv);
 }
 
 #include "tst_loginrefused.moc"

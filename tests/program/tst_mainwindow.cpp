@@ -660,8 +660,7 @@ void TstMainWindow::closingEndsPlayersFirst()
 
 int main(int argc, char **argv)
 {
-    TstMainWindow test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstMainWindow>(argc, argv);
 }
 
 #include "tst_mainwindow.moc"

@@ -103,8 +103,7 @@ void TstReloginLists::listsOfTheEndedLoginAreDropped()
 
 int main(int argc, char **argv)
 {
-    TstReloginLists test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstReloginLists>(argc, argv);
 }
 
 #include "tst_reloginlists.moc"

@@ -122,8 +122,7 @@ void TstReloginView::newPageStreamsAtTheZoomAndOrientationItShows()
 
 int main(int argc, char **argv)
 {
-    TstReloginView test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstReloginView>(argc, argv);
 }
 
 #include "tst_reloginview.moc"

@@ -117,8 +117,7 @@ void TstSession::savedLoginLogoutLoginAndClose()
 
 int main(int argc, char **argv)
 {
-    TstSession test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstSession>(argc, argv);
 }
 
 #include "tst_session.moc"

@@ -128,8 +128,7 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
 
 int main(int argc, char **argv)
 {
-    TstWebSession test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstWebSession>(argc, argv);
 }
 
 #include "tst_websession.moc"

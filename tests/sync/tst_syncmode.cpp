@@ -161,8 +161,7 @@ void TstSyncMode::enterLeaveAndEnterAgain()
 
 int main(int argc, char **argv)
 {
-    TstSyncMode test;
-    return testkit::runProgramTest(test, argc, argv);
+    return testkit::runProgramTest<TstSyncMode>(argc, argv);
 }
 
 #include "tst_syncmode.moc"

@@ -339,8 +339,7 @@ void TstLoginDialog::openUrlHandsOnlyWebAddressesToTheBrowser()
 
 int main(int argc, char **argv)
 {
-    TstLoginDialog test;
-    return testkit::runWebEngineTest(test, argc, argv);
+    return testkit::runWebEngineTest<TstLoginDialog>(argc, argv);
 }
 
 #include "tst_logindialog.moc"

@@ -779,8 +779,7 @@ void TstWebViews::externalOpenerTakesWebAddressesOnly()
 
 int main(int argc, char **argv)
 {
-    TstWebViews test;
-    return testkit::runWebEngineTest(test, argc, argv);
+    return testkit::runWebEngineTest<TstWebViews>(argc, argv);
 }
 
 #include "tst_webviews.moc"

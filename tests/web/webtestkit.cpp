@@ -29,13 +29,6 @@ void prepareWebEngine(int &argc, char **&argv)
     zelweb::addEngineSwitches(argc, argv);
 }
 
-int runWebEngineTest(QObject &test, int argc, char **argv)
-{
-    prepareWebEngine(argc, argv);
-    QApplication app(argc, argv);
-    return QTest::qExec(&test, argc, argv);
-}
-
 WebEnvironment::WebEnvironment()
 {
     m_valid = m_folder.isValid() && linkResourcesInto(m_folder.workingDir());

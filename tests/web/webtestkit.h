@@ -27,8 +27,18 @@ namespace testkit {
 // shared OpenGL contexts and adds the program's engine switches as main does;
 // call before the application object exists.
 void prepareWebEngine(int &argc, char **&argv);
-// prepareWebEngine(), then runs the test object in a QApplication.
-int runWebEngineTest(QObject &test, int argc, char **argv);
+// prepareWebEngine(), then runs a test object of type Test in a QApplication.
+// The object is made after the application object, so it goes first, as with
+// QTEST_MAIN: what it holds (servers on threads of their own) is freed while
+// those threads still deliver the calls that free it.
+template <typename Test>
+int runWebEngineTest(int argc, char **argv)
+{
+    prepareWebEngine(argc, argv);
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 // A temporary settings and working folder holding the program's resources,
 // with the API base URL set to `baseUrl` (and business space 0).

@@ -142,6 +142,15 @@ void drainThread(QThread *thread)
     QCoreApplication::processEvents();
 }
 
+void freeReleasedControls()
+{
+    QCoreApplication::sendPostedEvents();
+    // Once for the releases handed over just now, once more for the
+    // deferred deletion each batch ends with.
+    ZELLogicThreadPool::instance()->waitForControlThreads();
+    ZELLogicThreadPool::instance()->waitForControlThreads();
+}
+
 QString modelSnapshot()
 {
     QStringList out;

@@ -102,6 +102,12 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 void drain(QObject *objectOnThatThread);
 void drainThread(QThread *thread);
 
+// Frees the control objects the device model has let go of, as the program's
+// shut-down does before it ends the logic threads: each release goes through
+// the GUI thread's queue to the object's own thread, so a test program that
+// ends without running that queue leaves them behind. Call it last.
+void freeReleasedControls();
+
 // Every group, phone, selection, operated phone and app summary the models
 // hold, as one text, to tell whether anything changed.
 QString modelSnapshot();

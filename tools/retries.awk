@@ -1,0 +1,87 @@
+# Names each test that failed its first run under `ctest --repeat until-pass:N`,
+# with how that first run ended and why, so a test that passes only when run
+# again is seen at every run instead of hidden by the retry.
+#
+#   awk -v pass=<name of the pass> -f retries.awk <ctest console output> <build>/Testing/Temporary/LastTest.log
+#
+# The console output tells how each run ended (Failed, a signal, Subprocess
+# aborted, Timeout); LastTest.log holds each run's output, from which the
+# reason is taken: QtTest's "Received signal", a sanitizer's report, an
+# uncaught exception, or the first FAIL! line with its location.
+# Prints one line per such test, nothing when every test passed at once.
+
+function shorten(text) {
+    gsub(/[ \t]+/, " ", text)
+    sub(/^ /, "", text)
+    sub(/ $/, "", text)
+    return length(text) > 400 ? substr(text, 1, 400) "..." : text
+}
+
+function verdict(rest) {
+    if (rest ~ /Passed/) return "Passed"
+    if (rest ~ /Timeout/) return "Timeout"
+    if (rest ~ /Subprocess aborted/) return "Subprocess aborted"
+    if (match(rest, /Exception: *[A-Za-z]+/)) return shorten(substr(rest, RSTART, RLENGTH))
+    if (rest ~ /Not Run/) return "Not Run"
+    if (rest ~ /Failed/) return "Failed"
+    return shorten(rest)
+}
+
+# The console: "  3/62 Test #12: tst_name .....***Failed  1.20 sec", or without
+# the count for a repeated run.
+FNR == NR {
+    if ($0 !~ /Test +#[0-9]+: /) next
+    line = $0
+    sub(/^.*Test +#[0-9]+: +/, "", line)
+    name = line
+    sub(/ .*$/, "", name)
+    rest = substr(line, length(name) + 1)
+    sub(/ +[0-9.]+ sec *$/, "", rest)
+    runs[name]++
+    ended[name, runs[name]] = verdict(rest)
+    if (runs[name] == 1) order[++tests] = name
+    next
+}
+
+# LastTest.log: one block per run, "N/M Testing: name", the output between
+# "Output:" and "<end of output>", then "Test Passed." or "Test Failed.".
+/^[0-9]+\/[0-9]+ Testing: / {
+    current = $0
+    sub(/^[0-9]+\/[0-9]+ Testing: +/, "", current)
+    inOutput = 0
+    signal = sanitizer = thrown = check = last = ""
+    next
+}
+current != "" && /^Output:$/ { inOutput = 1; getline; next }
+current != "" && /^<end of output>$/ { inOutput = 0; next }
+inOutput {
+    if ($0 ~ /[^ \t]/) last = $0
+    if ($0 ~ /^QFATAL .*Received signal/ && signal !~ /^QFATAL/) signal = $0
+    else if (signal == "" && $0 ~ /Received signal/) signal = $0
+    else if (sanitizer == "" && $0 ~ /(ERROR: (Address|Leak|Memory|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error: )/) sanitizer = $0
+    else if (thrown == "" && $0 ~ /terminate called/) thrown = $0
+    else if (thrown != "" && thrown !~ /what\(\)/ && $0 ~ /what\(\):/) thrown = thrown " " $0
+    else if (check == "" && $0 ~ /^FAIL! /) check = $0
+    else if (check != "" && check !~ /Loc: / && $0 ~ /^ +Loc: /) check = check " " $0
+    next
+}
+current != "" && /^Test (Passed|Failed)\./ {
+    blocks[current]++
+    if (!(current in firstFailure) && $0 ~ /Failed/) {
+        reason = signal != "" ? signal : sanitizer != "" ? sanitizer : thrown != "" ? thrown : check != "" ? check : \
+                 last != "" ? "last line: " last : "no output"
+        firstFailure[current] = shorten(reason)
+    }
+    current = ""
+    next
+}
+
+END {
+    for (i = 1; i <= tests; i++) {
+        name = order[i]
+        if (ended[name, 1] == "Passed") continue
+        outcome = ended[name, runs[name]] == "Passed" ? "passed on run " runs[name] : "failed every run"
+        reason = name in firstFailure ? firstFailure[name] : "no output in LastTest.log"
+        printf "%s%s: %s; first run: %s: %s\n", pass != "" ? "[" pass "] " : "", name, outcome, ended[name, 1], reason
+    }
+}
