@@ -75,6 +75,15 @@ bool allReleased()
     return ZELPlayerDestory::bAllClear() && BDPlayerDestory::bAllClear() && live == 0;
 }
 
+// True once every card holds a frame of the stand-in SDK.
+bool everyCardShowsAFrame(const ZELPhoneGroupWid &grid)
+{
+    for (const PhoneCard &card : grid.cards())
+        if (!standin::readFrame(card.image).valid)
+            return false;
+    return true;
+}
+
 QStringList cardCids(const ZELPhoneGroupWid &grid)
 {
     QStringList out;
@@ -703,13 +712,7 @@ void TstPhoneGroupWid::cardsShowFramesFromTheStandIn()
     for (const char *cid : {"QRA0000001", "QRB0000003", "QRA0000004"})
         m_model->selectDevice(0, cid, true);
     QCOMPARE(m_grid->cards().size(), 3);
-    const auto framesShown = [this] {
-        for (const PhoneCard &card : m_grid->cards())
-            if (!standin::readFrame(card.image).valid)
-                return false;
-        return true;
-    };
-    QVERIFY(waitUntil(framesShown, kWaitMs));
+    QVERIFY(waitUntil([this] { return everyCardShowsAFrame(*m_grid); }, kWaitMs));
 
     // The marker corner shows at the card's top-left, under the title bar's tint.
     m_grid->repaint();
@@ -747,13 +750,7 @@ void TstPhoneGroupWid::cardsShowFramesTheRightWayUp()
     for (const char *cid : {"QRA0000001", "QRB0000003"}) // one phone of each SDK
         m_model->selectDevice(0, cid, true);
     QCOMPARE(m_grid->cards().size(), 2);
-    const auto framesShown = [this] {
-        for (const PhoneCard &card : m_grid->cards())
-            if (!standin::readFrame(card.image).valid)
-                return false;
-        return true;
-    };
-    QVERIFY(waitUntil(framesShown, kWaitMs));
+    QVERIFY(waitUntil([this] { return everyCardShowsAFrame(*m_grid); }, kWaitMs));
 
     m_grid->repaint();
     const QImage painted = m_grid->grab().toImage();

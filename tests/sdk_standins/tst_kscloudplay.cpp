@@ -181,6 +181,19 @@ private:
     QList<quint32> m_counters;
 };
 
+// Starts the client's stream and holds the SDK's thread in OnConnected:
+// `entered` is released once it is there, and it waits there for `release`.
+void holdInOnConnected(KsClient &client, QSemaphore &entered, QSemaphore &release)
+{
+    client.hook = [&entered, &release](const QString &name) {
+        if (name == QLatin1String("OnConnected")) {
+            entered.release();
+            release.acquire();
+        }
+    };
+    client.player->Start();
+}
+
 PhoneScript quickScript()
 {
     PhoneScript s;
@@ -494,13 +507,7 @@ void TstKsCloudPlay::detachWaitsForACallbackInFlight()
 {
     KsClient client(QStringLiteral("phone-detach"));
     QSemaphore entered, release;
-    client.hook = [&](const QString &name) {
-        if (name == QLatin1String("OnConnected")) {
-            entered.release();
-            release.acquire();
-        }
-    };
-    client.player->Start();
+    holdInOnConnected(client, entered, release);
     QVERIFY(entered.tryAcquire(1, kWaitMs));
 
     std::atomic<bool> detached{false};
@@ -532,13 +539,7 @@ void TstKsCloudPlay::detachThatGivesUpEndsTheProgram()
         standin::setDetachWaitLimitMs(200);
         KsClient client(QStringLiteral("phone-held"));
         QSemaphore entered, release;
-        client.hook = [&](const QString &name) {
-            if (name == QLatin1String("OnConnected")) {
-                entered.release();
-                release.acquire();
-            }
-        };
-        client.player->Start();
+        holdInOnConnected(client, entered, release);
         QVERIFY(entered.tryAcquire(1, kWaitMs));
         client.source->SetCallback(nullptr);
         release.release();
