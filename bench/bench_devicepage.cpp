@@ -345,17 +345,18 @@ void BM_SelectAll(benchmark::State &state)
 {
     fillModel(int(state.range(0)));
     ZELDeviceModel *model = ZELDeviceModel::instance();
-    // The model alone: nothing listens yet.
+    // The model alone, timed between the page's runs so both meet the same
+    // machine: its signals blocked, as if nothing listened, and undone before
+    // the page could see it.
     std::vector<double> modelMs;
-    for (int i = 0; i < 5; ++i) {
+    const auto timeModelAlone = [model, &modelMs] {
+        const QSignalBlocker quiet(model);
         QElapsedTimer t;
         t.start();
         model->selectAll();
         modelMs.push_back(t.nsecsElapsed() / 1e6);
         model->cancelSelect();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    const double modelOwn = median(modelMs);
+    };
 
     Page page;
     page.setExpanded(true);
@@ -381,9 +382,12 @@ void BM_SelectAll(benchmark::State &state)
         model->cancelSelect();
         page.settle();
         cancelMs.push_back(cancel.nsecsElapsed() / 1e6);
+        timeModelAlone();
+        page.settle();
         state.ResumeTiming();
     }
     state.counters["cancel_settled_ms"] = median(cancelMs);
+    const double modelOwn = median(modelMs);
     const double total = median(ms);
     state.counters["total_ms"] = total;
     state.counters["model_ms"] = modelOwn;
