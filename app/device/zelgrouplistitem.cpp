@@ -340,13 +340,11 @@ void ZELGroupListItem::clearDeviceRows()
 void ZELGroupListItem::onDeviceInfoChanged(const LogicStruct::device_node &node)
 {
     // The phone's row shows the new name by itself; the name kept here is
-    // the one a row reused for this phone is filled with.
-    for (auto &entry : m_devices) {
-        if (entry.second.cid == node.cid) {
+    // the one a row reused for this phone is filled with (a phone listed
+    // twice has two).
+    for (auto &entry : m_devices)
+        if (entry.second.cid == node.cid)
             entry.second.title = node.title;
-            return;
-        }
-    }
 }
 
 void ZELGroupListItem::updateHeight()

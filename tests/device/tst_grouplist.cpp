@@ -277,6 +277,7 @@ private slots:
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
     void aRenameOffScreenShowsWhenScrolledTo();
+    void aRenameReachesEachRowOfAPhoneListedTwice();
     void phoneRowsTakeTheirStyleUnderAStyledWindow();
 
 private:
@@ -942,6 +943,27 @@ void TstGroupList::aRenameOffScreenShowsWhenScrolledTo()
     QCOMPARE(rows.first()->cid(), QString("QRL0002000"));
     QCOMPARE(rows.first()->findChild<QLabel *>("label_name")->text(), QString("新名字"));
     QCOMPARE(view.rowsMismatch(group), QString());
+}
+
+// A phone the service lists twice in one group shows two rows: both take
+// the new name, though neither was on screen when it was renamed.
+void TstGroupList::aRenameReachesEachRowOfAPhoneListedTwice()
+{
+    storeOneGroup(3000, 40);
+    std::list<LogicStruct::device_node> phones = ZELGroupDeviceModel::instance()->getGroupDeivce(1);
+    *std::next(phones.begin(), 2500) = *std::next(phones.begin(), 2000);
+    apitest::storePhones(phones);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    expand(group);
+    view.settle();
+    ZELGroupDeviceModel::instance()->updateDeviceName(800000 + 2000, QStringLiteral("新名字"));
+    for (int index : {2000, 2500}) {
+        view.scrollToPhone(group, index);
+        const QList<ZELPhoneGroupItem *> rows = view.rowsOnScreen(group);
+        QCOMPARE(rows.first()->cid(), QString("QRL0002000"));
+        QCOMPARE(rows.first()->findChild<QLabel *>("label_name")->text(), QString("新名字"));
+    }
 }
 
 // The main window has a style sheet of its own; phone rows made under it
