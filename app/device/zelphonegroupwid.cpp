@@ -33,6 +33,12 @@ constexpr int kCardHeight = 384;
 // How far a hovered card's shadow reaches beyond it, plus the pen's half width.
 constexpr int kShadowWidth = 5;
 
+// The card with its hover shadow: what a paint of the card covers.
+QRect paintedRect(const PhoneCard &card)
+{
+    return card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
+}
+
 QPixmap loadIcon(const char *path, const QSize &size)
 {
     const QPixmap source(QString::fromLatin1(path));
@@ -358,8 +364,7 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     {
         QMutexLocker lock(&m_cardMutex);
         for (const PhoneCard &card : qAsConst(m_cards))
-            if (card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth)
-                    .intersects(event->rect()))
+            if (paintedRect(card).intersects(event->rect()))
                 paintCardFace(painter, card);
         // Only the cards on screen keep a face.
         const QRect onScreen = visibleRegion().boundingRect();
@@ -379,12 +384,12 @@ bool ZELPhoneGroupWid::faceShows(const CardFace &face, const PhoneCard &card) co
     return face.picture == card.image.cacheKey() && face.zoom == m_zoom && face.orientation == m_orientation
            && face.checked == card.checked && face.titleHover == card.titleHover && face.hover == card.hover
            && face.playing == card.playing && face.devMode == card.devMode && face.title == card.title
-           && face.size == card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth).size();
+           && face.size == paintedRect(card).size() && face.face.devicePixelRatioF() == devicePixelRatioF();
 }
 
 void ZELPhoneGroupWid::paintCardFace(QPainter &painter, const PhoneCard &card)
 {
-    const QRect bounds = card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
+    const QRect bounds = paintedRect(card);
     CardFace &face = m_faces[card.cid];
     if (face.face.isNull() || !faceShows(face, card)) {
         const qreal ratio = devicePixelRatioF();
@@ -440,7 +445,7 @@ void ZELPhoneGroupWid::keepFacesLocked()
     for (const PhoneCard &card : qAsConst(m_cards)) {
         const auto it = m_faces.constFind(card.cid);
         if (it != m_faces.constEnd()
-            && it->at == card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth))
+            && it->at == paintedRect(card))
             kept.insert(card.cid, it.value());
     }
     m_faces.swap(kept);
@@ -617,7 +622,7 @@ void ZELPhoneGroupWid::setHoverAt(const QPoint &pos)
             if (hover != card.hover || titleHover != card.titleHover) {
                 card.hover = hover;
                 card.titleHover = titleHover;
-                changed += card.cardRect.adjusted(-kShadowWidth, -kShadowWidth, kShadowWidth, kShadowWidth);
+                changed += paintedRect(card);
             }
         }
     }
