@@ -449,8 +449,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LogicStruct::registerMetaTypes();
     ZELLogicThreadPool::instance()->init();
-    ZELDeviceModel::instance()->setControlFactory(
-        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
+    useQuietControls();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

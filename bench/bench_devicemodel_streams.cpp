@@ -105,8 +105,7 @@ QStringList cids(int n)
 void operateIdle(int n)
 {
     account(n);
-    ZELDeviceModel::instance()->setControlFactory(
-        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
+    useQuietControls();
     ZELDeviceModel::instance()->addOperateDevice(cids(n));
 }
 

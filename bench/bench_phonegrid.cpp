@@ -45,7 +45,7 @@ struct Scene
     {
         ZELDeviceModel *model = ZELDeviceModel::instance();
         model->clear();
-        model->setControlFactory([](const LogicStruct::device_node &node) { return new QuietControl(node); });
+        useQuietControls();
         ZELGroupDeviceModel::DeviceMap phones;
         for (int i = 0; i < kPhones; ++i) {
             LogicStruct::device_node node = LogicStruct::parseDeviceNode({});

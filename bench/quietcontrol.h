@@ -3,6 +3,7 @@
 #pragma once
 
 #include "logicstruct.h"
+#include "zeldevicemodel.h"
 #include "zelphonecontrolbase.h"
 
 #include <atomic>
@@ -38,3 +39,10 @@ public:
         return count;
     }
 };
+
+// The device model makes quiet controls for the phones it operates.
+inline void useQuietControls()
+{
+    ZELDeviceModel::instance()->setControlFactory(
+        [](const LogicStruct::device_node &node) { return new QuietControl(node); });
+}

@@ -18,7 +18,5 @@ export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 
-RETRY_DIR=$(mktemp -d)
-export ZEL_RETRY_LOG="$RETRY_DIR/retries"
-trap 'zel_report_retries; rm -rf "$RETRY_DIR"' EXIT
+zel_track_retries
 zel_ctest_retrying "$ASAN_DIR" AddressSanitizer --output-on-failure -j "$JOBS" --timeout 900

@@ -73,6 +73,14 @@ zel_ctest_retrying() {
     return "$status"
 }
 
+# zel_track_retries: from here on zel_ctest_retrying notes its retries in a
+# log of its own, and zel_report_retries prints them when the script ends.
+zel_track_retries() {
+    ZEL_RETRY_DIR=$(mktemp -d)
+    export ZEL_RETRY_LOG="$ZEL_RETRY_DIR/retries"
+    trap 'zel_report_retries; rm -rf "$ZEL_RETRY_DIR"' EXIT
+}
+
 # zel_report_retries: prints what zel_ctest_retrying noted, at the end of
 # every run that ran tests, so a test that passes only on its second run is
 # seen although the run is green.

@@ -12,9 +12,7 @@ zel_headless_env
 # (ctest --repeat until-pass:2, in zel_ctest_retrying of common.sh), so a
 # scheduling hiccup on a loaded machine does not block a landing; every test
 # that needed it is listed at the end, with how its first run failed.
-RETRY_DIR=$(mktemp -d)
-export ZEL_RETRY_LOG="$RETRY_DIR/retries"
-trap 'zel_report_retries; rm -rf "$RETRY_DIR"' EXIT
+zel_track_retries
 
 zel_build "$BUILD_DIR"
 zel_ctest_retrying "$BUILD_DIR" "normal build" --output-on-failure -j "$JOBS" --timeout 300

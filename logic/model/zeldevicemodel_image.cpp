@@ -6,18 +6,7 @@
 
 #include "downloadimageworker.h"
 #include "zelphonecontrolbase.h"
-
-#include <chrono>
-
-namespace {
-
-qint64 steadyMsecs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
+#include "zelsteadyclock.h"
 
 QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
 {
@@ -34,7 +23,7 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
         // replace a wider picture taken just now; one stored longer ago shows
         // the phone as it was before the zoom was lowered or its player
         // closed, and the live stream is the newer picture.
-        const qint64 now = steadyMsecs();
+        const qint64 now = zelSteadyMsecs();
         Lock screenLock(m_mutexScreenShort);
         CachedPicture &cached = m_mapScreenShort[cid];
         if (cached.picture.isNull() || frame.width() >= cached.picture.width()
@@ -104,5 +93,5 @@ void ZELDeviceModel::sltAutoRefreshUpdateImage(QImage image, QString cid)
     Lock screenLock(m_mutexScreenShort);
     m_setDownloading.remove(cid);
     if (!image.isNull())
-        m_mapScreenShort[cid] = CachedPicture{image, steadyMsecs()};
+        m_mapScreenShort[cid] = CachedPicture{image, zelSteadyMsecs()};
 }

@@ -3,12 +3,10 @@
 #include "zelcontrollistener.h"
 #include "zellogging.h"
 #include "zellogicthreadpool.h"
+#include "zelsteadyclock.h"
 
 #include <QMutexLocker>
 #include <QThread>
-
-#include <chrono>
-
 
 ZELPhoneControlBase::ZELPhoneControlBase(QObject *parent, qint64 id, int type, QString cid, QString account)
     : QObject(parent)
@@ -144,24 +142,16 @@ bool ZELPhoneControlBase::alreadyStreaming(int mode) const
     return m_mode.load() == mode && m_connectState.load() != StateFailed;
 }
 
-namespace {
-qint64 steadyMsecs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
 void ZELPhoneControlBase::startStreamClocks()
 {
-    const qint64 now = steadyMsecs();
+    const qint64 now = zelSteadyMsecs();
     m_firstFrameTime.store(now);
     m_connectTime.store(now);
 }
 
 qint64 ZELPhoneControlBase::msecsSince(const std::atomic<qint64> &stamp)
 {
-    return steadyMsecs() - stamp.load();
+    return zelSteadyMsecs() - stamp.load();
 }
 
 void ZELPhoneControlBase::setVideoSize(int width, int height)
