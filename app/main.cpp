@@ -10,10 +10,27 @@
 
 #include <QIcon>
 
+namespace {
+
+// The program guards on its one fixed key, so no second copy ever runs over
+// the same settings files. The build that the tests start (tests/program)
+// takes the key of each run from ZEL_SINGLE_INSTANCE_KEY, so suites that run
+// side by side never share one; the shipped program reads no variable.
+QString instanceKey()
+{
+#ifdef ZEL_INSTANCE_KEY_FROM_ENVIRONMENT
+    const QString key = qEnvironmentVariable("ZEL_SINGLE_INSTANCE_KEY");
+    if (!key.isEmpty())
+        return key;
+#endif
+    return QString::fromLatin1(ZELSingleInstance::kDefaultKey);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    ZELSingleInstance guard(ZELSingleInstance::keyFromEnvironment());
+    ZELSingleInstance guard(instanceKey());
     if (!guard.acquire())
         return 1;
 

@@ -2,12 +2,6 @@
 
 #include <QDebug>
 
-QString ZELSingleInstance::keyFromEnvironment()
-{
-    const QString key = qEnvironmentVariable("ZEL_SINGLE_INSTANCE_KEY");
-    return key.isEmpty() ? QString::fromLatin1(kDefaultKey) : key;
-}
-
 ZELSingleInstance::ZELSingleInstance(const QString &key)
     : m_memory(key)
 {

@@ -10,11 +10,8 @@
 class ZELSingleInstance
 {
 public:
+    // The program's key.
     static constexpr const char *kDefaultKey = "pelmora_SingleApp_pcnc001";
-
-    // The key of the guard: kDefaultKey, or the environment variable
-    // ZEL_SINGLE_INSTANCE_KEY when set (tests run copies side by side).
-    static QString keyFromEnvironment();
 
     explicit ZELSingleInstance(const QString &key);
     Q_DISABLE_COPY(ZELSingleInstance)

@@ -104,8 +104,6 @@ void ZELDeviceWid::initUi()
     ratioList->window()->setWindowFlags(ratioList->window()->windowFlags() | Qt::NoDropShadowWindowHint);
     ui->comboBox_ratio->addItems({QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("60"),
                                   QStringLiteral("50"), QStringLiteral("40"), QStringLiteral("30")});
-    // A typed zoom applies as it is typed; Enter must not add it to the presets.
-    ui->comboBox_ratio->setInsertPolicy(QComboBox::NoInsert);
 
     // The flow layout becomes the tool bar's layout; it wraps the buttons onto
     // further rows when the column is narrow.

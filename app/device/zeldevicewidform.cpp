@@ -299,8 +299,7 @@ void ZELDeviceWidForm::retranslateUi(QWidget *page)
     label_failed->setText(tr("TextLabel"));
     label_connecting->setText(tr("TextLabel"));
     pushButton_retry->setText(tr("重试"));
-    // The update format from the start, so the counter never changes its wording.
-    label_calRight->setText(tr("已选 %1/%2").arg(0).arg(0));
+    label_calRight->setText(tr("已选中0/0"));
     label_11->setText(tr("同步操作"));
     label_12->setText(tr("自动刷新"));
     label->setText(tr("视图"));

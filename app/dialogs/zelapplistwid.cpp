@@ -20,8 +20,7 @@ namespace {
 
 // The remembered names are stored joined by this character.
 const QChar kListSeparator = QLatin1Char('#');
-// Entries of the drop-down list on white: a lighter grey is too faint to read.
-const char kItemTextColor[] = "#595959";
+const char kItemTextColor[] = "#959595";
 const char kPlaceholderColor[] = "#8C8C8C";
 const char kTextColor[] = "#1D1D1D";
 
@@ -220,7 +219,8 @@ void ZELAppListWid::initConnect()
 
 void ZELAppListWid::accept()
 {
-    const QString name = ui->comboBox_name->currentText().trimmed();
+    // Taken as typed, or as picked from the list.
+    const QString name = ui->comboBox_name->currentText();
     if (name.isEmpty()) {
         ZELToastWid::showToast(this, 2, tr("请输入包名"), 3);
         return;

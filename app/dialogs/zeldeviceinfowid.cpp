@@ -354,7 +354,8 @@ void ZELDeviceInfoWid::on_pushButton_cancel_clicked()
 
 void ZELDeviceInfoWid::on_pushButton_ok_clicked()
 {
-    const QString name = ui->lineEdit_name->text().trimmed();
+    // Taken as typed: spaces are part of the name the user gives the phone.
+    const QString name = ui->lineEdit_name->text();
     if (name.size() > kMaxNameLength) {
         ZELToastWid::showToast(this, 1, tr("名称不能超过20个字符！"), 3);
         return;

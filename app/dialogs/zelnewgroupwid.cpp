@@ -140,12 +140,10 @@ void ZELNewGroupWid::onOk()
 {
     if (m_waiting)
         return;
-    // Spaces around a name are never meant; a name of spaces is no name.
-    const QString name = lineEdit_name->text().trimmed();
-    if (name.isEmpty()) {
-        ZELToastWid::showToast(this, kToastWarning, tr("请输入分组名称"), kToastSeconds);
+    // Taken as typed; an empty field is no request and needs no word.
+    const QString name = lineEdit_name->text();
+    if (name.isEmpty())
         return;
-    }
     if (name.size() > kMaxNameLength) {
         ZELToastWid::showToast(this, kToastWarning, tr("请输入20个以内的中英文字符!"), kToastSeconds);
         return;

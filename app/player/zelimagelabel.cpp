@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,11 +32,6 @@ bool isPortrait(const QSize &size)
 QImage turned(const QImage &img, qreal degrees)
 {
     return img.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
-}
-
-qreal clamped(qreal v)
-{
-    return std::clamp(v, 0.0, 1.0);
 }
 
 } // namespace
@@ -130,8 +124,9 @@ bool ZELImageLabel::isInImage(const QPointF &labelPos) const
 
 bool ZELImageLabel::takeTouch(const QMouseEvent &event, bool onlyInImage, QEvent::Type *type, QPointF *point)
 {
+    // Not clamped: a finger that slides off the picture goes on beyond the
+    // screen's edge, below 0 or above 1, and the phone decides what that means.
     const QPointF at = normalizedPoint(event.localPos());
-    const QPointF onScreen(clamped(at.x()), clamped(at.y()));
     switch (event.type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -140,7 +135,7 @@ bool ZELImageLabel::takeTouch(const QMouseEvent &event, bool onlyInImage, QEvent
         if (!bPress && onlyInImage && !isInImage(event.localPos()))
             return false;
         bPress = true;
-        ptPress = onScreen;
+        ptPress = at;
         *type = QEvent::MouseButtonPress;
         break;
     case QEvent::MouseMove:
@@ -157,7 +152,7 @@ bool ZELImageLabel::takeTouch(const QMouseEvent &event, bool onlyInImage, QEvent
     default:
         return false;
     }
-    *point = onScreen;
+    *point = at;
     return true;
 }
 

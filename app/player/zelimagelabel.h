@@ -1,6 +1,7 @@
 // The video label: shows one phone's screen in a centred rectangle with the
-// phone's aspect ratio, turned for landscape, and maps points of that
-// rectangle to points of the phone's portrait screen (0..1 on each axis).
+// phone's aspect ratio, turned for landscape, and maps points of the label to
+// points of the phone's portrait screen (0..1 on each axis inside the picture,
+// below 0 or above 1 beside it).
 //
 // In the player window it has no phone id: the window's event filter reads
 // its touches through takeTouch(). In the sync views it is given a phone id
@@ -55,8 +56,9 @@ public:
 
     // What a mouse event on the label means for the phone's touch screen: a
     // press (a double click is a press too), a move while pressed, or the
-    // release that ends a press, each at the event's point clamped to the
-    // screen. False when it means nothing: a move or release without a press,
+    // release that ends a press, each at the event's point, not clamped (a
+    // release goes where the mouse was let go, not back to the press point).
+    // False when it means nothing: a move or release without a press,
     // or, with onlyInImage, a first press beside the picture.
     bool takeTouch(const QMouseEvent &event, bool onlyInImage, QEvent::Type *type, QPointF *point);
 

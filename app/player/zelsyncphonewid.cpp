@@ -16,8 +16,7 @@
 
 namespace {
 
-// Dark enough to read on the white strip (a light grey was barely visible).
-const QColor kNameColour(89, 89, 89);
+const QColor kNameColour(184, 184, 184);
 const QColor kVeilColour(30, 30, 30, 200);
 
 bool isLandscape(const QSize &s)
@@ -361,7 +360,8 @@ void ZELSyncPhoneWid::drawTile(QPainter &painter, const SyncTileInfo &tile) cons
         break;
     }
     if (!text.isEmpty()) {
-        // The veil covers the picture only, so the name strip stays readable.
+        // The veil covers the picture only: over the strip it would all but
+        // hide the light grey name.
         painter.setBrush(kVeilColour);
         painter.drawRect(r);
         QFont veilFont;

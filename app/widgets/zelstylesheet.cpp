@@ -23,11 +23,11 @@ QString borderColor()
     return QStringLiteral("#d9d9d9");
 }
 
-// Disabled button text: clearly greyed out, yet readable on the #F5F5F5
-// background (the border grey #d9d9d9 there was barely visible).
+// Disabled button text: the light grey of the borders, so a disabled button
+// looks faint beside the usable ones.
 QString disabledTextColor()
 {
-    return QStringLiteral("#8C8C8C");
+    return colorByIndex(2);
 }
 
 QString pushButtonStyleSheet()

@@ -51,8 +51,7 @@ QString loginPath()
 QStringList readAppNames(const QString &stored)
 {
     QStringList names;
-    for (const QString &part : stored.split(kAppNameSeparator)) {
-        const QString name = part.trimmed();
+    for (const QString &name : stored.split(kAppNameSeparator)) {
         if (!name.isEmpty() && !names.contains(name) && names.size() < kMaxAppNames)
             names << name;
     }
@@ -227,8 +226,8 @@ void ZELConfig::setNeedTipForRoot(bool need)
 
 bool ZELConfig::insertAppName(QString name)
 {
-    name = name.trimmed();
-    // A name holding the separator would come back as two names.
+    // Kept as given, spaces included. A name holding the separator would come
+    // back as two names.
     if (name.isEmpty() || name.contains(kAppNameSeparator))
         return false;
     QMutexLocker lock(&m_mutex);

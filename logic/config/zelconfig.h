@@ -31,8 +31,8 @@ public:
     void setLoginInfo(const qint64 &id, const QString &account, const QString &token, const QString &openId);
     void setMainSyncPhoneId(const QString &cid);
     void setNeedTipForRoot(bool need);
-    // Puts a package name, trimmed, at the head of the current account's recent
-    // list (at most five). A blank name or one holding "#" (the separator of
+    // Puts a package name, as given, at the head of the current account's recent
+    // list (at most five). An empty name or one holding "#" (the separator of
     // the stored list) is refused: false, and nothing changes.
     bool insertAppName(QString name);
 

@@ -155,7 +155,10 @@ public:
     void inputString(const std::string &text, const QString &cid, bool bSync);
     void inputString(const std::string &text, QString cid);
     // The desktop clipboard's text. It goes to other phones only while sync
-    // operation is on: the desktop clipboard is not spread by a single player.
+    // operation is on and the phone is operated: bSync does not widen the
+    // repeat (a player asks for it on every Ctrl+V), so one player never
+    // spreads the desktop clipboard to phones the user is not looking at,
+    // other accounts' phones among them.
     void pasteText(const QString &cid, bool bSync);
     void pasteText(QString cid);
     void home(const QString &cid, bool bSync);

@@ -572,7 +572,8 @@ void TstGroupList::renameShowsTheNewName()
     QCOMPARE(popup->pos(), row(5)->mapToGlobal(QPoint(row(5)->width() + 10, row(5)->height() + 10)));
     edit->setText("  销售部  ");
     popup->findChild<QPushButton *>("pushButton_ok")->click();
-    QVERIFY(waitUntil([this] { return row(5)->groupName() == "销售部"; }));
+    // The name goes as typed, spaces included.
+    QVERIFY(waitUntil([this] { return row(5)->groupName() == "  销售部  "; }));
 }
 
 void TstGroupList::renameAnswerAfterTheRowWasDropped()

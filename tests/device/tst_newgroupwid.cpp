@@ -1,5 +1,5 @@
-// The group name popup against the fake service: the name it sends (trimmed,
-// at most 20 characters, never blank), its waiting state, the server's answers
+// The group name popup against the fake service: the name it sends (as typed,
+// at most 20 characters, never empty), its waiting state, the server's answers
 // for adding and renaming, and an answer that comes after it closed.
 #include "apifixture.h"
 #include "screens.h"
@@ -123,14 +123,15 @@ void TstNewGroupWid::nameRules_data()
     QTest::addColumn<QString>("toast"); // empty: no message
 
     const QString twenty = QString("分组名称").repeated(5);
+    // The name goes as typed: spaces are part of it and count.
     QTest::newRow("plain") << "销售部" << "销售部" << "";
-    QTest::newRow("latin") << " Sales team " << "Sales team" << "";
-    QTest::newRow("spaces around") << "  销售部 \t" << "销售部" << "";
+    QTest::newRow("latin") << " Sales team " << " Sales team " << "";
+    QTest::newRow("spaces around") << "  销售部 \t" << "  销售部 \t" << "";
     QTest::newRow("20 characters") << twenty << twenty << "";
-    QTest::newRow("20 characters and spaces") << "  " + twenty + " " << twenty << "";
+    QTest::newRow("20 characters and spaces: 23") << "  " + twenty + " " << "" << "请输入20个以内的中英文字符!";
     QTest::newRow("21 characters") << twenty + "A" << "" << "请输入20个以内的中英文字符!";
-    QTest::newRow("empty") << "" << "" << "请输入分组名称";
-    QTest::newRow("spaces only") << "    " << "" << "请输入分组名称";
+    QTest::newRow("spaces only are sent unchanged") << "    " << "    " << "";
+    QTest::newRow("empty: nothing happens, no message") << "" << "" << "";
 }
 
 void TstNewGroupWid::nameRules()
@@ -145,8 +146,13 @@ void TstNewGroupWid::nameRules()
     QCOMPARE(field(popup)->text(), typed);
     QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
     if (sent.isEmpty()) {
-        QCOMPARE(testkit::toastTexts(), QStringList{toast});
-        QCOMPARE(testkit::findToasts().first()->type(), 1);
+        if (toast.isEmpty()) {
+            QCOMPARE(testkit::toastTexts(), QStringList());
+        } else {
+            QCOMPARE(testkit::toastTexts(), QStringList{toast});
+            QCOMPARE(testkit::findToasts().first()->type(), 1);
+        }
+        QVERIFY(popup->isVisible());
         QVERIFY(!popup->isWaiting());
         QVERIFY(button(popup, "pushButton_ok")->isEnabled());
         QTest::qWait(100);
@@ -190,14 +196,14 @@ void TstNewGroupWid::renameReportsTheNameSent()
     field(popup)->setText("  市场部 ");
     QTest::mouseClick(button(popup, "pushButton_ok"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return renamed.count() == 1; }));
-    QCOMPARE(renamed.at(0).at(0).toString(), QString("市场部"));
+    QCOMPARE(renamed.at(0).at(0).toString(), QString("  市场部 "));
 
     const QList<RecordedRequest> sent = m_env.fake.requestsTo(kModifyPath);
     QCOMPARE(sent.size(), 1);
     const QJsonObject change =
         QJsonDocument::fromJson(sent.first().body).object().value("userDeviceGroups").toArray().at(0).toObject();
     QCOMPARE(change.value("id").toVariant().toLongLong(), 5);
-    QCOMPARE(change.value("name").toString(), QString("市场部"));
+    QCOMPARE(change.value("name").toString(), QString("  市场部 "));
     QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
 }
 

@@ -150,7 +150,7 @@ void TstDevicePage::formAsBuilt_data()
     row("pushButton_devDetail", "QPushButton", true, -1, "开发者模式操作明细");
     row("widget_connectInfo", "QWidget", false, -1, QString());
     row("pushButton_retry", "QPushButton", false, -1, "重试");
-    row("label_calRight", "QLabel", true, -1, "已选 0/0");
+    row("label_calRight", "QLabel", true, -1, "已选中0/0");
     row("label_11", "QLabel", true, -1, "同步操作");
     row("pushButton_sync", "QPushButton", true, 0, QString());
     row("label_12", "QLabel", true, -1, "自动刷新");
@@ -189,6 +189,13 @@ void TstDevicePage::formAsBuilt()
         QCOMPARE(button->text(), text);
     } else if (auto *label = qobject_cast<QLabel *>(w)) {
         QCOMPARE(label->text(), text);
+        // The counter's first wording, until the operated set first changes.
+        if (name == QLatin1String("label_calRight")) {
+            fresh.resize(1280, 800);
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            testkit::saveScreen(&fresh, QStringLiteral("devicepage_fresh"));
+        }
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         QCOMPARE(combo->currentText(), text);
         QVERIFY(combo->isEditable());
@@ -356,17 +363,18 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("applied");
+    QTest::addColumn<QString>("added"); // the item Enter adds to the list (Qt's default), or none
 
     // The field completes what is typed from its list (Qt's inline completion of
     // an editable combo): "3" shows as "30", and a refused first digit brings up
     // the first item, "100". Only values the field shows complete are applied.
-    QTest::newRow("35") << "35" << "35" << QStringList{"ratio 0.3", "ratio 0.35"};
-    QTest::newRow("30") << "30" << "30" << QStringList{"ratio 0.3"};
-    QTest::newRow("100") << "100" << "100" << QStringList{"ratio 1"};
-    QTest::newRow("45") << "45" << "45" << QStringList{"ratio 0.4", "ratio 0.45"};
-    QTest::newRow("29: the 2 is refused") << "29" << "9" << QStringList{"ratio 1"};
-    QTest::newRow("101: the last 1 is refused") << "101" << "100" << QStringList{"ratio 1"};
-    QTest::newRow("cleared") << "" << "" << QStringList{};
+    QTest::newRow("35") << "35" << "35" << QStringList{"ratio 0.3", "ratio 0.35"} << "35";
+    QTest::newRow("30") << "30" << "30" << QStringList{"ratio 0.3"} << "";
+    QTest::newRow("100") << "100" << "100" << QStringList{"ratio 1"} << "";
+    QTest::newRow("45") << "45" << "45" << QStringList{"ratio 0.4", "ratio 0.45"} << "45";
+    QTest::newRow("29: the 2 is refused") << "29" << "9" << QStringList{"ratio 1"} << "";
+    QTest::newRow("101: the last 1 is refused") << "101" << "100" << QStringList{"ratio 1"} << "";
+    QTest::newRow("cleared") << "" << "" << QStringList{} << "";
 }
 
 void TstDevicePage::zoomAppliesOnlyValuesInRange()
@@ -374,6 +382,7 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QStringList, applied);
+    QFETCH(QString, added);
 
     modeltest::TestControlFactory factory;
     ZELDeviceModel *model = ZELDeviceModel::instance();
@@ -394,12 +403,14 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
         if (call.startsWith(QLatin1String("ratio")))
             ratios << call;
     QCOMPARE(ratios, applied);
-    // Enter keeps the value without making it one of the preset zooms.
+    // Enter keeps the value; a finished value not listed yet joins the list at
+    // its end (the combo's own insert policy), and applies nothing more.
     auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
+    QCOMPARE(combo->insertPolicy(), QComboBox::InsertAtBottom);
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(field->text(), shown);
-    QCOMPARE(combo->count(), 6);
-    QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("30"));
+    QCOMPARE(combo->count(), added.isEmpty() ? 6 : 7);
+    QCOMPARE(combo->itemText(combo->count() - 1), added.isEmpty() ? QStringLiteral("30") : added);
     // Leaving the field shows the zoom the cards have, and applies nothing more.
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(combo, &leave); // the combo holds the focus for its field

@@ -57,6 +57,9 @@ private slots:
     void refusesNamesItCannotUse();
     void sendsTheActionOfItsCode_data();
     void sendsTheActionOfItsCode();
+    void takesTheNameAsTyped_data();
+    void takesTheNameAsTyped();
+    void listItemsTakeTheirGrey();
     void sendsNothingOnceTheOperatedSetIsEmpty();
     void cancelAndCloseRememberNothing();
     void theConfirmedNameLeadsTheNextChooser();
@@ -156,8 +159,9 @@ void TstAppListWid::refusesNamesItCannotUse_data()
     QTest::addColumn<QString>("toast");
 
     QTest::newRow("nothing typed") << "" << "请输入包名";
-    QTest::newRow("spaces only") << "   " << "请输入包名";
+    // "#" joins the remembered names: such a name would come back as two.
     QTest::newRow("the list separator") << "com.a#com.b" << "包名不能包含“#”";
+    QTest::newRow("the list separator inside spaces") << " # " << "包名不能包含“#”";
 }
 
 void TstAppListWid::refusesNamesItCannotUse()
@@ -205,7 +209,7 @@ void TstAppListWid::sendsTheActionOfItsCode()
     QCOMPARE(chooser->action(), action);
     QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
     comboOf(chooser)->lineEdit()->clear();
-    QTest::keyClicks(comboOf(chooser)->lineEdit(), QStringLiteral(" com.tencent.mm "));
+    QTest::keyClicks(comboOf(chooser)->lineEdit(), QStringLiteral("com.tencent.mm"));
     QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
 
     QCOMPARE(chosen.size(), 1);
@@ -227,6 +231,61 @@ void TstAppListWid::sendsTheActionOfItsCode()
     QStringList sorted = phones;
     sorted.sort();
     QCOMPARE(body.value(QStringLiteral("cids")).toString(), sorted.join(QLatin1Char(',')));
+}
+
+void TstAppListWid::takesTheNameAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("spaces around a name") << " com.tencent.mm ";
+    QTest::newRow("spaces only") << "   ";
+}
+
+// Neither trimmed nor refused: what the user typed is sent, remembered and
+// reported, and the next chooser starts with it.
+void TstAppListWid::takesTheNameAsTyped()
+{
+    QFETCH(QString, typed);
+    const QByteArray path = kBatchAppPaths[0];
+    operate(m_env.phonesOf(1).mid(0, 1));
+
+    QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
+    comboOf(chooser)->lineEdit()->clear();
+    QTest::keyClicks(comboOf(chooser)->lineEdit(), typed);
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(1).toString(), typed);
+    QCOMPARE(ZELConfig::instance()->getAppList(), QStringList{typed});
+    QVERIFY(m_env.waitForRequests(path, 1));
+    QCOMPARE(m_env.lastBody(path).value(QStringLiteral("packageName")).toString(), typed);
+    dialogtest::settle();
+    QVERIFY(!chooser);
+
+    // Read back from the account's file at the next login.
+    ZELConfig::instance()->initUserConfig(QLatin1String(apitest::kAccount));
+    ZELAppListWid *next = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStopApp, m_caller);
+    QCOMPARE(comboOf(next)->currentText(), typed);
+}
+
+void TstAppListWid::listItemsTakeTheirGrey()
+{
+    storeRecentNames(QStringLiteral("com.b#com.a"));
+    ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QVERIFY(chooser->styleSheet().contains(
+        QStringLiteral("QComboBox#comboBox_name QAbstractItemView::item{background-color:white;color:#959595;")));
+    // The second row is neither selected nor under the pointer: it shows the grey.
+    QComboBox *combo = comboOf(chooser);
+    combo->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
+    const QRect row = combo->view()->visualRect(combo->model()->index(1, 0));
+    const QImage shot = combo->view()->viewport()->grab(row).toImage();
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+    combo->hidePopup();
+    QVERIFY2(darkest >= 0x95 - 4 && darkest < 0xd0, qPrintable(QString::number(darkest)));
 }
 
 void TstAppListWid::sendsNothingOnceTheOperatedSetIsEmpty()

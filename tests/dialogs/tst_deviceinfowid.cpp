@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using dialogtest::waitForToast;
 
@@ -33,6 +37,19 @@ T *child(QWidget *w, const char *name)
     if (!found)
         qWarning("no child %s", name);
     return found;
+}
+
+// The contrast of two colours as the web's accessibility guidelines define it:
+// 1 for equal colours, 21 for black on white; body text needs 4.5.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QStringList visibleBadges(QWidget *w)
@@ -55,6 +72,8 @@ private slots:
     void init();
     void fieldsAndButtonsFromRecord_data();
     void fieldsAndButtonsFromRecord();
+    void badgesAreReadable_data();
+    void badgesAreReadable();
     void renameShowsTheNameThatWasSent();
     void renameRules_data();
     void renameRules();
@@ -186,6 +205,28 @@ void TstDeviceInfoWid::fieldsAndButtonsFromRecord()
         testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_authorised_by_other"));
 }
 
+void TstDeviceInfoWid::badgesAreReadable_data()
+{
+    QTest::addColumn<QString>("badge");
+    for (const char *name : {"label_state_time", "label_state", "label_state_auth_to", "label_state_authed"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A badge shows live state the user must read: its text stands out from its
+// background, where the shared colours of its border would leave it faint.
+void TstDeviceInfoWid::badgesAreReadable()
+{
+    QFETCH(QString, badge);
+    ZELDeviceInfoWid *info = open(samplePhone());
+    const QString sheet = child<QWidget>(info, "widget_bg")->styleSheet();
+    const QRegularExpression rule(QStringLiteral("QLabel#%1\\{color:(#[0-9A-Fa-f]{6});[^}]*background-color:(#[0-9A-Fa-f]{6});")
+                                      .arg(badge));
+    const QRegularExpressionMatch match = rule.match(sheet);
+    QVERIFY2(match.hasMatch(), qPrintable(sheet));
+    const double ratio = contrast(QColor(match.captured(1)), QColor(match.captured(2)));
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(match.captured(1), match.captured(2)).arg(ratio)));
+}
+
 void TstDeviceInfoWid::renameShowsTheNameThatWasSent()
 {
     const LogicStruct::device_node phone = samplePhone();
@@ -198,7 +239,7 @@ void TstDeviceInfoWid::renameShowsTheNameThatWasSent()
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_edit"));
     QCOMPARE(edit->text(), phone.title);
     edit->clear();
-    dialogtest::typeText(edit, QStringLiteral("  办公机 "));
+    dialogtest::typeText(edit, QStringLiteral("办公机"));
     testkit::saveScreen(info->window(), QStringLiteral("deviceinfo_rename"));
 
     m_env.fake().setDelay(kRename, 300);
@@ -238,10 +279,12 @@ void TstDeviceInfoWid::renameRules_data()
     QCOMPARE(twenty.size(), 20);
     QTest::newRow("20 characters are sent") << twenty << twenty << "修改成功！";
     QTest::newRow("21 characters are refused") << twenty + QLatin1Char('x') << "" << "名称不能超过20个字符！";
-    QTest::newRow("20 characters inside spaces are sent trimmed")
-        << QStringLiteral(" %1 ").arg(twenty) << twenty << "修改成功！";
+    // Names are taken as typed: spaces count and are sent.
+    QTest::newRow("20 characters inside spaces are 22: refused")
+        << QStringLiteral(" %1 ").arg(twenty) << "" << "名称不能超过20个字符！";
+    QTest::newRow("spaces around a name are sent") << " 机 " << " 机 " << "修改成功！";
     QTest::newRow("empty") << "" << "" << "请输入名称！";
-    QTest::newRow("spaces only") << "    " << "" << "请输入名称！";
+    QTest::newRow("spaces only are sent unchanged") << "    " << "    " << "修改成功！";
     QTest::newRow("markup is a name like any other") << "<b>机</b>" << "<b>机</b>" << "修改成功！";
 }
 

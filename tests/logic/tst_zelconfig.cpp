@@ -180,10 +180,11 @@ void TstZelConfig::recentAppNames_data()
     QTest::newRow("case variants are different names")
         << QStringList{"com.demo.App", "com.demo.app"} << QStringList{"com.demo.app", "com.demo.App"}
         << "com.demo.app#com.demo.App";
-    QTest::newRow("names are trimmed")
-        << QStringList{" com.a", "com.a \t"} << QStringList{"com.a"} << "com.a";
-    QTest::newRow("empty and blank names are refused")
-        << QStringList{"x", "", "   "} << QStringList{"x"} << "x";
+    QTest::newRow("names are kept as given, spaces included")
+        << QStringList{" com.a", "com.a \t", " com.a"} << QStringList{" com.a", "com.a \t"} << " com.a#com.a \t";
+    QTest::newRow("a name of spaces only is kept")
+        << QStringList{"x", "   "} << QStringList{"   ", "x"} << "   #x";
+    QTest::newRow("an empty name is refused") << QStringList{"x", ""} << QStringList{"x"} << "x";
     QTest::newRow("a name holding the separator is refused")
         << QStringList{"x", "com.a#com.b", "#"} << QStringList{"x"} << "x";
 }
@@ -210,26 +211,29 @@ void TstZelConfig::recentAppNamesSurviveTheNextLogin()
     config->initUserConfig(QStringLiteral("u1"));
     config->insertAppName(QStringLiteral("com.a"));
     config->insertAppName(QStringLiteral("com.b"));
+    // Spaces around a name survive the file, as does a name of spaces only.
+    config->insertAppName(QStringLiteral(" com.c "));
+    config->insertAppName(QStringLiteral("  "));
     config->initUserConfig(QStringLiteral("u2"));
     QCOMPARE(config->getAppList(), QStringList());
 
     config->initUserConfig(QStringLiteral("u1"));
-    QCOMPARE(config->getAppList(), (QStringList{"com.b", "com.a"}));
+    QCOMPARE(config->getAppList(), (QStringList{"  ", " com.c ", "com.b", "com.a"}));
 }
 
 void TstZelConfig::storedRecentAppNamesLoseTheirEmptyEntries()
 {
     // As older versions wrote it: an empty entry for "no names", and the
-    // empty names they stored.
+    // empty names they stored. A name of one space is a name.
     writeRaw(zelFile("13800000000.ini"), "[General]\nappName=#com.a## #com.b#\n");
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("13800000000"));
-    QCOMPARE(config->getAppList(), (QStringList{"com.a", "com.b"}));
+    QCOMPARE(config->getAppList(), (QStringList{"com.a", " ", "com.b"}));
 
     QVERIFY(config->insertAppName(QStringLiteral("com.c")));
     QVERIFY(!config->insertAppName(QString()));
-    QCOMPARE(storedValue(zelFile("13800000000.ini"), "appName").toString(), QStringLiteral("com.c#com.a#com.b"));
+    QCOMPARE(storedValue(zelFile("13800000000.ini"), "appName").toString(), QStringLiteral("com.c#com.a# #com.b"));
 }
 
 void TstZelConfig::needTipFlag_data()

@@ -222,9 +222,14 @@ void TstImageLabel::touches_data()
                                                                  "2@0.20,0.20";
     QTest::newRow("release without press: nothing") << "release" << "";
     QTest::newRow("move without press: nothing") << "move" << "";
-    QTest::newRow("press beside the picture: clamped to its edge") << "press in bar"
-                                                                   << "1@0.00,0.50 2@0.00,0.50";
-    QTest::newRow("drag out of the label: clamped") << "drag out" << "1@0.20,0.20 3@0.00,1.00 2@0.00,1.00";
+    // Not clamped: (20, 200) lies 67 px left of the picture, -67 / 225 of its
+    // width; (-50, 500) is -137 / 225 across and 500 / 400 down.
+    QTest::newRow("a press in the bar left of the rectangle gives a negative coordinate")
+        << "press in bar" << "1@-0.30,0.50 2@-0.30,0.50";
+    QTest::newRow("drag out of the label: beyond the screen's edges")
+        << "drag out" << "1@0.20,0.20 3@-0.61,1.25 2@-0.61,1.25";
+    QTest::newRow("drag out to the right and above: above 1 and below 0")
+        << "drag out right" << "1@0.20,0.20 3@1.22,-0.05 2@1.22,-0.05";
 }
 
 void TstImageLabel::touches()
@@ -249,6 +254,8 @@ void TstImageLabel::touches()
         playertest::click(l, QPoint(20, 200));
     else if (gesture == "drag out")
         playertest::drag(l, a, QPoint(-50, 500), 1);
+    else if (gesture == "drag out right")
+        playertest::drag(l, a, QPoint(87 + 275, -20), 1);
     const QStringList calls = control(QStringLiteral("a1")) ? control(QStringLiteral("a1"))->calls() : QStringList();
     QCOMPARE(playertest::touchesIn(calls), expected);
 }

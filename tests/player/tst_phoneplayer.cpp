@@ -648,9 +648,11 @@ void TstPhonePlayer::touchesThroughTheWindow_data()
     QTest::newRow("drag: released at its end") << "drag" << "1@0.25,0.50 3@0.50,0.50 3@0.75,0.50 2@0.75,0.50";
     QTest::newRow("double click: two taps") << "double click" << "1@0.25,0.50 2@0.25,0.50 1@0.25,0.50 2@0.25,0.50";
     QTest::newRow("press beside the picture: nothing, not even its release") << "bar" << "";
-    QTest::newRow("dragged out of the picture: clamped") << "out" << "1@0.25,0.50 3@0.00,1.00 2@0.00,1.00";
+    // Beside the picture the points go on beyond the screen's edges, not clamped.
+    QTest::newRow("dragged out of the picture: below 0 and above 1")
+        << "out" << "1@0.25,0.50 3@-0.10,1.20 2@-0.10,1.20";
     QTest::newRow("second button beside the picture while pressed")
-        << "second" << "1@0.25,0.50 1@0.00,0.50 2@0.00,0.50";
+        << "second" << "1@0.25,0.50 1@-0.10,0.50 2@-0.10,0.50";
 }
 
 void TstPhonePlayer::touchesThroughTheWindow()
@@ -672,9 +674,9 @@ void TstPhonePlayer::touchesThroughTheWindow()
     } else if (gesture == "bar") {
         playertest::click(label, QPoint(1, label->height() / 2));
     } else if (gesture == "out") {
-        playertest::drag(label, a, QPoint(-40, label->height() + 40), 1);
+        playertest::drag(label, a, imagePoint(player, -0.1, 1.2), 1);
     } else if (gesture == "second") {
-        const QPoint bar(1, imagePoint(player, 0, 0.5).y());
+        const QPoint bar = imagePoint(player, -0.1, 0.5);
         sendMouse(label, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
         sendMouse(label, QEvent::MouseButtonPress, bar, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
         sendMouse(label, QEvent::MouseButtonRelease, bar, Qt::RightButton, Qt::LeftButton);

@@ -149,7 +149,7 @@ void TstPlayerStandIn::touchesReachThePhone_data()
         row("double click") << cid << false << "double click"
                                               << "down@0.25,0.50 up@0.25,0.50 down@0.25,0.50 up@0.25,0.50";
         row("out of the picture") << cid << false << "out"
-                                                    << "down@0.25,0.50 move@0.00,1.00 up@0.00,1.00";
+                                                    << "down@0.25,0.50 move@-0.10,1.20 up@-0.10,1.20";
         // The picture's top-left corner is the phone's top-right one.
         row("landscape click") << cid << true << "corner" << "down@1.00,0.00 up@1.00,0.00";
     }
@@ -172,7 +172,7 @@ void TstPlayerStandIn::touchesReachThePhone()
     else if (gesture == "double click")
         playertest::doubleClick(video, a);
     else if (gesture == "out")
-        playertest::drag(video, a, QPoint(-30, video->height() + 30), 1);
+        playertest::drag(video, a, imagePoint(player, -0.1, 1.2), 1); // not clamped
     else if (gesture == "corner")
         playertest::click(video, imagePoint(player, 0, 0));
     const int expected = touches.count(QLatin1Char('@'));

@@ -1,5 +1,7 @@
 // One copy of the program at a time: a second start ends with 1 and shows
-// nothing, and a copy that was killed does not keep the next one out.
+// nothing, and a copy that was killed does not keep the next one out. The
+// starts run the test build of the program on a key of this test's own; the
+// shipped program keeps its fixed key whatever the environment says.
 #include "skinresources.h"
 #include "tempappfolder.h"
 #include "zelsingleinstance.h"
@@ -20,10 +22,12 @@ private slots:
     void guardHoldsWhileItLives();
     void secondStartEndsWithOne();
     void startAfterAKilledCopyRuns();
+    void shippedProgramKeepsTheFixedKey();
 
 private:
-    // The program, started on a key of this test's own.
-    std::unique_ptr<QProcess> start();
+    // The test build of the program, started on a key of this test's own, or
+    // the shipped program given the same environment.
+    std::unique_ptr<QProcess> start(const QString &program = QStringLiteral("pelmora_testkey"));
     static bool keepsRunning(QProcess &process, int ms);
 
     std::unique_ptr<testkit::TempAppFolder> m_folder;
@@ -38,7 +42,7 @@ void TstSingleInstance::initTestCase()
     m_key = QStringLiteral("pelmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-std::unique_ptr<QProcess> TstSingleInstance::start()
+std::unique_ptr<QProcess> TstSingleInstance::start(const QString &program)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -50,7 +54,7 @@ std::unique_ptr<QProcess> TstSingleInstance::start()
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(m_folder->workingDir());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/pelmora"), QStringList());
+    process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, QStringList());
     return process;
 }
 
@@ -103,6 +107,24 @@ void TstSingleInstance::startAfterAKilledCopyRuns()
     QVERIFY(keepsRunning(*next, 2000));
     next->kill();
     QVERIFY(next->waitForFinished(5000));
+}
+
+void TstSingleInstance::shippedProgramKeepsTheFixedKey()
+{
+    // While the fixed key is held, the shipped program ends with 1 even though
+    // its environment names a key nobody holds.
+    ZELSingleInstance fixed(QString::fromLatin1(ZELSingleInstance::kDefaultKey));
+    if (!fixed.acquire())
+        QSKIP("a copy of the program runs on this machine and holds the fixed key");
+    auto shipped = start(QStringLiteral("pelmora"));
+    const bool ended = shipped->waitForFinished(10000);
+    if (!ended) {
+        shipped->kill();
+        shipped->waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the shipped program ran on the key of the environment");
+    QCOMPARE(shipped->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shipped->exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSingleInstance)

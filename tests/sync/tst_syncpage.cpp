@@ -80,6 +80,7 @@ private slots:
     void tileMenuReachesOnePhone();
     void followerTilesFollowTheirStreams();
     void clickOnAFailedTileRetriesIt();
+    void followerNamesAreLightGreyOnAnUnveiledStrip();
 
     void mainTileShowsARunningStreamAtOnce();
     void mainTileOverlayNeedsFrameAndConnection();
@@ -418,6 +419,35 @@ void TstSyncPage::followerTilesFollowTheirStreams()
     QVERIFY2(veiled.lightness() < 80, qPrintable(veiled.name()));
     // Without a live frame a tile still has a picture: here the default phone image.
     QVERIFY(!tile(m_phones.at(3))->image.isNull());
+}
+
+// The name is a light grey on the white strip; the veil of a phone that is not
+// streaming lies over its picture only, so the name stays legible.
+void TstSyncPage::followerNamesAreLightGreyOnAnUnveiledStrip()
+{
+    startWith(3);
+    open();
+    connectPhone(m_phones.at(1));
+    control(m_phones.at(2))->fail("100000001");
+    QVERIFY(synctest::waitForPasses(m_page));
+    QCOMPARE(tile(m_phones.at(2))->status, int(ZELSyncPhoneWid::TileUnavailable));
+
+    const QImage shot = m_page->followerGrid()->grab().toImage();
+    for (const QString &cid : {m_phones.at(1), m_phones.at(2)}) {
+        const SyncTileInfo *t = tile(cid);
+        QVERIFY(!t->title.isEmpty());
+        int darkest = 255;
+        // The strip's first row is the picture's last.
+        for (int y = t->nameRect.top() + 1; y <= t->nameRect.bottom(); ++y)
+            for (int x = t->nameRect.left(); x <= t->nameRect.right(); ++x)
+                darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+        // Text edges blend into the white; its core is the name's grey.
+        QVERIFY2(darkest >= 180 && darkest <= 200, qPrintable(QStringLiteral("%1: %2").arg(cid).arg(darkest)));
+        // Below the name the strip is white, veiled tile or not.
+        QCOMPARE(shot.pixelColor(t->stripRect.left() + 2, t->stripRect.bottom() - 1), QColor(Qt::white));
+    }
+    // The picture of the failed phone is veiled.
+    QVERIFY(shot.pixelColor(tile(m_phones.at(2))->imageRect.center()).lightness() < 80);
 }
 
 void TstSyncPage::clickOnAFailedTileRetriesIt()

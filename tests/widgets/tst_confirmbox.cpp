@@ -193,7 +193,7 @@ void TstConfirmBox::buttonsTakeTheSharedLooks()
         "border-radius:4px;color:#3A7BFD;}")));
     QVERIFY(sheet.contains(QStringLiteral(
         "QPushButton#pushButton_cancel:disabled{font-size:14px;background-color:#F5F5F5;border:1px solid #d9d9d9;"
-        "border-radius:4px;color:#8C8C8C;}")));
+        "border-radius:4px;color:#d9d9d9;}")));
     QVERIFY(sheet.endsWith(QStringLiteral(
         "QPushButton#pushButton_ok{font-size:14px;background-color:#3A7BFD;border:none;border-radius:4px;"
         "color:#FFFFFF;padding-left:10px;padding-right:10px;}"

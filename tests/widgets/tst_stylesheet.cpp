@@ -131,7 +131,7 @@ void TstStyleSheet::sizesFollowTheFactor()
     QVERIFY(button.contains(QStringLiteral(
         "QPushButton:hover{font-size:17px;background-color:#FFFFFF;border:1px solid #3A7BFD;border-radius:5px;color:#3A7BFD;}")));
     QVERIFY(button.endsWith(QStringLiteral(
-        "QPushButton:disabled{font-size:17px;background-color:#F5F5F5;border:1px solid #d9d9d9;border-radius:5px;color:#8C8C8C;}")));
+        "QPushButton:disabled{font-size:17px;background-color:#F5F5F5;border:1px solid #d9d9d9;border-radius:5px;color:#d9d9d9;}")));
 
     const QString checkBox = checkBoxStyleSheet();
     QVERIFY(checkBox.startsWith(QStringLiteral("QCheckBox::indicator{width:20px;height:20px;}")));
