@@ -981,6 +981,21 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     QTest::keyClick(window, Qt::Key_Space);
     QVERIFY(m_model->isDeviceSelected(chosen));
     QCOMPARE(m_model->getSelectDeviceNum(), selected + 1);
+
+    // A refresh that drops the first phone: every row's place now holds the
+    // next phone. The keyboard follows the phone, not the row.
+    const QString next = QStringLiteral("QRL0000002");
+    ZELPhoneGroupItem *nextRow = view.rowsOnScreen(group).at(2);
+    QCOMPARE(nextRow->cid(), next);
+    nextRow->findChild<QCheckBox *>("pushButton_check")->setFocus(Qt::TabFocusReason);
+    std::list<LogicStruct::device_node> listed = ZELGroupDeviceModel::instance()->getGroupDeivce(1);
+    listed.pop_front();
+    apitest::storePhones(listed);
+    view.settle();
+    QCOMPARE(view.rowsMismatch(group), QString());
+    ZELPhoneGroupItem *nowAt = view.rowsOnScreen(group).at(1);
+    QCOMPARE(nowAt->cid(), next);
+    QCOMPARE(QApplication::focusWidget(), nowAt->findChild<QCheckBox *>("pushButton_check"));
 }
 
 // The name a phone took while its row was off screen is the one its row
