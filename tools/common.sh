@@ -140,9 +140,9 @@ zel_core_note() {
     pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null || echo "?")
     case "$pattern" in
         '|'*) echo "the kernel hands core files to ${pattern#|}" ;;
-        *) echo "none found: the limit of core files here is $(zel_allow_core_files; ulimit -c) blocks," \
-                "a sanitizer turns them off, and the kernel's core_pattern '$pattern' may name one file" \
-                "for all programs of a folder, so a later crash there writes over it" ;;
+        *) echo "none found: core files may take $(zel_allow_core_files; ulimit -c) blocks here;" \
+                "a sanitizer turns them off; the kernel's core_pattern '$pattern' may give the" \
+                "programs of one folder one file, which a later crash there writes over" ;;
     esac
 }
 
