@@ -42,6 +42,9 @@ public:
     QMargins getShadowMargins() const override;
 
     ZELDeviceWid *devicePage() const { return pDeviceWid; }
+    // The window below its title bar. A box laid over this instead of the
+    // whole window leaves the window's own buttons and dragging usable.
+    QWidget *bodyArea() const { return widget_bg; }
     QWidget *shopPage() const { return pShopWid; }
 
 signals:

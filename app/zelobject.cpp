@@ -111,8 +111,12 @@ void ZELObject::onInitDeviceFailed()
 {
     if (!m_mainWid || m_retryBox)
         return;
-    m_retryBox = ZELConfirmWid::showConfirm(tr("云机信息获取失败"), tr("请检查网络后重试"), 0x400, m_mainWid,
-                                            {tr("立即重试")});
+    // While the service is down the retry brings the box straight back, and
+    // its only button is the retry: over the whole window it would leave the
+    // user no way to close, minimise or move the window. It covers the window
+    // below the title bar.
+    m_retryBox = ZELConfirmWid::showConfirm(tr("云机信息获取失败"), tr("请检查网络后重试"), 0x400,
+                                            m_mainWid->bodyArea(), {tr("立即重试")});
     connect(m_retryBox, &ZELConfirmWid::sigAccept, this, &ZELObject::requestLists);
 }
 

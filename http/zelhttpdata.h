@@ -36,7 +36,9 @@ struct ZELHTTPMANAGE_EXPORT request_result
     QByteArray responseData;      // the bytes `response` was decoded from, so a parser need not encode it again
 };
 
-// Registers the result type for queued signals; safe to call more than once.
+// Registers the request and result types for queued signals, and the types
+// Qt Network registers lazily on the pool threads; safe to call more than
+// once. The manager calls it when it is made.
 ZELHTTPMANAGE_EXPORT void registerMetaTypes();
 
 } // namespace ZELHttpData

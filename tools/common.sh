@@ -9,7 +9,7 @@ JOBS=${ZEL_JOBS:-$(nproc)}
 
 PACKAGES=(cmake ninja-build g++ ccache pkg-config openssl ca-certificates
           qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev libssl-dev
-          libgtest-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei)
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei gdb)
 
 zel_install_missing() {
     local missing=()
@@ -44,6 +44,14 @@ zel_build() {
     cmake --build "$dir" -j "$JOBS"
 }
 
+# zel_build_targets <build-dir> <target>...
+# Builds only the named targets, with what they link and need.
+zel_build_targets() {
+    local dir=$1; shift
+    zel_configure "$dir"
+    cmake --build "$dir" -j "$JOBS" --target "$@"
+}
+
 # zel_build_label <build-dir> <ctest label> [extra cmake args...]
 # Builds only the test programs that carry the label (each test is named
 # after its program), with what they link.
@@ -59,18 +67,103 @@ zel_build_label() {
 # zel_ctest_retrying <build-dir> <pass name> [ctest args...]
 # Runs ctest there with one retry of each failed test, so a scheduling hiccup
 # on a loaded machine does not turn a run red, and notes in $ZEL_RETRY_LOG
-# each test that needed the retry, with how and why its first run failed.
+# each test that needed the retry, with how and why its first run failed;
+# for a test that crashed, the stacks of all its threads from its core file.
 zel_ctest_retrying() {
     local dir=$1 pass=$2; shift 2
     local console="$dir/Testing/ctest-console.log" status=0
-    rm -f "$dir/Testing/Temporary/LastTest.log"
-    (cd "$dir" && ctest "$@" --repeat until-pass:2 --output-log "$console") || status=$?
+    local crashed="$dir/Testing/crashed-tests" stamp="$dir/Testing/cores-since"
+    rm -f "$dir/Testing/Temporary/LastTest.log" "$crashed"
+    mkdir -p "$dir/Testing" && touch "$stamp"
+    (cd "$dir" && zel_allow_core_files && ctest "$@" --repeat until-pass:2 --output-log "$console") || status=$?
     if [ -n "${ZEL_RETRY_LOG:-}" ]; then
         touch "$ZEL_RETRY_LOG"
-        awk -v pass="$pass" -f "$ROOT/tools/retries.awk" "$console" "$dir/Testing/Temporary/LastTest.log" \
-            >>"$ZEL_RETRY_LOG" 2>/dev/null || echo "[$pass] ctest left no log to read the first runs from" >>"$ZEL_RETRY_LOG"
+        local listed
+        if listed=$(awk -v pass="$pass" -v crashed="$crashed" -f "$ROOT/tools/retries.awk" "$console" \
+                        "$dir/Testing/Temporary/LastTest.log" 2>/dev/null); then
+            # Each crashed test's line is followed by its threads' stacks.
+            local line test
+            while IFS= read -r line; do
+                [ -n "$line" ] || continue
+                echo "$line"
+                test=${line#\["$pass"\] }
+                test=${test%%:*}
+                if [ -s "$crashed" ] && grep -qxF "$test" "$crashed"; then
+                    zel_crash_stacks "$dir" "$stamp" "$test" 2>&1 || true
+                fi
+            done <<<"$listed" >>"$ZEL_RETRY_LOG"
+        else
+            echo "[$pass] ctest left no log to read the first runs from" >>"$ZEL_RETRY_LOG"
+        fi
     fi
+    # Cores are large; each was read above or belongs to a child that
+    # crashed in a test that passed.
+    zel_core_files "$dir" "$stamp" | while read -r core; do rm -f "$core"; done || true
     return "$status"
+}
+
+# zel_allow_core_files: a program of this shell that crashes leaves a core
+# file, as far as the hard limit allows. Where the kernel puts it is its own
+# setting (kernel.core_pattern), left as the machine has it.
+zel_allow_core_files() {
+    ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null || true
+}
+
+# zel_core_files <build-dir> <stamp>: the core files this user's programs
+# left since the stamp was touched. A core_pattern without a folder puts a
+# core in the crashing program's working folder: a test's own (under the
+# build folder) or the temporary folder it moved to; one that pipes cores to
+# a collector leaves nothing to find.
+zel_core_files() {
+    local dir=$1 stamp=$2 pattern name places=()
+    pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null) || return 0
+    case "$pattern" in
+        ''|'|'*) return 0 ;;
+        /*) places=("$(dirname "${pattern%%%*}x")") ;;
+        *) places=("$dir" "${TMPDIR:-/tmp}") ;;
+    esac
+    name=$(basename "$pattern" | sed 's/%./*/g')
+    local file
+    find "${places[@]}" -xdev -maxdepth 6 -type f -user "$(id -u)" -newer "$stamp" \
+        \( -name "$name" -o -name "$name.*" \) 2>/dev/null | sort -u |
+        while read -r file; do
+            # Only an ELF core file (type 4), not another file of that name.
+            case "$(od -An -tx1 -N18 "$file" 2>/dev/null | tr -d ' \n')" in
+                7f454c46*0400) echo "$file" ;;
+            esac
+        done || true
+}
+
+# zel_core_note: why a crashed test left no core file to read.
+zel_core_note() {
+    local pattern
+    pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null || echo "?")
+    case "$pattern" in
+        '|'*) echo "the kernel hands core files to ${pattern#|}" ;;
+        *) echo "none found: core files may take $(zel_allow_core_files; ulimit -c) blocks here;" \
+                "a sanitizer turns them off; the kernel's core_pattern '$pattern' may give the" \
+                "programs of one folder one file, which a later crash there writes over" ;;
+    esac
+}
+
+# zel_crash_stacks <build-dir> <stamp> <test>: the stacks of every thread of
+# the test's program at its crash, read with gdb from the core file it left
+# since the stamp (each test is named after its program), or why there is
+# none.
+zel_crash_stacks() {
+    local dir=$1 stamp=$2 test=$3 core program found=0
+    while read -r core; do
+        [ -n "$core" ] || continue
+        program=$(gdb -batch -nx -c "$core" 2>/dev/null | sed -n "s/^Core was generated by \`\([^ ']*\).*/\1/p")
+        [ "$(basename "$program")" = "$test" ] || continue
+        [ -x "$program" ] || program=$(find "$dir" -type f -name "$test" -perm -u+x 2>/dev/null | head -n 1)
+        found=1
+        echo "    $test: the stacks of its threads at the crash (gdb, $core):"
+        timeout 300 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' "$program" -c "$core" 2>&1 |
+            awk '/^Program terminated/ { print } /^Thread / { threads = 1 } threads && /^(Thread |#[0-9])/' |
+            sed 's/^/      /'
+    done < <(zel_core_files "$dir" "$stamp")
+    [ "$found" = 1 ] || echo "    $test: no core file to read its threads' stacks from ($(zel_core_note))"
 }
 
 # zel_track_retries: from here on zel_ctest_retrying notes its retries in a

@@ -2,19 +2,45 @@
 # with how that first run ended and why, so a test that passes only when run
 # again is seen at every run instead of hidden by the retry.
 #
-#   awk -v pass=<name of the pass> -f retries.awk <ctest console output> <build>/Testing/Temporary/LastTest.log
+#   awk -v pass=<name of the pass> [-v crashed=<file>] -f retries.awk \
+#       <ctest console output> <build>/Testing/Temporary/LastTest.log
 #
 # The console output tells how each run ended (Failed, a signal, Subprocess
 # aborted, Timeout); LastTest.log holds each run's output, from which the
-# reason is taken: QtTest's "Received signal", a sanitizer's report, an
-# uncaught exception, or the first FAIL! line with its location.
+# reason is taken, the first that the output holds of: the C library's or the
+# C++ runtime's own words for a crash (a corrupted heap, "pure virtual method
+# called"), QtTest's "Received signal", a sanitizer's report, an uncaught
+# exception, or the first FAIL! line with its location. Lines printed after
+# the crash (a web engine child's complaint that its parent went, the
+# "terminate called" that follows a pure virtual call) never hide it.
 # Prints one line per such test, nothing when every test passed at once.
+# With `crashed` set, the names of the tests whose first run crashed (a
+# signal, an abort) go to that file, one a line, for their core files.
 
 function shorten(text) {
     gsub(/[ \t]+/, " ", text)
     sub(/^ /, "", text)
     sub(/ $/, "", text)
     return length(text) > 400 ? substr(text, 1, 400) "..." : text
+}
+
+# glibc's heap checks ("malloc_consolidate(): unaligned fastbin chunk
+# detected", "free(): invalid pointer", "double free or corruption (out)",
+# "corrupted size vs. prev_size", "malloc(): unaligned tcache chunk detected",
+# "munmap_chunk(): invalid pointer" and the like), its stack and buffer
+# checks, and the C++ runtime's call of a pure virtual (or deleted) function.
+# glibc writes its line on a line of its own, so a test's message that quotes
+# a function's name does not count.
+function isFatal(text) {
+    return text ~ /^[ \t]*(malloc|malloc_consolidate|_int_malloc|_int_free|free|realloc|calloc|memalign|munmap_chunk|tcache_thread_shutdown|malloc_check_get_size)\(\): / ||
+           text ~ /double free or corruption|corrupted size vs\. prev_size|corrupted double-linked list/ ||
+           text ~ /\*\*\* (stack smashing|buffer overflow) detected \*\*\*/ ||
+           text ~ /(pure|deleted) virtual method called/
+}
+
+# How a run's end reads in the console: a signal or an abort.
+function crashedEnd(text) {
+    return text ~ /^Exception: / || text ~ /^(Subprocess|Child) aborted/
 }
 
 function verdict(rest) {
@@ -49,14 +75,15 @@ FNR == NR {
     current = $0
     sub(/^[0-9]+\/[0-9]+ Testing: +/, "", current)
     inOutput = 0
-    signal = sanitizer = thrown = check = last = ""
+    fatal = signal = sanitizer = thrown = check = last = ""
     next
 }
 current != "" && /^Output:$/ { inOutput = 1; getline; next }
 current != "" && /^<end of output>$/ { inOutput = 0; next }
 inOutput {
     if ($0 ~ /[^ \t]/) last = $0
-    if ($0 ~ /^QFATAL .*Received signal/ && signal !~ /^QFATAL/) signal = $0
+    if (fatal == "" && isFatal($0)) fatal = $0
+    else if ($0 ~ /^QFATAL .*Received signal/ && signal !~ /^QFATAL/) signal = $0
     else if (signal == "" && $0 ~ /Received signal/) signal = $0
     else if (sanitizer == "" && $0 ~ /(ERROR: (Address|Leak|Memory|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error: )/) sanitizer = $0
     else if (thrown == "" && $0 ~ /terminate called/) thrown = $0
@@ -68,9 +95,10 @@ inOutput {
 current != "" && /^Test (Passed|Failed)\./ {
     blocks[current]++
     if (!(current in firstFailure) && $0 ~ /Failed/) {
-        reason = signal != "" ? signal : sanitizer != "" ? sanitizer : thrown != "" ? thrown : check != "" ? check : \
-                 last != "" ? "last line: " last : "no output"
+        reason = fatal != "" ? fatal : signal != "" ? signal : sanitizer != "" ? sanitizer : thrown != "" ? thrown : \
+                 check != "" ? check : last != "" ? "last line: " last : "no output"
         firstFailure[current] = shorten(reason)
+        firstCrashed[current] = fatal != "" || signal != ""
     }
     current = ""
     next
@@ -83,5 +111,7 @@ END {
         outcome = ended[name, runs[name]] == "Passed" ? "passed on run " runs[name] : "failed every run"
         reason = name in firstFailure ? firstFailure[name] : "no output in LastTest.log"
         printf "%s%s: %s; first run: %s: %s\n", pass != "" ? "[" pass "] " : "", name, outcome, ended[name, 1], reason
+        if (crashed != "" && (crashedEnd(ended[name, 1]) || firstCrashed[name]))
+            print name >crashed
     }
 }

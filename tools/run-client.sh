@@ -12,7 +12,9 @@ if [ -z "${ZEL_VIRTUAL_SCREEN:-}" ]; then
         PACKAGES+=(imagemagick xdotool)
     fi
     zel_install_missing
-    zel_build "$BUILD_DIR"
+    # What the run needs, not every test and benchmark: the client, the demo
+    # service, and the skins and pages copied beside them.
+    zel_build_targets "$BUILD_DIR" pelmora zel_demo_service pelmora_resources
 
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         # No desktop (a server, a container): the client runs on a virtual screen.
@@ -26,8 +28,8 @@ if [ -z "${ZEL_VIRTUAL_SCREEN:-}" ]; then
 fi
 if [ -n "${ZEL_VIRTUAL_SCREEN:-}" ]; then
     echo "No display: the client runs on the virtual screen $DISPLAY (1600x1000). Ctrl+C stops it."
-    echo "It has no window manager: the main window and the players open at its top-left corner,"
-    echo "and maximise leaves a window at its size."
+    echo "It has no window manager: the login window opens in its middle, the main window and the"
+    echo "players at its top-left corner, and maximise leaves a window at its size."
     echo "A screenshot of it (ImageMagick) and input to it (xdotool), from another shell, both"
     echo "with this authority file and display:"
     echo "    export XAUTHORITY=$XAUTHORITY DISPLAY=$DISPLAY"

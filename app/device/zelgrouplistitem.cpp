@@ -15,11 +15,13 @@
 #include "zelvisiblepart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -271,6 +273,7 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
     // Rows whose position left the screen wait for the positions that came on.
     for (auto it = m_phoneRows.begin(); it != m_phoneRows.end();) {
         if (it->first < first || it->first >= last) {
+            letGoOfRow(it->second);
             m_spareRows.push_back(it->second);
             it = m_phoneRows.erase(it);
         } else {
@@ -282,8 +285,12 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
         const auto &entry = m_devices[size_t(index)];
         const auto placed = m_phoneRows.find(index);
         if (placed != m_phoneRows.end()) {
-            if (refill)
+            if (refill) {
+                // The list changed under the row: its place now shows another phone.
+                if (placed->second->cid() != entry.second.cid)
+                    letGoOfRow(placed->second);
                 placed->second->setDevice(entry.second, entry.first);
+            }
             if (widthChanged)
                 placed->second->setGeometry(0, index * h, width, h);
             continue;
@@ -297,6 +304,68 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
     for (ZELPhoneGroupItem *row : m_spareRows)
         if (!row->isHidden())
             row->hide();
+    returnParkedFocus();
+}
+
+// Rows are reused by position, so a row that keeps the keyboard or the hover
+// when it is given to another phone acts for a phone the user never chose:
+// Space would tick the new phone's box. The keyboard waits on the phone area
+// itself (no key works anything there) until the phone's own row shows again;
+// the hover look goes, as the pointer is no longer over the phone it showed.
+void ZELGroupListItem::letGoOfRow(ZELPhoneGroupItem *row)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == row || row->isAncestorOf(focused))) {
+        m_parkedFocusCid = row->cid();
+        m_parkedFocusControl = focused->objectName();
+        widget_item->setFocus(Qt::OtherFocusReason);
+    }
+    QList<QWidget *> widgets = row->findChildren<QWidget *>();
+    widgets.prepend(row);
+    for (QWidget *w : qAsConst(widgets)) {
+        if (!w->testAttribute(Qt::WA_UnderMouse))
+            continue;
+        w->setAttribute(Qt::WA_UnderMouse, false);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), w->mapFromGlobal(QCursor::pos()));
+            QCoreApplication::sendEvent(w, &leave);
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        w->update();
+    }
+}
+
+void ZELGroupListItem::returnParkedFocus()
+{
+    if (m_parkedFocusCid.isEmpty())
+        return;
+    if (QApplication::focusWidget() != widget_item) {
+        // The user took the keyboard elsewhere meanwhile.
+        m_parkedFocusCid.clear();
+        return;
+    }
+    for (const auto &placed : m_phoneRows) {
+        if (placed.second->cid() != m_parkedFocusCid)
+            continue;
+        QWidget *control = placed.second->findChild<QWidget *>(m_parkedFocusControl);
+        QWidget *target = control ? control : placed.second;
+        if (target->isVisible() && target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
+        m_parkedFocusCid.clear();
+        return;
+    }
+}
+
+// Hiding a control that has the keyboard passes it on along the window's
+// focus chain, which may be another phone's box: the group's header takes
+// it first.
+void ZELGroupListItem::keepFocusOffRows(QWidget *holder)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == holder || holder->isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
+    m_parkedFocusCid.clear();
 }
 
 ZELPhoneGroupItem *ZELGroupListItem::spareRow()
@@ -323,6 +392,7 @@ int ZELGroupListItem::phoneRowCount() const
 
 void ZELGroupListItem::clearDeviceRows()
 {
+    keepFocusOffRows(widget_item);
     for (auto &entry : m_phoneRows) {
         entry.second->hide();
         entry.second->deleteLater();
@@ -363,6 +433,7 @@ void ZELGroupListItem::on_pushButton_expand_retract_clicked()
         m_visiblePart->setFollowing(true);
         buildDeviceRows();
     } else {
+        keepFocusOffRows(widget_item);
         widget_item->hide();
         m_visiblePart->setFollowing(false);
     }

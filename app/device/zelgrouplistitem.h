@@ -80,6 +80,11 @@ private:
     // brings the rows that stay up to date with devices.
     void placeDeviceRows(bool refill);
     ZELPhoneGroupItem *spareRow();
+    // A row that goes to another phone, or off screen, keeps neither the
+    // keyboard nor the pointer's look of the phone it showed.
+    void letGoOfRow(ZELPhoneGroupItem *row);
+    void keepFocusOffRows(QWidget *holder);
+    void returnParkedFocus();
     void clearDeviceRows();
     void onDeviceInfoChanged(const LogicStruct::device_node &node);
     void updateHeight();
@@ -95,6 +100,11 @@ private:
     // Rows off screen, hidden, for the next positions that come on screen.
     std::vector<ZELPhoneGroupItem *> m_spareRows;
     int m_rowsWidth = -1; // the width the rows were placed with
+    // The phone whose row had the keyboard when the row went, and which of
+    // its controls; the keyboard waits on the phone area until that phone's
+    // row shows again.
+    QString m_parkedFocusCid;
+    QString m_parkedFocusControl;
     ZELVisiblePart *m_visiblePart = nullptr;
     QMenu *m_menu = nullptr;
     ZELLogicGroup *m_groupApi = nullptr;

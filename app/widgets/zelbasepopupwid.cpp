@@ -222,6 +222,20 @@ void ZELBasePopupWid::coverParent()
     }
     setFixedSize(area.size());
     move(area.topLeft());
+    if (!m_followsParent) {
+        m_followsParent = true;
+        host->installEventFilter(this);
+    }
+}
+
+// A window maximised, restored or resized by the desktop under an open popup
+// takes the overlay with it: left at its old size, it would leave part of the
+// window usable beside it, or hang over the window's edge.
+bool ZELBasePopupWid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_followsParent && watched == parentWidget() && event->type() == QEvent::Resize)
+        coverParent();
+    return ZELBaseWid::eventFilter(watched, event);
 }
 
 // With no window to cover (nothing passed, no main window yet) the frame

@@ -66,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
@@ -91,5 +92,6 @@ private:
     QVBoxLayout *verticalLayout_content = nullptr;
 
     QPointer<QWidget> m_content;
+    bool m_followsParent = false; // laid over its parent, it keeps to the parent's size
     QPointer<QWidget> m_focusBefore; // had the keyboard before the overlay took it
 };

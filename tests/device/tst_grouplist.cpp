@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -276,6 +277,7 @@ private slots:
     void groupShowsItsPhonesOnScreen();
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
+    void aReusedRowTakesNeitherKeyboardNorHover();
     void aRenameOffScreenShowsWhenScrolledTo();
     void aRenameReachesEachRowOfAPhoneListedTwice();
     void phoneRowsTakeTheirStyleUnderAStyledWindow();
@@ -927,6 +929,74 @@ void TstGroupList::aReusedRowActsForThePhoneItShows()
     row->findChild<QCheckBox *>("pushButton_check")->click();
     QVERIFY(m_model->isDeviceSelected(cid));
     QCOMPARE(view.rowsMismatch(group), QString());
+}
+
+// Rows are reused by position. A row that scrolls off and is given to another
+// phone takes neither the keyboard nor the hover look of the phone it showed:
+// Space then ticks no phone the user did not choose. The keyboard is back on
+// the phone's box once its row shows again.
+void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
+{
+    m_list->hide(); // the pointer goes to the one window on screen
+    storeOneGroup(3000, 40);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    expand(group);
+    view.settle();
+    view.area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view.area));
+    QWindow *window = view.area.windowHandle();
+    const QString chosen = QStringLiteral("QRL0000000");
+
+    QPointer<ZELPhoneGroupItem> top = view.rowsOnScreen(group).first();
+    QCOMPARE(top->cid(), chosen);
+    top->findChild<QCheckBox *>("pushButton_check")->setFocus(Qt::TabFocusReason);
+    auto *info = top->findChild<QWidget *>("widget_itemInfo");
+    auto *oper = top->findChild<QPushButton *>("pushButton_oper");
+    auto *time = top->findChild<QLabel *>("label_time");
+    QTest::mouseMove(info, info->rect().center());
+    QTRY_VERIFY(info->underMouse());
+    QVERIFY(oper->isVisibleTo(top));
+
+    view.scrollTo(8 * kRowHeight);
+    QVERIFY(top);
+    QVERIFY2(top->isVisible() && top->cid() != chosen, "the scroll gave the row to another phone");
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QWidget *focused = QApplication::focusWidget();
+    for (ZELPhoneGroupItem *row : group->findChildren<ZELPhoneGroupItem *>())
+        QVERIFY2(row != focused && !row->isAncestorOf(focused), qPrintable(row->cid()));
+    QVERIFY(!info->underMouse());
+    QVERIFY(!oper->isVisibleTo(top));
+    QVERIFY(time->isVisibleTo(top));
+
+    const int selected = m_model->getSelectDeviceNum();
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(m_model->getSelectDeviceNum(), selected);
+    QVERIFY(!m_model->isDeviceSelected(top->cid()));
+    QCOMPARE(view.rowsMismatch(group), QString());
+
+    view.scrollTo(0);
+    ZELPhoneGroupItem *back = view.rowsOnScreen(group).first();
+    QCOMPARE(back->cid(), chosen);
+    QCOMPARE(QApplication::focusWidget(), back->findChild<QCheckBox *>("pushButton_check"));
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(m_model->isDeviceSelected(chosen));
+    QCOMPARE(m_model->getSelectDeviceNum(), selected + 1);
+
+    // A refresh that drops the first phone: every row's place now holds the
+    // next phone. The keyboard follows the phone, not the row.
+    const QString next = QStringLiteral("QRL0000002");
+    ZELPhoneGroupItem *nextRow = view.rowsOnScreen(group).at(2);
+    QCOMPARE(nextRow->cid(), next);
+    nextRow->findChild<QCheckBox *>("pushButton_check")->setFocus(Qt::TabFocusReason);
+    std::list<LogicStruct::device_node> listed = ZELGroupDeviceModel::instance()->getGroupDeivce(1);
+    listed.pop_front();
+    apitest::storePhones(listed);
+    view.settle();
+    QCOMPARE(view.rowsMismatch(group), QString());
+    ZELPhoneGroupItem *nowAt = view.rowsOnScreen(group).at(1);
+    QCOMPARE(nowAt->cid(), next);
+    QCOMPARE(QApplication::focusWidget(), nowAt->findChild<QCheckBox *>("pushButton_check"));
 }
 
 // The name a phone took while its row was off screen is the one its row

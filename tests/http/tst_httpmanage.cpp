@@ -92,6 +92,8 @@ private slots:
         m_plain.setReply("*", "/echo", ScriptedReply::json(R"({"code":10000,"msg":"","result":{}})"));
     }
 
+    // First: it looks at what the process registered before the manager existed.
+    void networkTypesAreRegisteredWhenTheManagerIsMade();
     void wireForm_data();
     void wireForm();
     void queryArrivesByteForByte();
@@ -111,6 +113,25 @@ private slots:
 private:
     LoopbackServer m_plain;
 };
+
+// Each exchange's network manager registers Qt Network's container types on
+// its pool thread, and a container's first registration also registers its
+// conversion, which is not atomic: two first exchanges at once both made it
+// ("Type conversion already registered"). The manager registers them when it
+// is made, before any exchange.
+void TstHttpManage::networkTypesAreRegisteredWhenTheManagerIsMade()
+{
+    const char *const names[] = {"QList<QSslError>", "QList<QPair<QByteArray,QByteArray> >"};
+    for (const char *name : names)
+        QVERIFY2(QMetaType::type(name) == QMetaType::UnknownType, name); // nothing registered it yet
+    ZELHttpManage::instance();
+    const int iterable = qMetaTypeId<QtMetaTypePrivate::QSequentialIterableImpl>();
+    for (const char *name : names) {
+        const int id = QMetaType::type(name);
+        QVERIFY2(id != QMetaType::UnknownType, name);
+        QVERIFY2(QMetaType::hasRegisteredConverterFunction(id, iterable), name);
+    }
+}
 
 void TstHttpManage::wireForm_data()
 {

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using testkit::FakeService;
@@ -75,6 +76,7 @@ private slots:
     void aboutOpensOverTheWindow();
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
+    void failedLoadBoxLeavesTheTitleBarToTheUser();
     void closingEndsPlayersFirst_data();
     void closingEndsPlayersFirst();
 
@@ -630,6 +632,65 @@ void TstMainWindow::failedLoadOffersOneRetryBox()
     QVERIFY(testkit::clickConfirm(boxes.first(), true));
     QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
     QTRY_VERIFY(testkit::findConfirmBoxes(mainWindow()).isEmpty());
+}
+
+// While the service is down the retry brings the box straight back. It lies
+// over the window below the title bar, so minimise, maximise, restore,
+// dragging and closing (the window's button or the desktop's close) work with
+// it up. Clicks go to the window at the buttons' places, as a user's do.
+void TstMainWindow::failedLoadBoxLeavesTheTitleBarToTheUser()
+{
+    m_env->service().failPath(kGroupDevicesPath, FakeService::Failure::ServerError);
+    ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":false}"));
+    QTRY_COMPARE(testkit::findConfirmBoxes(mainWindow()).size(), 1);
+    QPointer<ZELMainWid> w = mainWindow();
+    const QPointer<ZELBasePopupWid> frame = testkit::findPopups(w).value(0);
+    QVERIFY(frame);
+    QWidget *body = w->bodyArea();
+    QWindow *window = w->windowHandle();
+    const auto placeOf = [&](const char *name) {
+        auto *button = child<QPushButton>(name);
+        return button->mapTo(w, button->rect().center());
+    };
+    for (const char *name : {"pushButton_min", "pushButton_max", "pushButton_close"})
+        QCOMPARE(w->childAt(placeOf(name)), child<QPushButton>(name));
+    // Below the title bar the box still shuts the window off.
+    QCOMPARE(frame->geometry(), body->rect());
+    QVERIFY(frame->isAncestorOf(w->childAt(body->mapTo(w, QPoint(10, 10)))));
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, placeOf("pushButton_max"));
+    QTRY_VERIFY(w->isMaximized());
+    QTRY_COMPARE(frame->geometry(), body->rect());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, placeOf("pushButton_restore"));
+    QTRY_VERIFY(!w->isMaximized());
+    QTRY_COMPARE(frame->geometry(), body->rect());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, placeOf("pushButton_min"));
+    QTRY_VERIFY(w->isMinimized());
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized); // back from the task bar
+    QTRY_VERIFY(!w->isMinimized());
+
+    // Dragged by the title bar's empty middle.
+    auto *version = child<QLabel>("label_ver");
+    const QPoint grip = version->mapTo(w, QPoint(version->width() + 20, version->height() / 2));
+    QCOMPARE(w->childAt(grip), child<QWidget>("widget_top"));
+    const QPoint before = w->pos();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(window, grip + QPoint(40, 30));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip); // where the pointer is, on the moved window
+    QTRY_COMPARE(w->pos(), before + QPoint(40, 30));
+
+    // The desktop's close, then the window's own button, each close it.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window, &close);
+    QVERIFY(close.isAccepted());
+    QVERIFY(!w->isVisible());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, placeOf("pushButton_close"));
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
 }
 
 void TstMainWindow::closingEndsPlayersFirst_data()
