@@ -502,9 +502,12 @@ void TstPhonePlayer::shakeAsksTheServerAndShowsThePicture()
     // the first shake's timer does not hide it early.
     trigger(player, ZELPhonePlayer::ActionShake);
     QTest::qWait(1000);
-    trigger(player, ZELPhonePlayer::ActionShake);
+    // Started before the click, so the time measured holds the whole of the
+    // picture's time however long the click takes on a loaded machine; the
+    // bound leaves room for a coarse timer, which may fire 5 % early.
     QElapsedTimer shown;
     shown.start();
+    trigger(player, ZELPhonePlayer::ActionShake);
     QTest::qWait(800); // past the first shake's time
     QVERIFY(picture->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 5000);
