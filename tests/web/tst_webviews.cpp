@@ -166,6 +166,10 @@ private slots:
     void secondRequestClosesAPageThatStaysOpen_data();
     void secondRequestClosesAPageThatStaysOpen();
     void pageThatFailedToLoadClosesAtOnce();
+    void requestBeforeThePageListensClosesAtOnce_data();
+    void requestBeforeThePageListensClosesAtOnce();
+    void repeatsOfTheFirstRequestLeaveAPageThatDeclines_data();
+    void repeatsOfTheFirstRequestLeaveAPageThatDeclines();
     void viewFollowsTheScaleAndHasNoContextMenu();
     void bridgeGoesWithItsView();
     void otherAddressesNeitherLoadNorReachTheBridge_data();
@@ -617,6 +621,81 @@ void TstWebViews::pageThatFailedToLoadClosesAtOnce()
     QVERIFY(view->loadFailed());
     QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
+}
+
+void TstWebViews::requestBeforeThePageListensClosesAtOnce_data()
+{
+    QTest::addColumn<bool>("loaded"); // else the request comes while the page is still loading
+    QTest::newRow("still loading") << false;
+    // A page of the service that never connects to the bridge.
+    QTest::newRow("loaded, not listening") << true;
+}
+
+void TstWebViews::requestBeforeThePageListensClosesAtOnce()
+{
+    QFETCH(bool, loaded);
+    std::unique_ptr<LoopbackServer> service = startSite(false);
+    QVERIFY(service);
+    testkit::WebEnvironment::configure(service->baseUrl());
+    ZELBasePopupWid *frame = openWebPopup(3, QString());
+    QPointer<ZELBasePopupWid> guard(frame);
+    ZELWebViewBase *view = viewOf(frame);
+    if (loaded) {
+        QSignalSpy done(view->webView(), &QWebEngineView::loadFinished);
+        view->loadUrl(service->url(QStringLiteral("/h5/page")));
+        QTRY_VERIFY(!done.isEmpty() && done.last().at(0).toBool() &&
+                    view->webView()->url().path() == QLatin1String("/h5/page"));
+    }
+    // Nobody would hear the question: the one request closes.
+    QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+    QVERIFY(testkit::findPopups().isEmpty());
+}
+
+void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines_data()
+{
+    QTest::addColumn<bool>("byKey"); // Escape held down, else a double click on the close button
+    QTest::newRow("double click") << false;
+    QTest::newRow("Escape held") << true;
+}
+
+void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines()
+{
+    QFETCH(bool, byKey);
+    ZELBasePopupWid *frame = openReady(0);
+    QVERIFY(frame);
+    QPointer<ZELBasePopupWid> guard(frame);
+    QWebEnginePage *page = viewOf(frame)->webView()->page();
+    runJs(page, QStringLiteral("window.asked = 0; h5.beforeClose = function () { window.asked++; return false; }; true"));
+    QSignalSpy asked(viewOf(frame)->bridge(), &ZELWebChannel::onPageClose);
+    QPushButton *close = closeButtonOf(frame);
+
+    if (byKey) {
+        // The first press asks; the key's auto-repeat follows as long as it is held.
+        QTest::simulateEvent(frame, true, Qt::Key_Escape, Qt::NoModifier, QString(), false);
+        for (int i = 0; i < 5; ++i) {
+            QTest::simulateEvent(frame, false, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QTest::simulateEvent(frame, true, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        }
+        QTest::simulateEvent(frame, false, Qt::Key_Escape, Qt::NoModifier, QString(), false);
+    } else {
+        // Through the window, which makes the second press a double click.
+        QTest::mouseDClick(m_main->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           close->mapTo(m_main.get(), close->rect().center()));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(waitForJs(page, QStringLiteral("window.asked === 1")));
+
+    // A new press is the user's second request: it closes.
+    if (byKey)
+        QTest::keyClick(frame, Qt::Key_Escape);
+    else
+        QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
+    QCOMPARE(asked.size(), 1);
 }
 
 void TstWebViews::viewFollowsTheScaleAndHasNoContextMenu()
