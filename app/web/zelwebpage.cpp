@@ -32,8 +32,14 @@ protected:
 ZELWebPage::ZELWebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
+    zelweb::holdProfile(profile);
     // The pages call the service from their local files.
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+}
+
+ZELWebPage::~ZELWebPage()
+{
+    zelweb::releaseProfile(profile());
 }
 
 bool ZELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

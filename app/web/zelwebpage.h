@@ -15,6 +15,7 @@ class ZELWebPage : public QWebEnginePage
 
 public:
     ZELWebPage(QWebEngineProfile *profile, QObject *parent);
+    ~ZELWebPage() override;
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

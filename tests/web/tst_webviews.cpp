@@ -170,6 +170,7 @@ private slots:
     void requestBeforeThePageListensClosesAtOnce();
     void repeatsOfTheFirstRequestLeaveAPageThatDeclines_data();
     void repeatsOfTheFirstRequestLeaveAPageThatDeclines();
+    void viewsOutliveTheirSessionWhoseProfileGoesAfterThem();
     void viewFollowsTheScaleAndHasNoContextMenu();
     void bridgeGoesWithItsView();
     void otherAddressesNeitherLoadNorReachTheBridge_data();
@@ -696,6 +697,28 @@ void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines()
         QTest::mouseClick(close, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
     QCOMPARE(asked.size(), 1);
+}
+
+void TstWebViews::viewsOutliveTheirSessionWhoseProfileGoesAfterThem()
+{
+    std::unique_ptr<ZELWebViewBase> view = readyView();
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    QPointer<QWebEngineProfile> ended = page->profile();
+    QCOMPARE(ended.data(), zelweb::sharedProfile());
+
+    zelweb::clearWebSession(); // a logout
+    std::unique_ptr<ZELWebViewBase> next = readyView();
+    QVERIFY(next);
+    QVERIFY(next->webView()->page()->profile() != ended);
+    QCOMPARE(next->webView()->page()->profile(), zelweb::sharedProfile());
+    // The page of the ended session lives on with its profile until it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(ended);
+    QCOMPARE(runJs(page, QStringLiteral("6 * 7")).toInt(), 42);
+    view.reset();
+    QTRY_VERIFY(!ended);
+    QCOMPARE(runJs(next->webView()->page(), QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 void TstWebViews::viewFollowsTheScaleAndHasNoContextMenu()
