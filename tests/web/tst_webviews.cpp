@@ -175,6 +175,8 @@ private slots:
     void bridgeGoesWithItsView();
     void otherAddressesNeitherLoadNorReachTheBridge_data();
     void otherAddressesNeitherLoadNorReachTheBridge();
+    void newWindowsGoToTheBrowserAndLeaveNoPageBehind_data();
+    void newWindowsGoToTheBrowserAndLeaveNoPageBehind();
     void ownPagesAndTheServiceLoad();
     void httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data();
     void httpsFrameOfAnotherSiteLoadsWithoutTheBridge();
@@ -795,6 +797,36 @@ void TstWebViews::otherAddressesNeitherLoadNorReachTheBridge()
     // Files beside the pages' folder are not the program's pages either.
     QVERIFY(!zelweb::mayShow(QUrl::fromLocalFile(zelweb::pagesFolder() + QStringLiteral("/../skin/main_close.png"))));
     QVERIFY(!zelweb::mayShow(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))));
+}
+
+void TstWebViews::newWindowsGoToTheBrowserAndLeaveNoPageBehind_data()
+{
+    QTest::addColumn<bool>("openerWaits"); // else the opener goes as soon as the last address is handed over
+    QTest::newRow("the engine closes each window") << true;
+    QTest::newRow("the opener goes first") << false;
+}
+
+// The engine adopts a page for each new window and goes on working on the
+// window after its address went to the browser: each page goes only once the
+// engine is done with it, or with the page that opened it.
+void TstWebViews::newWindowsGoToTheBrowserAndLeaveNoPageBehind()
+{
+    QFETCH(bool, openerWaits);
+    const int windows = 12;
+    testkit::UrlCatcher browser;
+    std::unique_ptr<ZELWebViewBase> view = readyView();
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    for (int i = 0; i < windows; ++i)
+        runJs(page, QStringLiteral("window.open('%1'); true").arg(m_other->url(QStringLiteral("/page?n=%1").arg(i))));
+    QTRY_COMPARE(browser.opened.size(), windows);
+    QCOMPARE(browser.opened.last(), QUrl(m_other->url(QStringLiteral("/page?n=%1").arg(windows - 1))));
+    if (openerWaits)
+        QTRY_COMPARE(page->findChildren<QWebEnginePage *>().size(), 0);
+    view.reset();
+    // Whatever the engine still held of those windows went with it: the next view comes up.
+    QVERIFY(readyView());
+    QCOMPARE(m_other->requestCount(), 0);
 }
 
 void TstWebViews::ownPagesAndTheServiceLoad()
