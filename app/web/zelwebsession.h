@@ -19,7 +19,8 @@ QWebEngineProfile *sharedProfile();
 
 // Every page made on a profile holds it while it lives: a profile whose
 // session ended is deleted once its last page has gone (the engine takes the
-// process down when a profile goes before its pages). ZELWebPage does both.
+// process down when a profile goes before its pages). ZELWebPage, and the
+// page it gives the engine for a new window, do both.
 void holdProfile(QWebEngineProfile *profile);
 void releaseProfile(QWebEngineProfile *profile);
 
