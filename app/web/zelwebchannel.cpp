@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
 
 ZELWebChannel::ZELWebChannel(QObject *parent)
     : QObject(parent)
@@ -19,4 +20,9 @@ ZELWebChannel::ZELWebChannel(QObject *parent)
 void ZELWebChannel::onJsClose()
 {
     emit sigClose();
+}
+
+bool ZELWebChannel::hasPageCloseListener() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ZELWebChannel::onPageClose));
 }

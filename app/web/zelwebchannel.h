@@ -16,6 +16,9 @@ public:
 
     QString comInfo; // {"businessSpace","channel","doMain"}, fixed when the bridge is made
 
+    // Whether anything (the page, through the web channel) listens for onPageClose.
+    bool hasPageCloseListener() const;
+
 signals:
     void sigClose();
     void onPageClose();

@@ -3,8 +3,8 @@
 // address (a payment or captcha frame of another site), because the bridge is
 // published to the main frame only and another origin cannot reach into it.
 // Whatever else a page tries to show goes to the system browser when the user
-// followed a web link, and nowhere otherwise. New windows never open inside
-// the program.
+// followed a web link, and nowhere otherwise. A new window's address goes to
+// the system browser; the window never opens inside the program.
 #pragma once
 
 #include <QWebEnginePage>
@@ -15,6 +15,7 @@ class ZELWebPage : public QWebEnginePage
 
 public:
     ZELWebPage(QWebEngineProfile *profile, QObject *parent);
+    ~ZELWebPage() override;
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

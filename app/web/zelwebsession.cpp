@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkCookie>
 #include <QNetworkProxyFactory>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QWebEngineProfile>
 
 #include <mutex>
+#include <utility>
 
 namespace zelweb {
 
@@ -24,11 +26,32 @@ int defaultPort(const QUrl &url)
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
 }
 
+// The session's profile and how many pages each profile still has.
+QPointer<QWebEngineProfile> &currentProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+QHash<QWebEngineProfile *, int> &pagesOf()
+{
+    static QHash<QWebEngineProfile *, int> pages;
+    return pages;
+}
+
+// Later, not now: the page that let go last is still inside its destructor,
+// and the engine's base part of it still uses the profile.
+void dropIfLeft(QWebEngineProfile *profile)
+{
+    if (profile && profile != currentProfile() && !pagesOf().contains(profile))
+        profile->deleteLater();
+}
+
 } // namespace
 
 QWebEngineProfile *sharedProfile()
 {
-    static QPointer<QWebEngineProfile> profile;
+    QPointer<QWebEngineProfile> &profile = currentProfile();
     if (!profile) {
         // A profile without a storage name is off the record: kept in memory only.
         profile = new QWebEngineProfile(QCoreApplication::instance());
@@ -36,6 +59,23 @@ QWebEngineProfile *sharedProfile()
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     }
     return profile;
+}
+
+void holdProfile(QWebEngineProfile *profile)
+{
+    if (profile)
+        ++pagesOf()[profile];
+}
+
+void releaseProfile(QWebEngineProfile *profile)
+{
+    auto held = pagesOf().find(profile);
+    if (held == pagesOf().end())
+        return;
+    if (--held.value() > 0)
+        return;
+    pagesOf().erase(held);
+    dropIfLeft(profile);
 }
 
 void applySystemProxy()
@@ -62,9 +102,12 @@ void putLoginCookie()
 
 void clearWebSession()
 {
-    // The cache is in memory only; clearing it would hold up the pages' next
-    // requests until the engine is done.
-    sharedProfile()->cookieStore()->deleteAllCookies();
+    QWebEngineProfile *old = std::exchange(currentProfile(), nullptr);
+    if (!old)
+        return;
+    // Pages of the old login may still be up until their windows go.
+    old->cookieStore()->deleteAllCookies();
+    dropIfLeft(old);
 }
 
 QString pagesFolder()

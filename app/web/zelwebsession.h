@@ -1,6 +1,9 @@
-// What every embedded web view shares: one off-the-record web profile (so no
-// cookie, cache or storage of the pages reaches the disk), the login cookie in
-// that profile's store, and the rule of which addresses a view may show.
+// What every embedded web view of one login shares: one off-the-record web
+// profile (so no cookie, cache or storage of the pages reaches the disk), the
+// login cookie in that profile's store, and the rule of which addresses a view
+// may show. Each login gets a profile of its own: nothing a page stored under
+// one account (cookies, local and session storage, HTTP cache) reaches the
+// pages of the next.
 #pragma once
 
 #include <QUrl>
@@ -9,8 +12,17 @@ class QWebEngineProfile;
 
 namespace zelweb {
 
-// The profile of every view, made on first use; it lives until the application ends.
+// The profile of the current login's views, made on first use. It lives until
+// clearWebSession ends the session and its last page is gone, or until the
+// application ends.
 QWebEngineProfile *sharedProfile();
+
+// Every page made on a profile holds it while it lives: a profile whose
+// session ended is deleted once its last page has gone (the engine takes the
+// process down when a profile goes before its pages). ZELWebPage, and the
+// page it gives the engine for a new window, do both.
+void holdProfile(QWebEngineProfile *profile);
+void releaseProfile(QWebEngineProfile *profile);
 
 // Lets the program's network layer use the system's proxy settings. Start-up
 // calls it; the first web view does too, and later calls do nothing.
@@ -22,8 +34,10 @@ void applySystemProxy();
 // successful login call it.
 void putLoginCookie();
 
-// Forgets every cookie of this session: the login cookie and whatever the
-// service or the pages stored. Logging out calls it.
+// Ends this login's session: its cookies go at once (the login cookie and the
+// service's own), so a page still open makes no request as that account; the
+// next view gets a fresh profile, and the old one with the pages' storage and
+// cache goes after its last page. Logging out calls it.
 void clearWebSession();
 
 // The folder of the local pages ("<working directory>/source/H5").

@@ -5,7 +5,10 @@
 #include "zelwebpage.h"
 #include "zelwebsession.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWebChannel>
 #include <QWebEngineView>
 
@@ -27,11 +30,19 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     // Pages are designed for a scale factor of 1.25.
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
 
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_loadFailed = !ok; });
+    // A page that is still loading has not connected to its bridge: asking it
+    // would go unheard.
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_loaded = false; });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_loaded = ok;
+        m_loadFailed = !ok;
+    });
 }
 
 ZELWebViewBase::~ZELWebViewBase()
 {
+    if (m_closeAsked)
+        qApp->removeEventFilter(this);
     // The page goes before the channel and the bridges it publishes.
     delete m_webView;
 }
@@ -56,15 +67,56 @@ void ZELWebViewBase::setChannel(QObject *bridge)
 void ZELWebViewBase::loadUrl(const QString &url)
 {
     m_loadFailed = false;
+    m_loaded = false;
     m_webView->load(QUrl(url, QUrl::TolerantMode));
 }
 
 void ZELWebViewBase::closePage()
 {
-    if (!m_bridge || m_loadFailed || m_closeAsked) {
+    if (!m_bridge || m_loadFailed || !m_loaded || !pageListens()) {
         emit sigClose();
         return;
     }
+    if (m_closeAsked) {
+        if (m_pressIsNew)
+            emit sigClose();
+        return;
+    }
     m_closeAsked = true;
+    // From here on the view tells a new press from a repeat of the one that
+    // asked: a held Escape or a double click on the close button must not
+    // close a page that declined (an upload still running).
+    m_pressIsNew = false;
+    qApp->installEventFilter(this);
     emit m_bridge->onPageClose();
+}
+
+// The page's script connects to onPageClose once its channel is up; the
+// channel connects to a bridge's signal only when a page does.
+bool ZELWebViewBase::pageListens() const
+{
+    return m_bridge && m_bridge->hasPageCloseListener();
+}
+
+// Sees every press before the widget it is meant for, so a close request
+// knows whether the press that made it was new.
+bool ZELWebViewBase::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The window gets the second press of a double click as a press
+        // marked so; its widgets get it as a double click.
+        m_pressIsNew =
+            !static_cast<QMouseEvent *>(event)->flags().testFlag(Qt::MouseEventCreatedDoubleClick);
+        break;
+    case QEvent::MouseButtonDblClick:
+        m_pressIsNew = false;
+        break;
+    case QEvent::KeyPress:
+        m_pressIsNew = !static_cast<QKeyEvent *>(event)->isAutoRepeat();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }

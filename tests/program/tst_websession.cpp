@@ -1,8 +1,10 @@
 // The login cookie over a session of the program: the pages of a saved login's
 // main window carry its token to the service; once the user logs out, the
-// login page's requests carry none; after the next login the pages carry it
-// again. Nothing holding the token in the clear reaches the settings, data or
-// cache folders.
+// login page's requests carry none; after the next login (another account)
+// the pages carry that login's token. What a page stored under the first
+// account (local and session storage, the HTTP cache) does not reach the
+// pages of the next. Nothing holding the token in the clear reaches the
+// settings, data or cache folders.
 #include "programtestkit.h"
 
 #include "widgetfinders.h"
@@ -47,6 +49,34 @@ ZELWebViewBase *openDeveloperPopup()
     return view && testkit::waitForBridge(view) ? view : nullptr;
 }
 
+// Takes a popup's view to a page of the service's own origin, where the
+// service's pages keep their data.
+bool showServicePage(ZELWebViewBase *view, testkit::FakeService &service)
+{
+    const QString url = service.baseUrl() + QStringLiteral("/h5/session-probe");
+    testkit::runJs(view->webView()->page(), QStringLiteral("location.href = '%1'; true").arg(url));
+    return testkit::waitForJs(view->webView()->page(),
+                              QStringLiteral("location.pathname === '/h5/session-probe'"));
+}
+
+// What a service page finds of the item kept under `key` and of the response
+// of `cachedPath`: "local|session|cache", each the value found or "-".
+QString pageDataOf(ZELWebViewBase *view, const QString &key, const QString &cachedPath)
+{
+    QWebEnginePage *page = view->webView()->page();
+    testkit::runJs(page, QStringLiteral("window.cacheProbe = undefined;"
+                                        " fetch('%1', {cache: 'only-if-cached', mode: 'same-origin'})"
+                                        ".then(function (r) { window.cacheProbe = r.ok ? 'cached' : '-'; },"
+                                        " function () { window.cacheProbe = '-'; }); true")
+                             .arg(cachedPath));
+    if (!testkit::waitForJs(page, QStringLiteral("window.cacheProbe !== undefined")))
+        return QStringLiteral("(no answer)");
+    return testkit::runJs(page, QStringLiteral("[localStorage.getItem('%1') || '-',"
+                                               " sessionStorage.getItem('%1') || '-', window.cacheProbe].join('|')")
+                                    .arg(key))
+        .toString();
+}
+
 QStringList filesHolding(const QStringList &folders, const QByteArray &text)
 {
     QStringList found;
@@ -68,10 +98,10 @@ class TstWebSession : public QObject
     Q_OBJECT
 
 private slots:
-    void loginCookieEndsWithTheLoginAndComesBackWithTheNext();
+    void loginCookieAndPageDataEndWithTheLogin();
 };
 
-void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
+void TstWebSession::loginCookieAndPageDataEndWithTheLogin()
 {
     ProgramEnvironment env;
     QVERIFY(env.isValid());
@@ -80,8 +110,14 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
     auto &app = static_cast<ZELApplication &>(*qApp);
     testkit::FakeService &service = env.service();
     const QByteArray loggedIn = QByteArrayLiteral("auth_info=") + ProgramEnvironment::kToken;
+    const QByteArray otherToken = "token-second-account";
+    const QString otherLogin = QStringLiteral(R"({"account":"13900002222","authInfoStr":"%1","uid":"100235"})")
+                                   .arg(QLatin1String(otherToken));
+    // A response the service lets the engine keep: a phone's screenshot.
+    const QString cached = QStringLiteral("/screenshot/%1.jpg").arg(service.phoneCids(1).value(0));
 
     QByteArray beforeLogout, atLogin, afterLogin;
+    QString sameLogin, nextLogin;
     bool done = false;
     testkit::whenLoopRuns([&] {
         ZELMainWid *first = testkit::findMainWindow();
@@ -89,6 +125,19 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
         ZELWebViewBase *popup = openDeveloperPopup();
         ZEL_STEP(popup);
         beforeLogout = cookieLineOfFetch(popup, service, "/probe/before-logout");
+        ZEL_STEP(showServicePage(popup, service));
+        QWebEnginePage *page = popup->webView()->page();
+        testkit::runJs(page, QStringLiteral("localStorage.setItem('zel-probe', 'first');"
+                                            " sessionStorage.setItem('zel-probe', 'first'); window.stored = false;"
+                                            " fetch('%1').then(function (r) { return r.blob(); })"
+                                            ".then(function () { window.stored = true; }); true")
+                                 .arg(cached));
+        ZEL_STEP(testkit::waitForJs(page, QStringLiteral("window.stored === true")));
+        testkit::discardPopups();
+        // Another page of the same login finds them, so the last check can tell.
+        popup = openDeveloperPopup();
+        ZEL_STEP(popup && showServicePage(popup, service));
+        sameLogin = pageDataOf(popup, QStringLiteral("zel-probe"), cached);
         testkit::discardPopups();
 
         testkit::soon([&] {
@@ -96,7 +145,8 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
             ZELLoginWid *login = testkit::findLoginDialog();
             ZEL_STEP(testkit::waitForBridge(login->webView()));
             atLogin = cookieLineOfFetch(login->webView(), service, "/probe/at-login");
-            ZEL_STEP(login->channel()->onJsLoginResult(ProgramEnvironment::loginResult()));
+            service.setRequiredToken(QLatin1String(otherToken));
+            ZEL_STEP(login->channel()->onJsLoginResult(otherLogin));
             return true;
         });
         first->findChild<QPushButton *>(QStringLiteral("pushButton_exitLogin"))->click();
@@ -105,6 +155,8 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
         popup = openDeveloperPopup();
         ZEL_STEP(popup);
         afterLogin = cookieLineOfFetch(popup, service, "/probe/after-login");
+        ZEL_STEP(showServicePage(popup, service));
+        nextLogin = pageDataOf(popup, QStringLiteral("zel-probe"), cached);
         testkit::discardPopups();
 
         done = true;
@@ -117,7 +169,10 @@ void TstWebSession::loginCookieEndsWithTheLoginAndComesBackWithTheNext()
     QCOMPARE(result, 0);
     QCOMPARE(beforeLogout, loggedIn);
     QCOMPARE(atLogin, QByteArray());
-    QCOMPARE(afterLogin, loggedIn);
+    QCOMPARE(afterLogin, QByteArrayLiteral("auth_info=") + otherToken);
+    // Session storage is each page's own; local storage and the cache were the profile's.
+    QCOMPARE(sameLogin, QStringLiteral("first|-|cached"));
+    QCOMPARE(nextLogin, QStringLiteral("-|-|-"));
 
     const QStringList folders = {ZELConfig::settingsFolder(),
                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),

@@ -166,10 +166,17 @@ private slots:
     void secondRequestClosesAPageThatStaysOpen_data();
     void secondRequestClosesAPageThatStaysOpen();
     void pageThatFailedToLoadClosesAtOnce();
+    void requestBeforeThePageListensClosesAtOnce_data();
+    void requestBeforeThePageListensClosesAtOnce();
+    void repeatsOfTheFirstRequestLeaveAPageThatDeclines_data();
+    void repeatsOfTheFirstRequestLeaveAPageThatDeclines();
+    void viewsOutliveTheirSessionWhoseProfileGoesAfterThem();
     void viewFollowsTheScaleAndHasNoContextMenu();
     void bridgeGoesWithItsView();
     void otherAddressesNeitherLoadNorReachTheBridge_data();
     void otherAddressesNeitherLoadNorReachTheBridge();
+    void newWindowsGoToTheBrowserAndLeaveNoPageBehind_data();
+    void newWindowsGoToTheBrowserAndLeaveNoPageBehind();
     void ownPagesAndTheServiceLoad();
     void httpsFrameOfAnotherSiteLoadsWithoutTheBridge_data();
     void httpsFrameOfAnotherSiteLoadsWithoutTheBridge();
@@ -619,6 +626,103 @@ void TstWebViews::pageThatFailedToLoadClosesAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
 }
 
+void TstWebViews::requestBeforeThePageListensClosesAtOnce_data()
+{
+    QTest::addColumn<bool>("loaded"); // else the request comes while the page is still loading
+    QTest::newRow("still loading") << false;
+    // A page of the service that never connects to the bridge.
+    QTest::newRow("loaded, not listening") << true;
+}
+
+void TstWebViews::requestBeforeThePageListensClosesAtOnce()
+{
+    QFETCH(bool, loaded);
+    std::unique_ptr<LoopbackServer> service = startSite(false);
+    QVERIFY(service);
+    testkit::WebEnvironment::configure(service->baseUrl());
+    ZELBasePopupWid *frame = openWebPopup(3, QString());
+    QPointer<ZELBasePopupWid> guard(frame);
+    ZELWebViewBase *view = viewOf(frame);
+    if (loaded) {
+        QSignalSpy done(view->webView(), &QWebEngineView::loadFinished);
+        view->loadUrl(service->url(QStringLiteral("/h5/page")));
+        QTRY_VERIFY(!done.isEmpty() && done.last().at(0).toBool() &&
+                    view->webView()->url().path() == QLatin1String("/h5/page"));
+    }
+    // Nobody would hear the question: the one request closes.
+    QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+    QVERIFY(testkit::findPopups().isEmpty());
+}
+
+void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines_data()
+{
+    QTest::addColumn<bool>("byKey"); // Escape held down, else a double click on the close button
+    QTest::newRow("double click") << false;
+    QTest::newRow("Escape held") << true;
+}
+
+void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines()
+{
+    QFETCH(bool, byKey);
+    ZELBasePopupWid *frame = openReady(0);
+    QVERIFY(frame);
+    QPointer<ZELBasePopupWid> guard(frame);
+    QWebEnginePage *page = viewOf(frame)->webView()->page();
+    runJs(page, QStringLiteral("window.asked = 0; h5.beforeClose = function () { window.asked++; return false; }; true"));
+    QSignalSpy asked(viewOf(frame)->bridge(), &ZELWebChannel::onPageClose);
+    QPushButton *close = closeButtonOf(frame);
+
+    if (byKey) {
+        // The first press asks; the key's auto-repeat follows as long as it is held.
+        QTest::simulateEvent(frame, true, Qt::Key_Escape, Qt::NoModifier, QString(), false);
+        for (int i = 0; i < 5; ++i) {
+            QTest::simulateEvent(frame, false, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QTest::simulateEvent(frame, true, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        }
+        QTest::simulateEvent(frame, false, Qt::Key_Escape, Qt::NoModifier, QString(), false);
+    } else {
+        // Through the window, which makes the second press a double click.
+        QTest::mouseDClick(m_main->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           close->mapTo(m_main.get(), close->rect().center()));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(waitForJs(page, QStringLiteral("window.asked === 1")));
+
+    // A new press is the user's second request: it closes.
+    if (byKey)
+        QTest::keyClick(frame, Qt::Key_Escape);
+    else
+        QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
+    QCOMPARE(asked.size(), 1);
+}
+
+void TstWebViews::viewsOutliveTheirSessionWhoseProfileGoesAfterThem()
+{
+    std::unique_ptr<ZELWebViewBase> view = readyView();
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    QPointer<QWebEngineProfile> ended = page->profile();
+    QCOMPARE(ended.data(), zelweb::sharedProfile());
+
+    zelweb::clearWebSession(); // a logout
+    std::unique_ptr<ZELWebViewBase> next = readyView();
+    QVERIFY(next);
+    QVERIFY(next->webView()->page()->profile() != ended);
+    QCOMPARE(next->webView()->page()->profile(), zelweb::sharedProfile());
+    // The page of the ended session lives on with its profile until it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(ended);
+    QCOMPARE(runJs(page, QStringLiteral("6 * 7")).toInt(), 42);
+    view.reset();
+    QTRY_VERIFY(!ended);
+    QCOMPARE(runJs(next->webView()->page(), QStringLiteral("6 * 7")).toInt(), 42);
+}
+
 void TstWebViews::viewFollowsTheScaleAndHasNoContextMenu()
 {
     ZELDpiTool::applyScale(ZELDpiTool::ScaleResult{1.5, QSize(1920, 1080), true});
@@ -693,6 +797,36 @@ void TstWebViews::otherAddressesNeitherLoadNorReachTheBridge()
     // Files beside the pages' folder are not the program's pages either.
     QVERIFY(!zelweb::mayShow(QUrl::fromLocalFile(zelweb::pagesFolder() + QStringLiteral("/../skin/main_close.png"))));
     QVERIFY(!zelweb::mayShow(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))));
+}
+
+void TstWebViews::newWindowsGoToTheBrowserAndLeaveNoPageBehind_data()
+{
+    QTest::addColumn<bool>("openerWaits"); // else the opener goes as soon as the last address is handed over
+    QTest::newRow("the engine closes each window") << true;
+    QTest::newRow("the opener goes first") << false;
+}
+
+// The engine adopts a page for each new window and goes on working on the
+// window after its address went to the browser: each page goes only once the
+// engine is done with it, or with the page that opened it.
+void TstWebViews::newWindowsGoToTheBrowserAndLeaveNoPageBehind()
+{
+    QFETCH(bool, openerWaits);
+    const int windows = 12;
+    testkit::UrlCatcher browser;
+    std::unique_ptr<ZELWebViewBase> view = readyView();
+    QVERIFY(view);
+    QWebEnginePage *page = view->webView()->page();
+    for (int i = 0; i < windows; ++i)
+        runJs(page, QStringLiteral("window.open('%1'); true").arg(m_other->url(QStringLiteral("/page?n=%1").arg(i))));
+    QTRY_COMPARE(browser.opened.size(), windows);
+    QCOMPARE(browser.opened.last(), QUrl(m_other->url(QStringLiteral("/page?n=%1").arg(windows - 1))));
+    if (openerWaits)
+        QTRY_COMPARE(page->findChildren<QWebEnginePage *>().size(), 0);
+    view.reset();
+    // Whatever the engine still held of those windows went with it: the next view comes up.
+    QVERIFY(readyView());
+    QCOMPARE(m_other->requestCount(), 0);
 }
 
 void TstWebViews::ownPagesAndTheServiceLoad()
