@@ -21,8 +21,10 @@
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -32,6 +34,8 @@ constexpr int kCardWidth = 216;
 constexpr int kCardHeight = 384;
 // How far a hovered card's shadow reaches beyond it, plus the pen's half width.
 constexpr int kShadowWidth = 5;
+// How far the outline of a hovered ticked title bar reaches below the bar.
+constexpr int kTitleOutline = 2;
 
 // The card with its hover shadow: what a paint of the card covers.
 QRect paintedRect(const PhoneCard &card)
@@ -68,6 +72,51 @@ QFont pixelFont(const QFont &base, int px)
     return font;
 }
 
+// The picture's pixels seen as an opaque image, without a copy, when every
+// one of them is opaque; else a null image. An opaque picture in the
+// surface's own kind of pixels is drawn as a plain copy, or as a quarter turn
+// of its rows when it fits its cell turned, where one that may see through is
+// blended pixel by pixel, several times slower for a screen of cards.
+QImage opaqueViewOf(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    if (picture.format() == QImage::Format_RGB32)
+        return picture;
+    if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return QImage();
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        // Two pixels a word, four words a step: this reads every picture of
+        // a screen of cards once a second.
+        const uchar *line = picture.constScanLine(y);
+        quint64 all[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            quint64 words[4];
+            std::memcpy(words, line + 4 * x, sizeof words);
+            for (int i = 0; i < 4; ++i)
+                all[i] &= words[i];
+        }
+        const quint64 pairs = all[0] & all[1] & all[2] & all[3];
+        quint32 pixels = quint32(pairs) & quint32(pairs >> 32);
+        for (; x < width; ++x) {
+            quint32 pixel;
+            std::memcpy(&pixel, line + 4 * x, sizeof pixel);
+            pixels &= pixel;
+        }
+        if ((pixels >> 24) != 0xffu)
+            return QImage();
+    }
+    // Opaque pixels read the same as either kind: the view shares them and
+    // keeps the picture alive as long as it lives.
+    auto *kept = new QImage(picture);
+    QImage view(kept->constBits(), width, kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
+                [](void *info) { delete static_cast<QImage *>(info); }, kept);
+    view.setDevicePixelRatio(picture.devicePixelRatio());
+    return view;
+}
+
 // The text, cut with an ellipsis where it would leave the rectangle.
 void drawLine(QPainter &painter, const QRect &rect, const QString &text)
 {
@@ -81,6 +130,9 @@ ZELPhoneGroupWid::ZELPhoneGroupWid(QWidget *parent)
     : ZELBaseWid(parent)
 {
     setMouseTracking(true);
+    // Every pixel of the grid is painted by it (white between the cards):
+    // nothing beneath is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setLayout(new QGridLayout); // carries the outer margins and the spacings
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(kRefreshIntervalMs);
@@ -279,7 +331,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
             x += w + m_hSpacing;
         }
     }
-    keepFacesLocked();
+    keepOverlaysLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -327,11 +379,14 @@ void ZELPhoneGroupWid::refreshImages()
     m_refreshPending.store(false);
     if (m_shown.load()) {
         QStringList cids;
+        QHash<QString, qint64> onScreen; // phone id: the picture its overlay views
         {
             QMutexLocker lock(&m_cardMutex);
             for (const PhoneCard &card : m_cards)
                 if (!card.playing)
                     cids << card.cid;
+            for (auto it = m_overlays.cbegin(); it != m_overlays.cend(); ++it)
+                onScreen.insert(it.key(), it->pictureKey);
         }
         // The model's locks may be held for a while: read without the card
         // mutex, so painting and the mouse never wait for a whole pass.
@@ -341,6 +396,14 @@ void ZELPhoneGroupWid::refreshImages()
         for (const QString &cid : qAsConst(cids))
             if (!images.contains(cid))
                 images.insert(cid, model->getImage(cid, false)); // shared: stored frames are never written into
+        // The new pictures of the cards on screen are looked at here, not
+        // while painting.
+        QHash<QString, QImage> views;
+        for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
+            const auto picture = images.constFind(it.key());
+            if (picture != images.constEnd() && picture->cacheKey() != it.value())
+                views.insert(it.key(), opaqueViewOf(picture.value()));
+        }
         {
             QMutexLocker lock(&m_cardMutex);
             for (PhoneCard &card : m_cards) {
@@ -349,6 +412,13 @@ void ZELPhoneGroupWid::refreshImages()
                 const auto it = images.constFind(card.cid);
                 if (it != images.constEnd())
                     card.image = it.value();
+            }
+            for (auto it = views.cbegin(); it != views.cend(); ++it) {
+                const auto overlay = m_overlays.find(it.key());
+                if (overlay != m_overlays.end()) {
+                    overlay->pictureKey = images.value(it.key()).cacheKey();
+                    overlay->opaquePicture = it.value();
+                }
             }
         }
     }
@@ -360,16 +430,17 @@ void ZELPhoneGroupWid::refreshImages()
 void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    const QRect area = event->rect();
     {
         QMutexLocker lock(&m_cardMutex);
+        fillBetweenCards(painter, area);
         for (const PhoneCard &card : qAsConst(m_cards))
-            if (paintedRect(card).intersects(event->rect()))
-                paintCardFace(painter, card);
-        // Only the cards on screen keep a face.
+            if (paintedRect(card).intersects(area))
+                paintCardLayered(painter, card);
+        // Only the cards on screen keep an overlay.
         const QRect onScreen = visibleRegion().boundingRect();
-        for (auto it = m_faces.begin(); it != m_faces.end();)
-            it = it->at.intersects(onScreen) ? std::next(it) : m_faces.erase(it);
+        for (auto it = m_overlays.begin(); it != m_overlays.end();)
+            it = it->at.intersects(onScreen) ? std::next(it) : m_overlays.erase(it);
     }
     if (m_bandActive) {
         const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
@@ -379,87 +450,177 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-bool ZELPhoneGroupWid::faceShows(const CardFace &face, const PhoneCard &card) const
+void ZELPhoneGroupWid::fillBetweenCards(QPainter &painter, const QRect &area) const
 {
-    return face.picture == card.image.cacheKey() && face.zoom == m_zoom && face.orientation == m_orientation
-           && face.checked == card.checked && face.titleHover == card.titleHover && face.hover == card.hover
-           && face.playing == card.playing && face.devMode == card.devMode && face.title == card.title
-           && face.size == paintedRect(card).size() && face.face.devicePixelRatioF() == devicePixelRatioF();
+    // The cards lie in rows of one height, each row's at the same columns
+    // as the first's, the last row perhaps shorter: the white between them
+    // is a band above and below each row and a column between the cards,
+    // a few dozen rectangles for a screen of hundreds of cards.
+    struct Row
+    {
+        int top;
+        int bottom;
+        int cards;
+    };
+    QVector<Row> rows;
+    QVector<int> columns; // left edges of the first row's cards
+    int cardWidth = 0;
+    for (const PhoneCard &card : m_cards) {
+        const QRect &r = card.cardRect;
+        if (!r.intersects(area))
+            continue;
+        if (rows.isEmpty() || rows.last().top != r.top())
+            rows.append(Row{r.top(), r.bottom(), 0});
+        if (rows.size() == 1)
+            columns.append(r.left());
+        ++rows.last().cards;
+        cardWidth = r.width();
+    }
+    const QColor white(Qt::white);
+    if (rows.isEmpty()) {
+        painter.fillRect(area, white);
+        return;
+    }
+    int y = area.top();
+    for (const Row &row : qAsConst(rows)) {
+        if (row.top > y)
+            painter.fillRect(QRect(area.left(), y, area.width(), row.top - y), white);
+        y = row.bottom + 1;
+    }
+    if (y <= area.bottom())
+        painter.fillRect(QRect(area.left(), y, area.width(), area.bottom() + 1 - y), white);
+
+    const int top = rows.first().top;
+    const int height = rows.last().bottom + 1 - top;
+    int x = area.left();
+    for (int left : qAsConst(columns)) {
+        if (left > x)
+            painter.fillRect(QRect(x, top, left - x, height), white);
+        x = left + cardWidth;
+    }
+    if (x <= area.right())
+        painter.fillRect(QRect(x, top, area.right() + 1 - x, height), white);
+    const Row &last = rows.last();
+    if (last.cards < columns.size()) {
+        const int from = columns.at(last.cards);
+        painter.fillRect(QRect(from, last.top, area.right() + 1 - from, last.bottom + 1 - last.top), white);
+    }
 }
 
-void ZELPhoneGroupWid::paintCardFace(QPainter &painter, const PhoneCard &card)
+bool ZELPhoneGroupWid::overlayShows(const CardOverlay &overlay, const PhoneCard &card) const
+{
+    return overlay.hasPicture == !card.image.isNull() && overlay.zoom == m_zoom
+           && overlay.orientation == m_orientation && overlay.checked == card.checked
+           && overlay.titleHover == card.titleHover && overlay.hover == card.hover && overlay.playing == card.playing
+           && overlay.devMode == card.devMode && overlay.title == card.title
+           && overlay.size == paintedRect(card).size() && overlay.layer.devicePixelRatioF() == devicePixelRatioF();
+}
+
+void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card)
 {
     const QRect bounds = paintedRect(card);
-    CardFace &face = m_faces[card.cid];
-    if (face.face.isNull() || !faceShows(face, card)) {
+    CardOverlay &overlay = m_overlays[card.cid];
+    if (overlay.layer.isNull() || !overlayShows(overlay, card)) {
         const qreal ratio = devicePixelRatioF();
-        face.face = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        face.face.setDevicePixelRatio(ratio);
-        face.face.fill(Qt::transparent);
-        QPainter composer(&face.face);
+        overlay.layer = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        overlay.layer.setDevicePixelRatio(ratio);
+        overlay.layer.fill(Qt::transparent);
+        QPainter composer(&overlay.layer);
         composer.setRenderHint(QPainter::Antialiasing);
         composer.translate(-bounds.topLeft());
-        paintCard(composer, card);
+        paintOverlay(composer, card);
         composer.end();
-        face.picture = card.image.cacheKey();
-        face.size = bounds.size();
-        face.zoom = m_zoom;
-        face.orientation = m_orientation;
-        face.checked = card.checked;
-        face.titleHover = card.titleHover;
-        face.hover = card.hover;
-        face.playing = card.playing;
-        face.devMode = card.devMode;
-        face.title = card.title;
+        overlay.size = bounds.size();
+        overlay.zoom = m_zoom;
+        overlay.orientation = m_orientation;
+        overlay.hasPicture = !card.image.isNull();
+        overlay.checked = card.checked;
+        overlay.titleHover = card.titleHover;
+        overlay.hover = card.hover;
+        overlay.playing = card.playing;
+        overlay.devMode = card.devMode;
+        overlay.title = card.title;
+        m_overlaysComposed.fetch_add(1);
     }
-    face.at = bounds;
-    painter.drawImage(bounds.topLeft(), face.face);
+    overlay.at = bounds;
+
+    if (card.image.isNull()) {
+        painter.fillRect(card.imageRect, Qt::white);
+    } else {
+        if (overlay.pictureKey != card.image.cacheKey()) {
+            // Come on screen since the last pass.
+            overlay.opaquePicture = opaqueViewOf(card.image);
+            overlay.pictureKey = card.image.cacheKey();
+        }
+        if (overlay.opaquePicture.isNull())
+            painter.fillRect(card.imageRect, Qt::white); // seen through the picture
+        paintPicture(painter, card, overlay.opaquePicture.isNull() ? card.image : overlay.opaquePicture);
+    }
+
+    // The layer is clear over the picture but for the title bar (and all of
+    // it while playing): the clear part is left out, a third to a half of
+    // what there is to blend.
+    const QRect cell = card.imageRect.translated(-bounds.topLeft());
+    const int over = card.playing || card.image.isNull() ? cell.height()
+                                                          : qMin(cell.height(), m_titleHeight + kTitleOutline);
+    const QRect parts[] = {
+        QRect(0, 0, bounds.width(), cell.top() + over),
+        QRect(0, cell.top() + over, cell.left(), cell.height() - over),
+        QRect(cell.right() + 1, cell.top() + over, bounds.width() - cell.right() - 1, cell.height() - over),
+        QRect(0, cell.bottom() + 1, bounds.width(), bounds.height() - cell.bottom() - 1),
+    };
+    const qreal ratio = overlay.layer.devicePixelRatioF();
+    for (const QRect &part : parts)
+        if (!part.isEmpty())
+            painter.drawImage(QRectF(part.translated(bounds.topLeft())), overlay.layer,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 }
 
-void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card) const
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card, const QImage &picture) const
 {
-    const QSize picture = card.image.size();
+    const QSize size = picture.size();
     const QRect &cell = card.imageRect;
-    const bool matches = (picture.width() > picture.height() && cell.width() > cell.height())
-                         || (picture.height() > picture.width() && cell.height() > cell.width());
+    const bool matches = (size.width() > size.height() && cell.width() > cell.height())
+                         || (size.height() > size.width() && cell.height() > cell.width());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (matches) {
-        painter.drawImage(cell, card.image);
+        painter.drawImage(cell, picture);
     } else {
         // Turned a quarter (counter-clockwise when taller than wide) and
         // scaled into the cell in one smooth pass; nothing turned is stored.
         painter.translate(QRectF(cell).center());
-        painter.rotate(picture.height() > picture.width() ? -90 : 90);
-        painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()),
-                          card.image);
+        painter.rotate(size.height() > size.width() ? -90 : 90);
+        painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), picture);
     }
     painter.restore();
 }
 
-void ZELPhoneGroupWid::keepFacesLocked()
+void ZELPhoneGroupWid::keepOverlaysLocked()
 {
-    if (m_faces.isEmpty())
+    if (m_overlays.isEmpty())
         return;
-    QHash<QString, CardFace> kept;
+    QHash<QString, CardOverlay> kept;
     for (const PhoneCard &card : qAsConst(m_cards)) {
-        const auto it = m_faces.constFind(card.cid);
-        if (it != m_faces.constEnd()
-            && it->at == paintedRect(card))
+        const auto it = m_overlays.constFind(card.cid);
+        if (it != m_overlays.constEnd() && it->at == paintedRect(card))
             kept.insert(card.cid, it.value());
     }
-    m_faces.swap(kept);
+    m_overlays.swap(kept);
 }
 
-int ZELPhoneGroupWid::keptFaceCount() const
+int ZELPhoneGroupWid::keptOverlayCount() const
 {
     QMutexLocker lock(&m_cardMutex);
-    return m_faces.size();
+    return m_overlays.size();
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
+void ZELPhoneGroupWid::paintOverlay(QPainter &painter, const PhoneCard &card) const
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
+    // The strip stays white: the layer covers it whole, so nothing needs to
+    // lie beneath it.
+    painter.fillRect(card.stripRect, Qt::white);
 
     painter.setBrush(Qt::NoBrush);
     if (card.hover) {
@@ -474,30 +635,25 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
         painter.drawRoundedRect(card.cardRect, 5, 5);
     }
 
-    if (!card.image.isNull())
-        paintPicture(painter, card);
-
-    if (card.playing) {
-        painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
-        // The accent blue is unreadable on many phone screens: the text sits
-        // on a white pill of its own.
-        const QString text = tr("正在播流...");
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int padX = metrics.height() / 2;
-        const int padY = metrics.height() / 4;
-        QRect pill(QPoint(0, 0), QSize(metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY));
-        pill.moveCenter(card.imageRect.center());
+    if (!card.image.isNull()) {
+        // The picture covers its cell: there the layer holds only what lies
+        // over the picture.
         painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 230));
-        painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-        painter.setPen(QColor(colorByIndex(0)));
-        painter.drawText(pill, Qt::AlignCenter, text);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(card.imageRect, Qt::transparent);
         painter.restore();
     }
-
+    if (card.playing)
+        paintPlaying(painter, card);
     paintTitleBar(painter, card);
     paintInfoStrip(painter, card);
+}
+
+void ZELPhoneGroupWid::paintPlaying(QPainter &painter, const PhoneCard &card) const
+{
+    painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
+    painter.setPen(QColor(colorByIndex(0)));
+    painter.drawText(card.imageRect, Qt::AlignCenter, tr("正在播流..."));
 }
 
 void ZELPhoneGroupWid::paintTitleBar(QPainter &painter, const PhoneCard &card) const
