@@ -34,8 +34,9 @@ constexpr int kCardWidth = 216;
 constexpr int kCardHeight = 384;
 // How far a hovered card's shadow reaches beyond it, plus the pen's half width.
 constexpr int kShadowWidth = 5;
-// How far the outline of a hovered ticked title bar reaches below the bar.
-constexpr int kTitleOutline = 2;
+// From this many clear pixels over a card's picture its overlay is drawn in
+// parts around them (about what three more draws cost).
+constexpr int kLayerPartsFrom = 16384;
 
 // The card with its hover shadow: what a paint of the card covers.
 QRect paintedRect(const PhoneCard &card)
@@ -379,14 +380,19 @@ void ZELPhoneGroupWid::refreshImages()
     m_refreshPending.store(false);
     if (m_shown.load()) {
         QStringList cids;
-        QHash<QString, qint64> onScreen; // phone id: the picture its overlay views
+        struct Shown
+        {
+            qint64 pictureKey;
+            QSize cellPixels;
+        };
+        QHash<QString, Shown> onScreen;
         {
             QMutexLocker lock(&m_cardMutex);
             for (const PhoneCard &card : m_cards)
                 if (!card.playing)
                     cids << card.cid;
             for (auto it = m_overlays.cbegin(); it != m_overlays.cend(); ++it)
-                onScreen.insert(it.key(), it->pictureKey);
+                onScreen.insert(it.key(), Shown{it->pictureKey, it->cellPixels});
         }
         // The model's locks may be held for a while: read without the card
         // mutex, so painting and the mouse never wait for a whole pass.
@@ -397,12 +403,18 @@ void ZELPhoneGroupWid::refreshImages()
             if (!images.contains(cid))
                 images.insert(cid, model->getImage(cid, false)); // shared: stored frames are never written into
         // The new pictures of the cards on screen are looked at here, not
-        // while painting.
+        // while painting: a stream's pictures come at their cell's size.
         QHash<QString, QImage> views;
         for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
             const auto picture = images.constFind(it.key());
-            if (picture != images.constEnd() && picture->cacheKey() != it.value())
-                views.insert(it.key(), opaqueViewOf(picture.value()));
+            if (picture == images.constEnd() || picture->cacheKey() == it->pictureKey)
+                continue;
+            const QSize size = picture->size();
+            if (size == it->cellPixels || size == it->cellPixels.transposed()) {
+                const QImage view = opaqueViewOf(picture.value());
+                if (!view.isNull())
+                    views.insert(it.key(), view);
+            }
         }
         {
             QMutexLocker lock(&m_cardMutex);
@@ -417,7 +429,7 @@ void ZELPhoneGroupWid::refreshImages()
                 const auto overlay = m_overlays.find(it.key());
                 if (overlay != m_overlays.end()) {
                     overlay->pictureKey = images.value(it.key()).cacheKey();
-                    overlay->opaquePicture = it.value();
+                    overlay->picture = it.value();
                 }
             }
         }
@@ -430,6 +442,7 @@ void ZELPhoneGroupWid::refreshImages()
 void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform); // for pictures not of their cell's size
     const QRect area = event->rect();
     {
         QMutexLocker lock(&m_cardMutex);
@@ -531,6 +544,7 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
         paintOverlay(composer, card);
         composer.end();
         overlay.size = bounds.size();
+        overlay.cellPixels = card.imageRect.size() * ratio;
         overlay.zoom = m_zoom;
         overlay.orientation = m_orientation;
         overlay.hasPicture = !card.image.isNull();
@@ -548,21 +562,23 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
         painter.fillRect(card.imageRect, Qt::white);
     } else {
         if (overlay.pictureKey != card.image.cacheKey()) {
-            // Come on screen since the last pass.
-            overlay.opaquePicture = opaqueViewOf(card.image);
+            // Come on screen since the last pass, or not a stream's picture.
+            overlay.picture = readyPicture(card);
             overlay.pictureKey = card.image.cacheKey();
         }
-        if (overlay.opaquePicture.isNull())
-            painter.fillRect(card.imageRect, Qt::white); // seen through the picture
-        paintPicture(painter, card, overlay.opaquePicture.isNull() ? card.image : overlay.opaquePicture);
+        paintPicture(painter, card.imageRect, overlay.picture);
     }
 
-    // The layer is clear over the picture but for the title bar (and all of
-    // it while playing): the clear part is left out, a third to a half of
-    // what there is to blend.
+    // The layer is clear over the picture but for the title bar (all of it
+    // while playing). A small card's layer is drawn whole: blending its
+    // clear part costs less than drawing it in parts. A large one leaves
+    // the clear part out.
     const QRect cell = card.imageRect.translated(-bounds.topLeft());
-    const int over = card.playing || card.image.isNull() ? cell.height()
-                                                          : qMin(cell.height(), m_titleHeight + kTitleOutline);
+    const int over = card.playing || card.image.isNull() ? cell.height() : qMin(cell.height(), m_titleHeight + 2);
+    if (cell.width() * (cell.height() - over) < kLayerPartsFrom) {
+        painter.drawImage(bounds.topLeft(), overlay.layer);
+        return;
+    }
     const QRect parts[] = {
         QRect(0, 0, bounds.width(), cell.top() + over),
         QRect(0, cell.top() + over, cell.left(), cell.height() - over),
@@ -571,29 +587,54 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
     };
     const qreal ratio = overlay.layer.devicePixelRatioF();
     for (const QRect &part : parts)
-        if (!part.isEmpty())
-            painter.drawImage(QRectF(part.translated(bounds.topLeft())), overlay.layer,
-                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        painter.drawImage(QRectF(part.translated(bounds.topLeft())), overlay.layer,
+                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 }
 
-void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card, const QImage &picture) const
+QImage ZELPhoneGroupWid::readyPicture(const PhoneCard &card) const
 {
+    const qreal ratio = devicePixelRatioF();
+    const QSize cell = card.imageRect.size() * ratio;
+    const QImage view = opaqueViewOf(card.image);
+    if (!view.isNull() && (view.size() == cell || view.size() == cell.transposed()))
+        return view;
+    // Not of its cell's size (a screenshot, the default picture) or seen
+    // through: made at the cell's size over the card's white once, so the
+    // repaints that follow (hover, scrolling, a pass with no new picture)
+    // copy it.
+    QImage ready(cell, QImage::Format_RGB32);
+    ready.setDevicePixelRatio(ratio);
+    ready.fill(Qt::white);
+    QPainter painter(&ready);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPicture(painter, QRect(QPoint(0, 0), card.imageRect.size()), card.image);
+    painter.end();
+    return ready;
+}
+
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const QRect &cell, const QImage &picture) const
+{
+    // Smooth pixmap transformation is on. Hundreds of cards are drawn each
+    // second: no painter state is saved per card.
     const QSize size = picture.size();
-    const QRect &cell = card.imageRect;
     const bool matches = (size.width() > size.height() && cell.width() > cell.height())
                          || (size.height() > size.width() && cell.height() > cell.width());
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (matches) {
-        painter.drawImage(cell, picture);
-    } else {
-        // Turned a quarter (counter-clockwise when taller than wide) and
-        // scaled into the cell in one smooth pass; nothing turned is stored.
-        painter.translate(QRectF(cell).center());
-        painter.rotate(size.height() > size.width() ? -90 : 90);
-        painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), picture);
+        if (size == cell.size() && picture.devicePixelRatioF() == 1.0)
+            painter.drawImage(cell.topLeft(), picture); // as the stream sends it: a copy
+        else
+            painter.drawImage(cell, picture);
+        return;
     }
-    painter.restore();
+    // Turned a quarter (counter-clockwise when taller than wide) and scaled
+    // into the cell in one smooth pass; nothing turned is stored.
+    const QTransform was = painter.transform();
+    QTransform turn = was;
+    turn.translate(cell.x() + cell.width() / 2.0, cell.y() + cell.height() / 2.0);
+    turn.rotate(size.height() > size.width() ? -90 : 90);
+    painter.setTransform(turn);
+    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), picture);
+    painter.setTransform(was);
 }
 
 void ZELPhoneGroupWid::keepOverlaysLocked()

@@ -146,7 +146,10 @@ private:
     void keepOverlaysLocked();
     // Everything of a card but its picture, in the order of a card's paint.
     void paintOverlay(QPainter &painter, const PhoneCard &card) const;
-    void paintPicture(QPainter &painter, const PhoneCard &card, const QImage &picture) const;
+    // The card's picture ready to draw: opaque, of its cell's size, turned
+    // or not.
+    QImage readyPicture(const PhoneCard &card) const;
+    void paintPicture(QPainter &painter, const QRect &cell, const QImage &picture) const;
     void paintPlaying(QPainter &painter, const PhoneCard &card) const;
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
@@ -205,12 +208,16 @@ private:
         QString title;
         QRect at; // where it was last drawn, in grid coordinates
         QImage layer;
-        // The card's picture as an opaque image of the same pixels when all
-        // of them are opaque (a phone's screen is): drawn as a plain copy or
-        // quarter turn instead of being blended. Made in the worker's pass
-        // for the cards on screen.
-        qint64 pictureKey = 0; // cacheKey of the picture it views
-        QImage opaquePicture;
+        QSize cellPixels; // the picture's cell in device pixels
+        // The card's picture ready to draw, opaque, of its cell's size or of
+        // that size turned: a stream's picture seen without a copy as an
+        // opaque image when all its pixels are (a phone's screen has no
+        // transparency), drawn as a plain copy or quarter turn instead of
+        // being blended pixel by pixel; else made at the cell's size over
+        // white once. The worker's pass looks at the new pictures of the
+        // cards on screen.
+        qint64 pictureKey = 0; // cacheKey of the card's picture it shows
+        QImage picture;
     };
     // Whether a kept overlay shows what this card shows now.
     bool overlayShows(const CardOverlay &overlay, const PhoneCard &card) const;
