@@ -21,15 +21,32 @@
 //   painted; the growth of resident memory, landscape and portrait; at most
 //   30 MB in landscape.
 // - BM_ScreenPaint: one full-HD screen of landscape cards showing portrait
-//   pictures repainted, beside a bare draw of the same pictures into the same
-//   rectangles in the same loop ("x_bare_draw"); at most 1.5x.
-//   "first_paint_ms" is the first paint after a layout, which composes every
-//   card on screen anew (a card's face: its turned picture, texts and frames).
-// Leaves out: the streaming SDKs and live thumbnails, the flush of the
-// painted window to a real screen (offscreen platform), the thumbnail
-// worker's pass that follows a rebuild in its own thread (it repaints the
-// grid a second time), and screenshot downloads (the phones have no
-// screenshot address, so none is fetched).
+//   pictures (all the one default picture) repainted with no new picture, as
+//   hover, scrolling and a refresh pass with auto-refresh off repaint it,
+//   beside a bare draw of the same pictures into the same rectangles in the
+//   same loop ("x_bare_draw"); at most 1.5x. "first_paint_ms" is the first
+//   paint after a layout, which composes every card's overlay anew and makes
+//   each picture at its cell's size.
+// - BM_LiveRefreshPass: what users have with auto-refresh on. A window of
+//   1920 x 1080 filled with cards (grid in a scroll area as on the page),
+//   portrait or landscape cells at 30 % or 100 %; before each pass every
+//   phone's control object is handed a new picture, unlike every other, of
+//   the thumbnail stream's size (216 x 384 times zoom / 100, portrait), as
+//   the stream hands frames to it; the pass is started as the grid's timer
+//   starts one (the worker reads the pictures in its thread) and timed until
+//   the window's paint pass that painted what it brought has ended.
+//   "x_bare" is that time over one smooth draw of each of the same new
+//   pictures into its picture rectangle, turned as the card turns it, into an
+//   image of the window's size and surface format, in the same run; at most
+//   1.5x ("x_goal" is x_bare / 1.5). "read_ms" and "paint_ms" are its two
+//   shares apart (the worker's reading, the grid's repaint), measured on the
+//   GUI thread after the timed pass. "stale_passes" counts passes that never
+//   painted the new pictures (0).
+// Leaves out: the streaming SDKs, the flush of the painted window to a real
+// screen (offscreen platform), the thumbnail worker's pass that follows a
+// rebuild in its own thread (it repaints the grid a second time), and
+// screenshot downloads (the phones have no screenshot address, so none is
+// fetched).
 #include "benchkit.h"
 #include "logicstruct.h"
 #include "zeldevicelistwid.h"
