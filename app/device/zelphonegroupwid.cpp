@@ -441,8 +441,10 @@ void ZELPhoneGroupWid::refreshImages()
 
 void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
 {
+    // No smooth pixmap transformation: every picture drawn here is of its
+    // cell's size (turned or not) and the layers are copied as they are; with
+    // it, the raster engine blends even a plain copy through its slow path.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform); // for pictures not of their cell's size
     const QRect area = event->rect();
     {
         QMutexLocker lock(&m_cardMutex);
@@ -554,6 +556,7 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
         overlay.playing = card.playing;
         overlay.devMode = card.devMode;
         overlay.title = card.title;
+        overlay.pictureKey = 0; // made again for the cell as it is now
         m_overlaysComposed.fetch_add(1);
     }
     overlay.at = bounds;
@@ -614,8 +617,8 @@ QImage ZELPhoneGroupWid::readyPicture(const PhoneCard &card) const
 
 void ZELPhoneGroupWid::paintPicture(QPainter &painter, const QRect &cell, const QImage &picture) const
 {
-    // Smooth pixmap transformation is on. Hundreds of cards are drawn each
-    // second: no painter state is saved per card.
+    // Hundreds of cards are drawn each second: no painter state is saved per
+    // card.
     const QSize size = picture.size();
     const bool matches = (size.width() > size.height() && cell.width() > cell.height())
                          || (size.height() > size.width() && cell.height() > cell.width());
