@@ -627,7 +627,8 @@ struct LiveScreen
     {
         ++round;
         for (int i = 0; i < controls.size(); ++i) {
-            QImage frame(thumbnail, QImage::Format_RGB32);
+            // Wrapped as the controls wrap an SDK's decoded frame.
+            QImage frame(thumbnail, QImage::Format_ARGB32);
             frame.fill(QColor::fromHsv((i * 37 + round * 11) % 360, 80 + round % 100, 120 + i % 100));
             QPainter marks(&frame);
             marks.fillRect(QRect(round % 20, i % 40, frame.width() / 3, frame.height() / 5), QColor(i % 256, round % 256, 90));

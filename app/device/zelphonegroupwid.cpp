@@ -5,6 +5,7 @@
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelframecopier.h"
 #include "zelgroupdevicemodel.h"
 #include "zelstylesheet.h"
 
@@ -87,7 +88,9 @@ QImage opaqueViewOf(const QImage &picture)
     if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
         return QImage();
     const int width = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
+    // A stream's frame was looked at as it was copied.
+    const bool known = ZELFrameCopier::isOpaque(picture);
+    for (int y = 0; y < picture.height() && !known; ++y) {
         // Two pixels a word, four words a step: this reads every picture of
         // a screen of cards once a second.
         const uchar *line = picture.constScanLine(y);
