@@ -35,9 +35,6 @@ constexpr int kCardWidth = 216;
 constexpr int kCardHeight = 384;
 // How far a hovered card's shadow reaches beyond it, plus the pen's half width.
 constexpr int kShadowWidth = 5;
-// From this many clear pixels over a card's picture its overlay is drawn in
-// parts around them (about what three more draws cost).
-constexpr int kLayerPartsFrom = 16384;
 
 // The card with its hover shadow: what a paint of the card covers.
 QRect paintedRect(const PhoneCard &card)
@@ -560,6 +557,7 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
         overlay.devMode = card.devMode;
         overlay.title = card.title;
         overlay.pictureKey = 0; // made again for the cell as it is now
+        cutOverlay(overlay, card);
         m_overlaysComposed.fetch_add(1);
     }
     overlay.at = bounds;
@@ -575,26 +573,64 @@ void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card
         paintPicture(painter, card.imageRect, overlay.picture);
     }
 
-    // The layer is clear over the picture but for the title bar (all of it
-    // while playing). A small card's layer is drawn whole: blending its
-    // clear part costs less than drawing it in parts. A large one leaves
-    // the clear part out.
+    for (const CardOverlay::Piece &piece : qAsConst(overlay.pieces)) {
+        if (piece.image.isNull())
+            painter.fillRect(piece.fill.translated(bounds.topLeft()), piece.colour);
+        else
+            painter.drawImage(bounds.topLeft() + piece.fill.topLeft(), piece.image);
+    }
+}
+
+void ZELPhoneGroupWid::cutOverlay(CardOverlay &overlay, const PhoneCard &card) const
+{
+    // What is drawn of the layer: drawing a card's whole layer blends its
+    // clear part too, and drawing a part of an image (or through a clip)
+    // takes the painter's slow path, so the parts above and below the clear
+    // part are images of their own. Beside it lie only the frame's straight
+    // sides, a pixel or two of one colour from top to bottom: filled, not
+    // blended row by row.
+    overlay.pieces.clear();
+    const QImage &layer = overlay.layer;
+    const QRect bounds = paintedRect(card);
     const QRect cell = card.imageRect.translated(-bounds.topLeft());
     const int over = card.playing || card.image.isNull() ? cell.height() : qMin(cell.height(), m_titleHeight + 2);
-    if (cell.width() * (cell.height() - over) < kLayerPartsFrom) {
-        painter.drawImage(bounds.topLeft(), overlay.layer);
+    const QRect clear(cell.left(), cell.top() + over, cell.width(), cell.height() - over);
+    const auto whole = [&] { overlay.pieces = {CardOverlay::Piece{QRect(QPoint(0, 0), bounds.size()), layer, {}}}; };
+    if (layer.devicePixelRatioF() != 1.0 || clear.isEmpty() || layer.size() != bounds.size()) {
+        whole(); // pieces of another pixel ratio would not meet exactly
         return;
     }
-    const QRect parts[] = {
-        QRect(0, 0, bounds.width(), cell.top() + over),
-        QRect(0, cell.top() + over, cell.left(), cell.height() - over),
-        QRect(cell.right() + 1, cell.top() + over, bounds.width() - cell.right() - 1, cell.height() - over),
-        QRect(0, cell.bottom() + 1, bounds.width(), bounds.height() - cell.bottom() - 1),
-    };
-    const qreal ratio = overlay.layer.devicePixelRatioF();
-    for (const QRect &part : parts)
-        painter.drawImage(QRectF(part.translated(bounds.topLeft())), overlay.layer,
-                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    const auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(layer.constScanLine(y))[x]; };
+    for (int y = clear.top(); y <= clear.bottom(); ++y)
+        for (int x = clear.left(); x <= clear.right(); ++x)
+            if (qAlpha(pixel(x, y)) != 0) {
+                whole();
+                return;
+            }
+    const QRect top(0, 0, bounds.width(), clear.top());
+    const QRect bottom(0, clear.bottom() + 1, bounds.width(), bounds.height() - clear.bottom() - 1);
+    QVector<CardOverlay::Piece> sides;
+    for (const QRect &side : {QRect(0, clear.top(), clear.left(), clear.height()),
+                              QRect(clear.right() + 1, clear.top(), bounds.width() - clear.right() - 1,
+                                    clear.height())}) {
+        for (int x = side.left(); x <= side.right(); ++x) {
+            const QRgb first = pixel(x, side.top());
+            for (int y = side.top() + 1; y <= side.bottom(); ++y)
+                if (pixel(x, y) != first) {
+                    whole(); // a hover shadow's corners: one card at a time
+                    return;
+                }
+            if (qAlpha(first) == 0)
+                continue;
+            if (qAlpha(first) != 255) {
+                whole();
+                return;
+            }
+            sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
+        }
+    }
+    overlay.pieces = {CardOverlay::Piece{top, layer.copy(top), {}}, CardOverlay::Piece{bottom, layer.copy(bottom), {}}};
+    overlay.pieces += sides;
 }
 
 QImage ZELPhoneGroupWid::readyPicture(const PhoneCard &card) const

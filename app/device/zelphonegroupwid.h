@@ -14,6 +14,7 @@
 #include "logicstruct.h"
 #include "zelbasewid.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -23,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 
@@ -218,7 +220,18 @@ private:
         // cards on screen.
         qint64 pictureKey = 0; // cacheKey of the card's picture it shows
         QImage picture;
+        // What is drawn of the layer, placed from the card's painted corner:
+        // images of its parts, or rectangles of one colour.
+        struct Piece
+        {
+            QRect fill;
+            QImage image; // null: `fill` is filled with `colour`
+            QColor colour;
+        };
+        QVector<Piece> pieces;
     };
+    // Cuts a newly composed layer into the pieces that are drawn.
+    void cutOverlay(CardOverlay &overlay, const PhoneCard &card) const;
     // Whether a kept overlay shows what this card shows now.
     bool overlayShows(const CardOverlay &overlay, const PhoneCard &card) const;
     QHash<QString, CardOverlay> m_overlays;

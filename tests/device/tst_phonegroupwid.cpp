@@ -15,6 +15,7 @@
 #include "widgetfinders.h"
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
+#include "zelframecopier.h"
 #include "zelgroupdevicemodel.h"
 #include "zelphonegroupwid.h"
 #include "zelplayerdestory.h"
@@ -971,11 +972,17 @@ void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite_data()
     QTest::addColumn<QColor>("picture");
     QTest::addColumn<int>("format");
     QTest::addColumn<QColor>("shown");
-    QTest::newRow("opaque") << QColor(200, 30, 40) << int(QImage::Format_ARGB32) << QColor(200, 30, 40);
+    QTest::addColumn<bool>("streamed"); // copied as a stream's frame, which notes its opacity
+    QTest::newRow("opaque") << QColor(200, 30, 40) << int(QImage::Format_ARGB32) << QColor(200, 30, 40) << false;
     QTest::newRow("opaque, premultiplied") << QColor(200, 30, 40) << int(QImage::Format_ARGB32_Premultiplied)
-                                           << QColor(200, 30, 40);
-    QTest::newRow("clear") << QColor(200, 30, 40, 0) << int(QImage::Format_ARGB32) << QColor(Qt::white);
-    QTest::newRow("half clear") << QColor(0, 0, 0, 128) << int(QImage::Format_ARGB32) << QColor(127, 127, 127);
+                                           << QColor(200, 30, 40) << false;
+    QTest::newRow("clear") << QColor(200, 30, 40, 0) << int(QImage::Format_ARGB32) << QColor(Qt::white) << false;
+    QTest::newRow("half clear") << QColor(0, 0, 0, 128) << int(QImage::Format_ARGB32) << QColor(127, 127, 127)
+                                << false;
+    QTest::newRow("opaque, streamed") << QColor(200, 30, 40) << int(QImage::Format_ARGB32) << QColor(200, 30, 40)
+                                      << true;
+    QTest::newRow("half clear, streamed") << QColor(0, 0, 0, 128) << int(QImage::Format_ARGB32)
+                                          << QColor(127, 127, 127) << true;
 }
 
 // Opaque pictures are drawn as plain copies; one with any pixel that lets
@@ -990,8 +997,14 @@ void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite()
     m_model->selectDevice(1, cid, true);
     QVERIFY(waitUntil([&] { return screenshotsCame({cid}); }, kWaitMs));
     m_grid->repaint(); // on screen: its picture is looked at in the pass
+    QFETCH(bool, streamed);
     QImage given = pictureOf(picture, QImage::Format(format));
     given.setPixelColor(3, 3, QColor(255, 255, 255)); // one opaque pixel does not make it opaque
+    ZELFrameCopier copier;
+    if (streamed) {
+        given = copier.copyFrame(given, false);
+        QCOMPARE(ZELFrameCopier::isOpaque(given), picture.alpha() == 255);
+    }
     givePicture(cid, given);
     m_grid->refreshImages();
     m_grid->repaint();
