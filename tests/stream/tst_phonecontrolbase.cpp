@@ -555,6 +555,7 @@ void TstPhoneControlBase::copierNotesOpaqueThumbnails_data()
     QTest::newRow("thumbnail, turned") << QSize(216, 384) << true << QPoint(-1, -1) << true;
     QTest::newRow("zoomed thumbnail") << QSize(43, 77) << false << QPoint(-1, -1) << true;
     QTest::newRow("see-through in a row's vector part") << QSize(43, 77) << false << QPoint(3, 70) << false;
+    QTest::newRow("see-through in a row's last block") << QSize(43, 77) << false << QPoint(35, 5) << false;
     QTest::newRow("see-through in a row's last pixels") << QSize(43, 77) << false << QPoint(42, 10) << false;
     QTest::newRow("see-through, turned") << QSize(216, 384) << true << QPoint(100, 383) << false;
     QTest::newRow("player frame: not looked at") << QSize(720, 1280) << false << QPoint(-1, -1) << false;
