@@ -21,15 +21,32 @@
 //   painted; the growth of resident memory, landscape and portrait; at most
 //   30 MB in landscape.
 // - BM_ScreenPaint: one full-HD screen of landscape cards showing portrait
-//   pictures repainted, beside a bare draw of the same pictures into the same
-//   rectangles in the same loop ("x_bare_draw"); at most 1.5x.
-//   "first_paint_ms" is the first paint after a layout, which composes every
-//   card on screen anew (a card's face: its turned picture, texts and frames).
-// Leaves out: the streaming SDKs and live thumbnails, the flush of the
-// painted window to a real screen (offscreen platform), the thumbnail
-// worker's pass that follows a rebuild in its own thread (it repaints the
-// grid a second time), and screenshot downloads (the phones have no
-// screenshot address, so none is fetched).
+//   pictures (all the one default picture) repainted with no new picture, as
+//   hover, scrolling and a refresh pass with auto-refresh off repaint it,
+//   beside a bare draw of the same pictures into the same rectangles in the
+//   same loop ("x_bare_draw"); at most 1.5x. "first_paint_ms" is the first
+//   paint after a layout, which composes every card's overlay anew and makes
+//   each picture at its cell's size.
+// - BM_LiveRefreshPass: what users have with auto-refresh on. A window of
+//   1920 x 1080 filled with cards (grid in a scroll area as on the page),
+//   portrait or landscape cells at 30 % or 100 %; before each pass every
+//   phone's control object is handed a new picture, unlike every other, of
+//   the thumbnail stream's size (216 x 384 times zoom / 100, portrait), as
+//   the stream hands frames to it; the pass is started as the grid's timer
+//   starts one (the worker reads the pictures in its thread) and timed until
+//   the window's paint pass that painted what it brought has ended.
+//   "x_bare" is that time over one smooth draw of each of the same new
+//   pictures into its picture rectangle, turned as the card turns it, into an
+//   image of the window's size and surface format, in the same run; at most
+//   1.5x ("x_goal" is x_bare / 1.5). "read_ms" and "paint_ms" are its two
+//   shares apart (the worker's reading, the grid's repaint), measured on the
+//   GUI thread after the timed pass. "stale_passes" counts passes that never
+//   painted the new pictures (0).
+// Leaves out: the streaming SDKs, the flush of the painted window to a real
+// screen (offscreen platform), the thumbnail worker's pass that follows a
+// rebuild in its own thread (it repaints the grid a second time), and
+// screenshot downloads (the phones have no screenshot address, so none is
+// fetched).
 #include "benchkit.h"
 #include "logicstruct.h"
 #include "zeldevicelistwid.h"
@@ -44,8 +61,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
@@ -53,6 +72,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -420,17 +440,17 @@ void BM_CardGridMemory(benchmark::State &state)
     double landscape = 0;
     double portrait = 0;
     int screens = 0;
-    int facesKept = 0;
+    int overlaysKept = 0;
     for (auto _ : state) {
         page.page->findChild<QPushButton *>(QStringLiteral("pushButton_h"))->click();
         landscape = scrollCardsGrowthMB(page, &screens);
-        facesKept = page.grid->keptFaceCount();
+        overlaysKept = page.grid->keptOverlayCount();
         page.page->findChild<QPushButton *>(QStringLiteral("pushButton_v"))->click();
         portrait = scrollCardsGrowthMB(page, &screens);
     }
     state.counters["cards"] = page.grid->cards().size();
     state.counters["screens"] = screens;
-    state.counters["card_faces_kept"] = facesKept;
+    state.counters["card_overlays_kept"] = overlaysKept;
     state.counters["rss_growth_landscape_MB"] = landscape;
     state.counters["rss_growth_portrait_MB"] = portrait;
     state.counters["x_goal"] = landscape / 30.0;
@@ -520,6 +540,220 @@ void BM_ScreenPaint(benchmark::State &state)
 }
 BENCHMARK(BM_ScreenPaint)->ArgName("zoom")->Arg(30)->Arg(100)->Iterations(40)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+
+// Runs events until done() holds, waking for each event as it comes (no
+// polling pause): the refresh pass is timed to a fraction of a millisecond.
+bool waitAwake(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer tick; // wakes the wait now and then should nothing else come
+    tick.start(50);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// A window of 1920 x 1080 filled with cards, the grid in a scroll area as on
+// the device page, each card's phone streaming thumbnails through a control
+// object that opens no stream.
+struct LiveScreen
+{
+    LiveScreen(int zoom, int orientation)
+    {
+        window.resize(1920, 1080);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        area = new QScrollArea(&window);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout->addWidget(area);
+        grid = new ZELPhoneGroupWid;
+        grid->setZoom(zoom);
+        grid->setOrientation(orientation);
+        area->setWidget(grid);
+        window.show();
+        waitFor([this] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+
+        // As many phones as reach the window: every card is on screen.
+        ZELDeviceModel *model = ZELDeviceModel::instance();
+        fillModel(1000);
+        model->selectAll();
+        settle();
+        int reaching = 0;
+        for (const PhoneCard &card : grid->cards())
+            reaching += onScreen(card) ? 1 : 0;
+        fillModel(reaching);
+        model->selectAll();
+        model->setAutoRefresh(true);
+        settle();
+        thumbnail = QSize(216, 384) * (zoom / 100.0);
+        for (const PhoneCard &card : grid->cards())
+            controls << static_cast<QuietControl *>(model->getControl(card.cid));
+        // Each timed pass is started as the grid's timer starts one; the
+        // timer's own are held back, lest one run into a timed pass.
+        for (QTimer *timer : grid->findChildren<QTimer *>())
+            timer->stop();
+        QBackingStore *store = window.backingStore();
+        const QImage *surface = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+        bare = QImage(window.size(), surface ? surface->format() : QImage::Format_RGB32);
+        bare.fill(Qt::white);
+    }
+    ~LiveScreen()
+    {
+        ZELDeviceModel::instance()->setAutoRefresh(false);
+        ZELDeviceModel::instance()->cancelSelect();
+    }
+
+    bool onScreen(const PhoneCard &card) const
+    {
+        const QRect shown(grid->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+        return card.cardRect.intersects(shown);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        window.repaint();
+    }
+
+    // Every phone's stream delivers a new picture, unlike any other card's
+    // and unlike its own last one.
+    void newPictures()
+    {
+        ++round;
+        for (int i = 0; i < controls.size(); ++i) {
+            // Wrapped as the controls wrap an SDK's decoded frame.
+            QImage frame(thumbnail, QImage::Format_ARGB32);
+            frame.fill(QColor::fromHsv((i * 37 + round * 11) % 360, 80 + round % 100, 120 + i % 100));
+            QPainter marks(&frame);
+            marks.fillRect(QRect(round % 20, i % 40, frame.width() / 3, frame.height() / 5), QColor(i % 256, round % 256, 90));
+            marks.end();
+            controls.at(i)->show(frame);
+        }
+    }
+
+    // One refresh pass as the timer starts it, until the grid painted what
+    // it brought; milliseconds.
+    double passMs()
+    {
+        const qint64 start = paintClock()->now();
+        const int passesBefore = grid->refreshPassCount();
+        emit grid->sigUpdateImg(); // the worker's pass, queued to its thread
+        qint64 end = -1;
+        waitAwake([&] {
+            // Painted since the pass ended, with what it brought.
+            if (grid->refreshPassCount() == passesBefore || paintClock()->paintedAt(grid) < start)
+                return false;
+            end = paintClock()->passEndAfter(paintClock()->paintedAt(grid));
+            return end >= 0 && staleCards() == 0;
+        });
+        return end < 0 ? -1 : double(end - start) / 1e6;
+    }
+
+    // The cards on screen whose picture is not the one their phone sent last.
+    int staleCards() const
+    {
+        ZELDeviceModel *model = ZELDeviceModel::instance();
+        int stale = 0;
+        for (const PhoneCard &card : grid->cards())
+            stale += card.image.cacheKey() == model->getImage(card.cid, false).cacheKey() ? 0 : 1;
+        return stale;
+    }
+
+    // Each card's new picture drawn into its picture rectangle, turned as the
+    // card turns it, in one smooth draw, with nothing else: the same window
+    // size and surface format.
+    double bareMs()
+    {
+        QList<PhoneCard> shown;
+        for (const PhoneCard &card : grid->cards())
+            if (onScreen(card))
+                shown << card;
+        const QPoint offset = grid->mapTo(&window, QPoint(0, 0));
+        QElapsedTimer t;
+        t.start();
+        QPainter painter(&bare);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const PhoneCard &card : qAsConst(shown)) {
+            const QRect cell = card.imageRect.translated(offset);
+            const QSize picture = card.image.size();
+            if ((picture.width() > picture.height()) == (cell.width() > cell.height())) {
+                painter.drawImage(cell, card.image);
+                continue;
+            }
+            painter.save();
+            painter.translate(QRectF(cell).center());
+            painter.rotate(picture.height() > picture.width() ? -90 : 90);
+            painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()),
+                              card.image);
+            painter.restore();
+        }
+        painter.end();
+        return t.nsecsElapsed() / 1e6;
+    }
+
+    QWidget window;
+    QScrollArea *area = nullptr;
+    ZELPhoneGroupWid *grid = nullptr;
+    QList<QuietControl *> controls;
+    QSize thumbnail;
+    QImage bare;
+    int round = 0;
+};
+
+void BM_LiveRefreshPass(benchmark::State &state)
+{
+    LiveScreen screen(int(state.range(0)), int(state.range(1)));
+    screen.newPictures();
+    screen.passMs();
+    std::vector<double> passMs;
+    std::vector<double> bareMs;
+    std::vector<double> readMs;
+    std::vector<double> paintMs;
+    int stalePasses = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.newPictures();
+        state.ResumeTiming();
+        passMs.push_back(screen.passMs());
+        state.SetIterationTime(passMs.back() / 1e3);
+        state.PauseTiming();
+        stalePasses += screen.staleCards() > 0 ? 1 : 0;
+        bareMs.push_back(screen.bareMs());
+        // Its two shares, apart: the worker's reading, the window's paint.
+        screen.newPictures();
+        QElapsedTimer share;
+        share.start();
+        screen.grid->refreshImages();
+        readMs.push_back(share.nsecsElapsed() / 1e6);
+        share.restart();
+        screen.grid->repaint();
+        paintMs.push_back(share.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
+    }
+    state.counters["cards_on_screen"] = screen.controls.size();
+    state.counters["stale_passes"] = stalePasses;
+    state.counters["pass_ms"] = median(passMs);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["read_ms"] = median(readMs);
+    state.counters["paint_ms"] = median(paintMs);
+    state.counters["x_bare"] = median(passMs) / median(bareMs);
+    state.counters["x_goal"] = median(passMs) / median(bareMs) / 1.5;
+}
+BENCHMARK(BM_LiveRefreshPass)
+    ->ArgNames({"zoom", "landscape"})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

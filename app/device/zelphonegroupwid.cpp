@@ -5,6 +5,7 @@
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
+#include "zelframecopier.h"
 #include "zelgroupdevicemodel.h"
 #include "zelstylesheet.h"
 
@@ -21,8 +22,10 @@
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -68,6 +71,53 @@ QFont pixelFont(const QFont &base, int px)
     return font;
 }
 
+// The picture's pixels seen as an opaque image, without a copy, when every
+// one of them is opaque; else a null image. An opaque picture in the
+// surface's own kind of pixels is drawn as a plain copy, or as a quarter turn
+// of its rows when it fits its cell turned, where one that may see through is
+// blended pixel by pixel, several times slower for a screen of cards.
+QImage opaqueViewOf(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    if (picture.format() == QImage::Format_RGB32)
+        return picture;
+    if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return QImage();
+    const int width = picture.width();
+    // A stream's frame was looked at as it was copied.
+    const bool known = ZELFrameCopier::isOpaque(picture);
+    for (int y = 0; y < picture.height() && !known; ++y) {
+        // Two pixels a word, four words a step: this reads every picture of
+        // a screen of cards once a second.
+        const uchar *line = picture.constScanLine(y);
+        quint64 all[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            quint64 words[4];
+            std::memcpy(words, line + 4 * x, sizeof words);
+            for (int i = 0; i < 4; ++i)
+                all[i] &= words[i];
+        }
+        const quint64 pairs = all[0] & all[1] & all[2] & all[3];
+        quint32 pixels = quint32(pairs) & quint32(pairs >> 32);
+        for (; x < width; ++x) {
+            quint32 pixel;
+            std::memcpy(&pixel, line + 4 * x, sizeof pixel);
+            pixels &= pixel;
+        }
+        if ((pixels >> 24) != 0xffu)
+            return QImage();
+    }
+    // Opaque pixels read the same as either kind: the view shares them and
+    // keeps the picture alive as long as it lives.
+    auto *kept = new QImage(picture);
+    QImage view(kept->constBits(), width, kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
+                [](void *info) { delete static_cast<QImage *>(info); }, kept);
+    view.setDevicePixelRatio(picture.devicePixelRatio());
+    return view;
+}
+
 // The text, cut with an ellipsis where it would leave the rectangle.
 void drawLine(QPainter &painter, const QRect &rect, const QString &text)
 {
@@ -81,6 +131,9 @@ ZELPhoneGroupWid::ZELPhoneGroupWid(QWidget *parent)
     : ZELBaseWid(parent)
 {
     setMouseTracking(true);
+    // Every pixel of the grid is painted by it (white between the cards):
+    // nothing beneath is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setLayout(new QGridLayout); // carries the outer margins and the spacings
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(kRefreshIntervalMs);
@@ -279,7 +332,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
             x += w + m_hSpacing;
         }
     }
-    keepFacesLocked();
+    keepOverlaysLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -327,11 +380,19 @@ void ZELPhoneGroupWid::refreshImages()
     m_refreshPending.store(false);
     if (m_shown.load()) {
         QStringList cids;
+        struct Shown
+        {
+            qint64 pictureKey;
+            QSize cellPixels;
+        };
+        QHash<QString, Shown> onScreen;
         {
             QMutexLocker lock(&m_cardMutex);
             for (const PhoneCard &card : m_cards)
                 if (!card.playing)
                     cids << card.cid;
+            for (auto it = m_overlays.cbegin(); it != m_overlays.cend(); ++it)
+                onScreen.insert(it.key(), Shown{it->pictureKey, it->cellPixels});
         }
         // The model's locks may be held for a while: read without the card
         // mutex, so painting and the mouse never wait for a whole pass.
@@ -341,6 +402,20 @@ void ZELPhoneGroupWid::refreshImages()
         for (const QString &cid : qAsConst(cids))
             if (!images.contains(cid))
                 images.insert(cid, model->getImage(cid, false)); // shared: stored frames are never written into
+        // The new pictures of the cards on screen are looked at here, not
+        // while painting: a stream's pictures come at their cell's size.
+        QHash<QString, QImage> views;
+        for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
+            const auto picture = images.constFind(it.key());
+            if (picture == images.constEnd() || picture->cacheKey() == it->pictureKey)
+                continue;
+            const QSize size = picture->size();
+            if (size == it->cellPixels || size == it->cellPixels.transposed()) {
+                const QImage view = opaqueViewOf(picture.value());
+                if (!view.isNull())
+                    views.insert(it.key(), view);
+            }
+        }
         {
             QMutexLocker lock(&m_cardMutex);
             for (PhoneCard &card : m_cards) {
@@ -349,6 +424,13 @@ void ZELPhoneGroupWid::refreshImages()
                 const auto it = images.constFind(card.cid);
                 if (it != images.constEnd())
                     card.image = it.value();
+            }
+            for (auto it = views.cbegin(); it != views.cend(); ++it) {
+                const auto overlay = m_overlays.find(it.key());
+                if (overlay != m_overlays.end()) {
+                    overlay->pictureKey = images.value(it.key()).cacheKey();
+                    overlay->picture = it.value();
+                }
             }
         }
     }
@@ -359,17 +441,21 @@ void ZELPhoneGroupWid::refreshImages()
 
 void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
 {
+    // No smooth pixmap transformation: every picture drawn here is of its
+    // cell's size (turned or not) and the layers are copied as they are; with
+    // it, the raster engine blends even a plain copy through its slow path.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    const QRect area = event->rect();
     {
         QMutexLocker lock(&m_cardMutex);
+        fillBetweenCards(painter, area);
         for (const PhoneCard &card : qAsConst(m_cards))
-            if (paintedRect(card).intersects(event->rect()))
-                paintCardFace(painter, card);
-        // Only the cards on screen keep a face.
+            if (paintedRect(card).intersects(area))
+                paintCardLayered(painter, card);
+        // Only the cards on screen keep an overlay.
         const QRect onScreen = visibleRegion().boundingRect();
-        for (auto it = m_faces.begin(); it != m_faces.end();)
-            it = it->at.intersects(onScreen) ? std::next(it) : m_faces.erase(it);
+        for (auto it = m_overlays.begin(); it != m_overlays.end();)
+            it = it->at.intersects(onScreen) ? std::next(it) : m_overlays.erase(it);
     }
     if (m_bandActive) {
         const QRect band = m_buttonDown ? bandFrom(m_pressPoint, m_cursorPoint) : m_bandRect;
@@ -379,87 +465,245 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-bool ZELPhoneGroupWid::faceShows(const CardFace &face, const PhoneCard &card) const
+void ZELPhoneGroupWid::fillBetweenCards(QPainter &painter, const QRect &area) const
 {
-    return face.picture == card.image.cacheKey() && face.zoom == m_zoom && face.orientation == m_orientation
-           && face.checked == card.checked && face.titleHover == card.titleHover && face.hover == card.hover
-           && face.playing == card.playing && face.devMode == card.devMode && face.title == card.title
-           && face.size == paintedRect(card).size() && face.face.devicePixelRatioF() == devicePixelRatioF();
+    // The cards lie in rows of one height, each row's at the same columns
+    // as the first's, the last row perhaps shorter: the white between them
+    // is a band above and below each row and a column between the cards,
+    // a few dozen rectangles for a screen of hundreds of cards.
+    struct Row
+    {
+        int top;
+        int bottom;
+        int cards;
+    };
+    QVector<Row> rows;
+    QVector<int> columns; // left edges of the first row's cards
+    int cardWidth = 0;
+    for (const PhoneCard &card : m_cards) {
+        const QRect &r = card.cardRect;
+        if (!r.intersects(area))
+            continue;
+        if (rows.isEmpty() || rows.last().top != r.top())
+            rows.append(Row{r.top(), r.bottom(), 0});
+        if (rows.size() == 1)
+            columns.append(r.left());
+        ++rows.last().cards;
+        cardWidth = r.width();
+    }
+    const QColor white(Qt::white);
+    if (rows.isEmpty()) {
+        painter.fillRect(area, white);
+        return;
+    }
+    int y = area.top();
+    for (const Row &row : qAsConst(rows)) {
+        if (row.top > y)
+            painter.fillRect(QRect(area.left(), y, area.width(), row.top - y), white);
+        y = row.bottom + 1;
+    }
+    if (y <= area.bottom())
+        painter.fillRect(QRect(area.left(), y, area.width(), area.bottom() + 1 - y), white);
+
+    const int top = rows.first().top;
+    const int height = rows.last().bottom + 1 - top;
+    int x = area.left();
+    for (int left : qAsConst(columns)) {
+        if (left > x)
+            painter.fillRect(QRect(x, top, left - x, height), white);
+        x = left + cardWidth;
+    }
+    if (x <= area.right())
+        painter.fillRect(QRect(x, top, area.right() + 1 - x, height), white);
+    const Row &last = rows.last();
+    if (last.cards < columns.size()) {
+        const int from = columns.at(last.cards);
+        painter.fillRect(QRect(from, last.top, area.right() + 1 - from, last.bottom + 1 - last.top), white);
+    }
 }
 
-void ZELPhoneGroupWid::paintCardFace(QPainter &painter, const PhoneCard &card)
+bool ZELPhoneGroupWid::overlayShows(const CardOverlay &overlay, const PhoneCard &card) const
+{
+    return overlay.hasPicture == !card.image.isNull() && overlay.zoom == m_zoom
+           && overlay.orientation == m_orientation && overlay.checked == card.checked
+           && overlay.titleHover == card.titleHover && overlay.hover == card.hover && overlay.playing == card.playing
+           && overlay.devMode == card.devMode && overlay.title == card.title
+           && overlay.size == paintedRect(card).size() && overlay.layer.devicePixelRatioF() == devicePixelRatioF();
+}
+
+void ZELPhoneGroupWid::paintCardLayered(QPainter &painter, const PhoneCard &card)
 {
     const QRect bounds = paintedRect(card);
-    CardFace &face = m_faces[card.cid];
-    if (face.face.isNull() || !faceShows(face, card)) {
+    CardOverlay &overlay = m_overlays[card.cid];
+    if (overlay.layer.isNull() || !overlayShows(overlay, card)) {
         const qreal ratio = devicePixelRatioF();
-        face.face = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        face.face.setDevicePixelRatio(ratio);
-        face.face.fill(Qt::transparent);
-        QPainter composer(&face.face);
+        overlay.layer = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        overlay.layer.setDevicePixelRatio(ratio);
+        overlay.layer.fill(Qt::transparent);
+        QPainter composer(&overlay.layer);
         composer.setRenderHint(QPainter::Antialiasing);
         composer.translate(-bounds.topLeft());
-        paintCard(composer, card);
+        paintOverlay(composer, card);
         composer.end();
-        face.picture = card.image.cacheKey();
-        face.size = bounds.size();
-        face.zoom = m_zoom;
-        face.orientation = m_orientation;
-        face.checked = card.checked;
-        face.titleHover = card.titleHover;
-        face.hover = card.hover;
-        face.playing = card.playing;
-        face.devMode = card.devMode;
-        face.title = card.title;
+        overlay.size = bounds.size();
+        overlay.cellPixels = card.imageRect.size() * ratio;
+        overlay.zoom = m_zoom;
+        overlay.orientation = m_orientation;
+        overlay.hasPicture = !card.image.isNull();
+        overlay.checked = card.checked;
+        overlay.titleHover = card.titleHover;
+        overlay.hover = card.hover;
+        overlay.playing = card.playing;
+        overlay.devMode = card.devMode;
+        overlay.title = card.title;
+        overlay.pictureKey = 0; // made again for the cell as it is now
+        cutOverlay(overlay, card);
+        m_overlaysComposed.fetch_add(1);
     }
-    face.at = bounds;
-    painter.drawImage(bounds.topLeft(), face.face);
-}
+    overlay.at = bounds;
 
-void ZELPhoneGroupWid::paintPicture(QPainter &painter, const PhoneCard &card) const
-{
-    const QSize picture = card.image.size();
-    const QRect &cell = card.imageRect;
-    const bool matches = (picture.width() > picture.height() && cell.width() > cell.height())
-                         || (picture.height() > picture.width() && cell.height() > cell.width());
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (matches) {
-        painter.drawImage(cell, card.image);
+    if (card.image.isNull()) {
+        painter.fillRect(card.imageRect, Qt::white);
     } else {
-        // Turned a quarter (counter-clockwise when taller than wide) and
-        // scaled into the cell in one smooth pass; nothing turned is stored.
-        painter.translate(QRectF(cell).center());
-        painter.rotate(picture.height() > picture.width() ? -90 : 90);
-        painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()),
-                          card.image);
+        if (overlay.pictureKey != card.image.cacheKey()) {
+            // Come on screen since the last pass, or not a stream's picture.
+            overlay.picture = readyPicture(card);
+            overlay.pictureKey = card.image.cacheKey();
+        }
+        paintPicture(painter, card.imageRect, overlay.picture);
     }
-    painter.restore();
+
+    for (const CardOverlay::Piece &piece : qAsConst(overlay.pieces)) {
+        if (piece.image.isNull())
+            painter.fillRect(piece.fill.translated(bounds.topLeft()), piece.colour);
+        else
+            painter.drawImage(bounds.topLeft() + piece.fill.topLeft(), piece.image);
+    }
 }
 
-void ZELPhoneGroupWid::keepFacesLocked()
+void ZELPhoneGroupWid::cutOverlay(CardOverlay &overlay, const PhoneCard &card) const
 {
-    if (m_faces.isEmpty())
+    // What is drawn of the layer: drawing a card's whole layer blends its
+    // clear part too, and drawing a part of an image (or through a clip)
+    // takes the painter's slow path, so the parts above and below the clear
+    // part are images of their own. Beside it lie only the frame's straight
+    // sides, a pixel or two of one colour from top to bottom: filled, not
+    // blended row by row.
+    overlay.pieces.clear();
+    const QImage &layer = overlay.layer;
+    const QRect bounds = paintedRect(card);
+    const QRect cell = card.imageRect.translated(-bounds.topLeft());
+    const int over = card.playing || card.image.isNull() ? cell.height() : qMin(cell.height(), m_titleHeight + 2);
+    const QRect clear(cell.left(), cell.top() + over, cell.width(), cell.height() - over);
+    const auto whole = [&] { overlay.pieces = {CardOverlay::Piece{QRect(QPoint(0, 0), bounds.size()), layer, {}}}; };
+    if (layer.devicePixelRatioF() != 1.0 || clear.isEmpty() || layer.size() != bounds.size()) {
+        whole(); // pieces of another pixel ratio would not meet exactly
         return;
-    QHash<QString, CardFace> kept;
+    }
+    const auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(layer.constScanLine(y))[x]; };
+    for (int y = clear.top(); y <= clear.bottom(); ++y)
+        for (int x = clear.left(); x <= clear.right(); ++x)
+            if (qAlpha(pixel(x, y)) != 0) {
+                whole();
+                return;
+            }
+    const QRect top(0, 0, bounds.width(), clear.top());
+    const QRect bottom(0, clear.bottom() + 1, bounds.width(), bounds.height() - clear.bottom() - 1);
+    QVector<CardOverlay::Piece> sides;
+    for (const QRect &side : {QRect(0, clear.top(), clear.left(), clear.height()),
+                              QRect(clear.right() + 1, clear.top(), bounds.width() - clear.right() - 1,
+                                    clear.height())}) {
+        for (int x = side.left(); x <= side.right(); ++x) {
+            const QRgb first = pixel(x, side.top());
+            for (int y = side.top() + 1; y <= side.bottom(); ++y)
+                if (pixel(x, y) != first) {
+                    whole(); // a hover shadow's corners: one card at a time
+                    return;
+                }
+            if (qAlpha(first) == 0)
+                continue;
+            if (qAlpha(first) != 255) {
+                whole();
+                return;
+            }
+            sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
+        }
+    }
+    overlay.pieces = {CardOverlay::Piece{top, layer.copy(top), {}}, CardOverlay::Piece{bottom, layer.copy(bottom), {}}};
+    overlay.pieces += sides;
+}
+
+QImage ZELPhoneGroupWid::readyPicture(const PhoneCard &card) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize cell = card.imageRect.size() * ratio;
+    const QImage view = opaqueViewOf(card.image);
+    if (!view.isNull() && (view.size() == cell || view.size() == cell.transposed()))
+        return view;
+    // Not of its cell's size (a screenshot, the default picture) or seen
+    // through: made at the cell's size over the card's white once, so the
+    // repaints that follow (hover, scrolling, a pass with no new picture)
+    // copy it.
+    QImage ready(cell, QImage::Format_RGB32);
+    ready.setDevicePixelRatio(ratio);
+    ready.fill(Qt::white);
+    QPainter painter(&ready);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPicture(painter, QRect(QPoint(0, 0), card.imageRect.size()), card.image);
+    painter.end();
+    return ready;
+}
+
+void ZELPhoneGroupWid::paintPicture(QPainter &painter, const QRect &cell, const QImage &picture) const
+{
+    // Hundreds of cards are drawn each second: no painter state is saved per
+    // card.
+    const QSize size = picture.size();
+    const bool matches = (size.width() > size.height() && cell.width() > cell.height())
+                         || (size.height() > size.width() && cell.height() > cell.width());
+    if (matches) {
+        if (size == cell.size() && picture.devicePixelRatioF() == 1.0)
+            painter.drawImage(cell.topLeft(), picture); // as the stream sends it: a copy
+        else
+            painter.drawImage(cell, picture);
+        return;
+    }
+    // Turned a quarter (counter-clockwise when taller than wide) and scaled
+    // into the cell in one smooth pass; nothing turned is stored.
+    const QTransform was = painter.transform();
+    QTransform turn = was;
+    turn.translate(cell.x() + cell.width() / 2.0, cell.y() + cell.height() / 2.0);
+    turn.rotate(size.height() > size.width() ? -90 : 90);
+    painter.setTransform(turn);
+    painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()), picture);
+    painter.setTransform(was);
+}
+
+void ZELPhoneGroupWid::keepOverlaysLocked()
+{
+    if (m_overlays.isEmpty())
+        return;
+    QHash<QString, CardOverlay> kept;
     for (const PhoneCard &card : qAsConst(m_cards)) {
-        const auto it = m_faces.constFind(card.cid);
-        if (it != m_faces.constEnd()
-            && it->at == paintedRect(card))
+        const auto it = m_overlays.constFind(card.cid);
+        if (it != m_overlays.constEnd() && it->at == paintedRect(card))
             kept.insert(card.cid, it.value());
     }
-    m_faces.swap(kept);
+    m_overlays.swap(kept);
 }
 
-int ZELPhoneGroupWid::keptFaceCount() const
+int ZELPhoneGroupWid::keptOverlayCount() const
 {
     QMutexLocker lock(&m_cardMutex);
-    return m_faces.size();
+    return m_overlays.size();
 }
 
-void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
+void ZELPhoneGroupWid::paintOverlay(QPainter &painter, const PhoneCard &card) const
 {
     painter.setFont(pixelFont(font(), m_titleFontPx));
+    // The strip stays white: the layer covers it whole, so nothing needs to
+    // lie beneath it.
+    painter.fillRect(card.stripRect, Qt::white);
 
     painter.setBrush(Qt::NoBrush);
     if (card.hover) {
@@ -474,30 +718,25 @@ void ZELPhoneGroupWid::paintCard(QPainter &painter, const PhoneCard &card) const
         painter.drawRoundedRect(card.cardRect, 5, 5);
     }
 
-    if (!card.image.isNull())
-        paintPicture(painter, card);
-
-    if (card.playing) {
-        painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
-        // The accent blue is unreadable on many phone screens: the text sits
-        // on a white pill of its own.
-        const QString text = tr("正在播流...");
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int padX = metrics.height() / 2;
-        const int padY = metrics.height() / 4;
-        QRect pill(QPoint(0, 0), QSize(metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY));
-        pill.moveCenter(card.imageRect.center());
+    if (!card.image.isNull()) {
+        // The picture covers its cell: there the layer holds only what lies
+        // over the picture.
         painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 230));
-        painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-        painter.setPen(QColor(colorByIndex(0)));
-        painter.drawText(pill, Qt::AlignCenter, text);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(card.imageRect, Qt::transparent);
         painter.restore();
     }
-
+    if (card.playing)
+        paintPlaying(painter, card);
     paintTitleBar(painter, card);
     paintInfoStrip(painter, card);
+}
+
+void ZELPhoneGroupWid::paintPlaying(QPainter &painter, const PhoneCard &card) const
+{
+    painter.fillRect(card.imageRect, QColor(30, 30, 30, 30));
+    painter.setPen(QColor(colorByIndex(0)));
+    painter.drawText(card.imageRect, Qt::AlignCenter, tr("正在播流..."));
 }
 
 void ZELPhoneGroupWid::paintTitleBar(QPainter &painter, const PhoneCard &card) const

@@ -14,6 +14,7 @@
 #include "logicstruct.h"
 #include "zelbasewid.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -23,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 
@@ -83,8 +85,10 @@ public:
     QList<PhoneCard> cards() const;
     // Completed thumbnail refresh passes.
     int refreshPassCount() const { return m_passCount.load(); }
-    // Cards whose composed face is kept: the cards on screen at most.
-    int keptFaceCount() const;
+    // Cards whose overlay is kept: the cards on screen at most.
+    int keptOverlayCount() const;
+    // Overlays composed since the grid was made (a new picture composes none).
+    int composedOverlayCount() const { return m_overlaysComposed.load(); }
 
     static DevModeState devModeOf(const LogicStruct::device_app_info &info);
 
@@ -133,14 +137,22 @@ private:
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    // Draws a card's kept face, composing it first when the card shows
-    // something else than the face was made of.
-    void paintCardFace(QPainter &painter, const PhoneCard &card);
-    // Keeps the faces of cards still in the same place only; the card mutex
-    // is held.
-    void keepFacesLocked();
-    void paintCard(QPainter &painter, const PhoneCard &card) const;
-    void paintPicture(QPainter &painter, const PhoneCard &card) const;
+    // White wherever no card lies within area: the cards cover themselves.
+    void fillBetweenCards(QPainter &painter, const QRect &area) const;
+    // The card's picture drawn straight into its cell, then its overlay over
+    // and around it, composed first when the card shows something else than
+    // the overlay was made of.
+    void paintCardLayered(QPainter &painter, const PhoneCard &card);
+    // Keeps the overlays of cards still in the same place only; the card
+    // mutex is held.
+    void keepOverlaysLocked();
+    // Everything of a card but its picture, in the order of a card's paint.
+    void paintOverlay(QPainter &painter, const PhoneCard &card) const;
+    // The card's picture ready to draw: opaque, of its cell's size, turned
+    // or not.
+    QImage readyPicture(const PhoneCard &card) const;
+    void paintPicture(QPainter &painter, const QRect &cell, const QImage &picture) const;
+    void paintPlaying(QPainter &painter, const PhoneCard &card) const;
     void paintTitleBar(QPainter &painter, const PhoneCard &card) const;
     void paintInfoStrip(QPainter &painter, const PhoneCard &card) const;
 
@@ -175,18 +187,21 @@ private:
     int m_hSpacing = 0;
     int m_vSpacing = 0;
 
-    // A card composed once, picture, texts and decorations, at its size:
-    // repaints of the cards on screen (every refresh pass, hover, ticks,
-    // scrolling) copy it. Shaping the texts and drawing the rounded frames
-    // cost several times the pictures themselves at small zooms. Kept by
-    // phone id for the cards on screen only, under the card mutex, and made
-    // anew when anything the card shows changes.
-    struct CardFace
+    // What a card shows besides its picture (frame or hover shadow, title
+    // bar, tick box, phone id, "playing" tint, strip with its texts and
+    // icons), composed once at the card's size with the picture's cell left
+    // clear but for what lies over the picture. A refresh pass brings every
+    // card on screen a new picture: the picture is drawn straight into its
+    // cell and this layer over it, so shaping texts and drawing rounded
+    // frames, several times the pictures' own cost at small zooms, happen
+    // only when the card's state changes. Kept by phone id for the cards on
+    // screen only, under the card mutex.
+    struct CardOverlay
     {
-        qint64 picture = 0; // cacheKey of the picture drawn
-        QSize size;         // the card's, with its shadow
+        QSize size; // the card's, with its shadow
         int zoom = 0;
         int orientation = 0;
+        bool hasPicture = false;
         bool checked = false;
         bool titleHover = false;
         bool hover = false;
@@ -194,11 +209,33 @@ private:
         int devMode = DevModeUnknown;
         QString title;
         QRect at; // where it was last drawn, in grid coordinates
-        QImage face;
+        QImage layer;
+        QSize cellPixels; // the picture's cell in device pixels
+        // The card's picture ready to draw, opaque, of its cell's size or of
+        // that size turned: a stream's picture seen without a copy as an
+        // opaque image when all its pixels are (a phone's screen has no
+        // transparency), drawn as a plain copy or quarter turn instead of
+        // being blended pixel by pixel; else made at the cell's size over
+        // white once. The worker's pass looks at the new pictures of the
+        // cards on screen.
+        qint64 pictureKey = 0; // cacheKey of the card's picture it shows
+        QImage picture;
+        // What is drawn of the layer, placed from the card's painted corner:
+        // images of its parts, or rectangles of one colour.
+        struct Piece
+        {
+            QRect fill;
+            QImage image; // null: `fill` is filled with `colour`
+            QColor colour;
+        };
+        QVector<Piece> pieces;
     };
-    // Whether a kept face shows what this card shows now.
-    bool faceShows(const CardFace &face, const PhoneCard &card) const;
-    QHash<QString, CardFace> m_faces;
+    // Cuts a newly composed layer into the pieces that are drawn.
+    void cutOverlay(CardOverlay &overlay, const PhoneCard &card) const;
+    // Whether a kept overlay shows what this card shows now.
+    bool overlayShows(const CardOverlay &overlay, const PhoneCard &card) const;
+    QHash<QString, CardOverlay> m_overlays;
+    std::atomic<int> m_overlaysComposed{0};
 
     QPoint m_pressPoint{-1, -1};
     QPoint m_cursorPoint;

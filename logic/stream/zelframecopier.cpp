@@ -365,6 +365,105 @@ ZELFrameCopier::Kernel chooseTurnKernel(ZELFrameCopier::Kernel kernel, int width
     return ZELFrameCopier::Kernel::Portable;
 }
 
+// Frames up to this size are thumbnails, whose opacity is noted (see
+// isOpaque): their pixels are still in the core's cache once written.
+constexpr size_t kNotedFrameBytes = size_t(1) << 20;
+
+// The pixels' alpha bytes all 0xFF. Copies the rows as it reads them when
+// `dst` is given (what a straight frame's copy costs alone: the copy waits on
+// memory, not on the comparisons).
+bool opaqueRowsPortable(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
+{
+    quint32 all = ~0u;
+    for (int y = 0; y < height; ++y) {
+        const uchar *in = src + srcBpl * y;
+        if (dst)
+            std::memcpy(dst + dstBpl * y, in, size_t(width) * 4);
+        quint64 words[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            quint64 block[4];
+            std::memcpy(block, in + 4 * x, sizeof block);
+            for (int i = 0; i < 4; ++i)
+                words[i] &= block[i];
+        }
+        const quint64 pairs = words[0] & words[1] & words[2] & words[3];
+        all &= quint32(pairs) & quint32(pairs >> 32);
+        for (; x < width; ++x) {
+            quint32 pixel;
+            std::memcpy(&pixel, in + 4 * x, sizeof pixel);
+            all &= pixel;
+        }
+    }
+    return (all >> 24) == 0xffu;
+}
+
+#if defined(ZEL_HAVE_AVX2_KERNEL)
+__attribute__((target("avx2"))) bool opaqueRowsAvx2(const uchar *src, qsizetype srcBpl, uchar *dst,
+                                                    qsizetype dstBpl, int width, int height)
+{
+    __m256i all = _mm256_set1_epi32(-1);
+    quint32 rest = ~0u;
+    const int width8 = width & ~7;
+    for (int y = 0; y < height; ++y) {
+        const uchar *in = src + srcBpl * y;
+        uchar *out = dst ? dst + dstBpl * y : nullptr;
+        int x = 0;
+        // Four blocks a step, more of a cold frame's lines asked for at once:
+        // as fast as a plain copy here, where one a step took 40% longer.
+        for (; x + 32 <= width8; x += 32) {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * x));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * x + 32));
+            const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * x + 64));
+            const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * x + 96));
+            if (out) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x), v0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 32), v1);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 64), v2);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 96), v3);
+            }
+            all = _mm256_and_si256(all, _mm256_and_si256(_mm256_and_si256(v0, v1), _mm256_and_si256(v2, v3)));
+        }
+        for (; x < width8; x += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * x));
+            if (out)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x), v);
+            all = _mm256_and_si256(all, v);
+        }
+        for (; x < width; ++x) {
+            quint32 pixel;
+            std::memcpy(&pixel, in + 4 * x, sizeof pixel);
+            if (out)
+                std::memcpy(out + 4 * x, &pixel, sizeof pixel);
+            rest &= pixel;
+        }
+    }
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    const bool vectors = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alpha), alpha)) == -1;
+    return vectors && (rest >> 24) == 0xffu;
+}
+#endif
+
+bool opaqueRows(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height)
+{
+#if defined(ZEL_HAVE_AVX2_KERNEL)
+    if (haveAvx2())
+        return opaqueRowsAvx2(src, srcBpl, dst, dstBpl, width, height);
+#endif
+    return opaqueRowsPortable(src, srcBpl, dst, dstBpl, width, height);
+}
+
+// The cache keys of the latest frames found opaque, one slot per hash of the
+// key: a frame whose slot a later one took is merely not known to be opaque.
+constexpr int kOpaqueSlotBits = 14;
+std::atomic<qint64> g_opaqueFrames[1 << kOpaqueSlotBits];
+
+std::atomic<qint64> &opaqueSlot(qint64 key)
+{
+    return g_opaqueFrames[(quint64(key) * 0x9E3779B97F4A7C15ull) >> (64 - kOpaqueSlotBits)];
+}
+
+
 void turnQuarter(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int width, int height,
                  ZELFrameCopier::Kernel kernel)
 {
@@ -571,8 +670,18 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
     const qsizetype dstBpl = image.bytesPerLine();
     const size_t bytes = size_t(dstBpl) * size_t(outHeight);
 
+    // A thumbnail's alpha is looked at as it is copied, or just before its
+    // turn, which then reads the frame from the core's cache (the look costs
+    // the turn about what it saves it); a larger frame (a player's) is never
+    // drawn where that pays.
+    const bool noted = bytes <= kNotedFrameBytes;
+    bool opaque = false;
     if (quarterTurn) {
+        if (noted)
+            opaque = opaqueRows(pixels, bytesPerLine, nullptr, 0, width, height);
         turnQuarter(pixels, bytesPerLine, buffer, dstBpl, width, height, m_kernel);
+    } else if (noted) {
+        opaque = opaqueRows(pixels, bytesPerLine, buffer, dstBpl, width, height);
     } else if (bytesPerLine == dstBpl) {
         std::memcpy(buffer, pixels, bytes);
     } else {
@@ -580,7 +689,15 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
             std::memcpy(buffer + dstBpl * y, pixels + bytesPerLine * y, size_t(dstBpl));
     }
     state.framesWritten.fetch_add(1, std::memory_order_release);
+    if (opaque)
+        opaqueSlot(image.cacheKey()).store(image.cacheKey(), std::memory_order_release);
     return image;
+}
+
+bool ZELFrameCopier::isOpaque(const QImage &image)
+{
+    const qint64 key = image.cacheKey();
+    return !image.isNull() && opaqueSlot(key).load(std::memory_order_acquire) == key;
 }
 
 ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)

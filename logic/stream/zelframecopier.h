@@ -46,6 +46,12 @@ public:
     // than ARGB32 is converted first.
     QImage copyFrame(const QImage &frame, bool quarterTurn);
 
+    // Whether the image is a thumbnail frame a copier wrote and found every
+    // pixel of opaque as it copied it (a phone's screen has no transparency),
+    // so a view draws it as a plain copy without looking at its pixels again.
+    // Known for the latest frames only: false means "not known".
+    static bool isOpaque(const QImage &image);
+
     // The kernel that turns a width x height frame when `kernel` is asked for:
     // never Fastest. Frames larger than the core's own cache are streamed.
     static Kernel turnKernel(Kernel kernel, int width, int height);

@@ -2,8 +2,9 @@
 // with frames from the SDK stand-ins, the right way up in cards of either
 // orientation, the geometry at every zoom and orientation, what a click on
 // each part of a card emits, the rubber band, ids beyond 2^53 in the
-// actions, and a thumbnail refresh that waits inside the device model
-// without holding up painting or the mouse.
+// actions, a thumbnail refresh that waits inside the device model without
+// holding up painting or the mouse, and the kept overlays: new pictures
+// compose nothing again, and every card shows what it shows now.
 #include "apifixture.h"
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
@@ -14,6 +15,7 @@
 #include "widgetfinders.h"
 #include "zelactiondata.h"
 #include "zeldevicemodel.h"
+#include "zelframecopier.h"
 #include "zelgroupdevicemodel.h"
 #include "zelphonegroupwid.h"
 #include "zelplayerdestory.h"
@@ -153,6 +155,40 @@ private:
     std::thread m_thread;
 };
 
+// A picture of one colour at the thumbnail stream's size.
+QImage pictureOf(const QColor &colour, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage picture(216, 384, format);
+    picture.fill(colour);
+    return picture;
+}
+
+// What the screenshot download hands the model.
+void givePicture(const QString &cid, const QImage &picture)
+{
+    QVERIFY(QMetaObject::invokeMethod(ZELDeviceModel::instance(), "sltAutoRefreshUpdateImage", Qt::DirectConnection,
+                                      Q_ARG(QImage, picture), Q_ARG(QString, cid)));
+}
+
+// True once the service's screenshot of each phone came (none comes later
+// to replace a picture a test gives).
+bool screenshotsCame(const QStringList &cids)
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    const qint64 defaultPicture = model->getImage(QStringLiteral("none"), false).cacheKey();
+    for (const QString &cid : cids)
+        if (model->getImage(cid, false).cacheKey() == defaultPicture)
+            return false;
+    return true;
+}
+
+// The painted colour in the middle of a card's picture, below its title bar.
+QColor pictureColour(const QImage &shot, const PhoneCard &card)
+{
+    const QPoint at(card.imageRect.center().x(), card.imageRect.bottom() - card.imageRect.height() / 4);
+    return shot.pixelColor(at * shot.devicePixelRatio());
+}
+
 } // namespace
 
 class TstPhoneGroupWid : public QObject
@@ -186,12 +222,15 @@ private slots:
     void cardsShowFramesFromTheStandIn();
     void cardsShowFramesTheRightWayUp_data();
     void cardsShowFramesTheRightWayUp();
-    void facesAreKeptForCardsOnScreenOnly();
-    void aKeptFaceShowsWhatTheCardShowsNow_data();
-    void aKeptFaceShowsWhatTheCardShowsNow();
+    void overlaysAreKeptForCardsOnScreenOnly();
+    void aKeptOverlayShowsWhatTheCardShowsNow_data();
+    void aKeptOverlayShowsWhatTheCardShowsNow();
+    void newPicturesComposeNoOverlayAgain();
+    void picturesThatSeeThroughShowOverWhite_data();
+    void picturesThatSeeThroughShowOverWhite();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
-    void playingTextReadableOverAnyPicture();
+    void playingTextStandsOnTheDimmedPicture();
 
 private:
     // No control objects: the model's selection only.
@@ -786,8 +825,8 @@ void TstPhoneGroupWid::cardsShowFramesTheRightWayUp()
 }
 
 // Scrolled through sixty landscape cards of portrait pictures, the grid
-// keeps the composed faces of the cards on screen, never of those gone by.
-void TstPhoneGroupWid::facesAreKeptForCardsOnScreenOnly()
+// keeps the composed overlays of the cards on screen, never of those gone by.
+void TstPhoneGroupWid::overlaysAreKeptForCardsOnScreenOnly()
 {
     withoutStreams(); // every card shows the default picture, portrait
     m_env.fake.loadLargeAccount(1, 60);
@@ -813,49 +852,35 @@ void TstPhoneGroupWid::facesAreKeptForCardsOnScreenOnly()
         int onScreen = 0; // a card, or its hover shadow, reaches the view
         for (const PhoneCard &card : grid->cards())
             onScreen += card.cardRect.adjusted(-8, -8, 8, 8).intersects(shown) ? 1 : 0;
-        QVERIFY2(grid->keptFaceCount() > 0 && grid->keptFaceCount() <= onScreen,
-                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->keptFaceCount()).arg(onScreen)));
+        QVERIFY2(grid->keptOverlayCount() > 0 && grid->keptOverlayCount() <= onScreen,
+                 qPrintable(QStringLiteral("%1 kept, %2 on screen").arg(grid->keptOverlayCount()).arg(onScreen)));
     }
 }
 
-void TstPhoneGroupWid::aKeptFaceShowsWhatTheCardShowsNow_data()
+void TstPhoneGroupWid::aKeptOverlayShowsWhatTheCardShowsNow_data()
 {
     QTest::addColumn<QString>("change");
     for (const char *change : {"untick", "rename", "playing", "developer mode", "hover", "title hover", "picture"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
-// A card's face is composed once and copied by later repaints; whatever the
-// card comes to show, the grid draws exactly what a grid built afresh with
-// the same state draws.
-void TstPhoneGroupWid::aKeptFaceShowsWhatTheCardShowsNow()
+// A card's overlay (all but its picture) is composed once and drawn again by
+// later repaints; whatever the card comes to show, the grid draws exactly
+// what a grid built afresh with the same state draws.
+void TstPhoneGroupWid::aKeptOverlayShowsWhatTheCardShowsNow()
 {
     QFETCH(QString, change);
     withoutStreams();
     const QString cid = QStringLiteral("QRA0000002");
-    const auto pictureOf = [](const QColor &colour) {
-        QImage picture(216, 384, QImage::Format_RGB32);
-        picture.fill(colour);
-        return picture;
-    };
-    // What the screenshot download hands the model, then a refresh pass.
-    const auto showPicture = [this, &cid](ZELPhoneGroupWid *grid, const QImage &picture) {
-        QVERIFY(QMetaObject::invokeMethod(m_model, "sltAutoRefreshUpdateImage", Qt::DirectConnection,
-                                          Q_ARG(QImage, picture), Q_ARG(QString, cid)));
+    // A new picture, then a refresh pass.
+    const auto showPicture = [&cid](ZELPhoneGroupWid *grid, const QImage &picture) {
+        givePicture(cid, picture);
         grid->refreshImages();
     };
     m_grid->setOrientation(1); // the portrait pictures are turned
     m_model->selectDevice(1, "QRA0000001", true);
     m_model->selectDevice(1, cid, true);
-    // The service's screenshots come first, so none replaces the pictures
-    // the test shows.
-    const qint64 defaultPicture = m_model->getImage(QStringLiteral("none"), false).cacheKey();
-    QVERIFY(waitUntil([&] {
-        for (const QString &phone : {QStringLiteral("QRA0000001"), cid})
-            if (m_model->getImage(phone, false).cacheKey() == defaultPicture)
-                return false;
-        return true;
-    }, kWaitMs));
+    QVERIFY(waitUntil([&] { return screenshotsCame({QStringLiteral("QRA0000001"), cid}); }, kWaitMs));
     showPicture(m_grid.get(), pictureOf(Qt::darkCyan));
     m_grid->repaint();
     const QImage before = m_grid->grab().toImage();
@@ -904,6 +929,89 @@ void TstPhoneGroupWid::aKeptFaceShowsWhatTheCardShowsNow()
         return shot.copy(QRect(area.topLeft() * shot.devicePixelRatio(), area.size() * shot.devicePixelRatio()));
     };
     QCOMPARE(part(after), part(fresh.grab().toImage()));
+}
+
+// Auto-refresh brings every card on screen a new picture each second: the
+// cards show them without composing anything of the cards again.
+void TstPhoneGroupWid::newPicturesComposeNoOverlayAgain()
+{
+    withoutStreams();
+    m_grid->setZoom(50);
+    for (int orientation : {0, 1}) {
+        m_grid->setOrientation(orientation); // landscape cells turn the portrait pictures
+        selectAll();
+        QVERIFY(waitUntil([this] { return screenshotsCame(kSelectable); }, kWaitMs));
+        m_grid->refreshImages();
+        m_grid->repaint();
+        const int composed = m_grid->composedOverlayCount();
+        QVERIFY(m_grid->keptOverlayCount() > 0);
+        for (int pass = 0; pass < 3; ++pass) {
+            QList<QColor> colours;
+            for (int i = 0; i < kSelectable.size(); ++i) {
+                colours << QColor::fromHsv((i * 45 + pass * 20) % 360, 200, 200);
+                // The streams' pictures: 32-bit with an alpha channel.
+                givePicture(kSelectable.at(i), pictureOf(colours.last(), QImage::Format_ARGB32));
+            }
+            m_grid->refreshImages();
+            m_grid->repaint();
+            const QImage shot = m_grid->grab().toImage();
+            const QList<PhoneCard> cards = m_grid->cards();
+            for (int i = 0; i < cards.size(); ++i) {
+                if (!m_grid->rect().contains(cards.at(i).cardRect))
+                    continue;
+                QCOMPARE(pictureColour(shot, cards.at(i)).rgb(), colours.at(kSelectable.indexOf(cards.at(i).cid)).rgb());
+            }
+        }
+        QCOMPARE(m_grid->composedOverlayCount(), composed);
+        m_model->cancelSelect();
+    }
+}
+
+void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite_data()
+{
+    QTest::addColumn<QColor>("picture");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<bool>("streamed"); // copied as a stream's frame, which notes its opacity
+    QTest::newRow("opaque") << QColor(200, 30, 40) << int(QImage::Format_ARGB32) << QColor(200, 30, 40) << false;
+    QTest::newRow("opaque, premultiplied") << QColor(200, 30, 40) << int(QImage::Format_ARGB32_Premultiplied)
+                                           << QColor(200, 30, 40) << false;
+    QTest::newRow("clear") << QColor(200, 30, 40, 0) << int(QImage::Format_ARGB32) << QColor(Qt::white) << false;
+    QTest::newRow("half clear") << QColor(0, 0, 0, 128) << int(QImage::Format_ARGB32) << QColor(127, 127, 127)
+                                << false;
+    QTest::newRow("opaque, streamed") << QColor(200, 30, 40) << int(QImage::Format_ARGB32) << QColor(200, 30, 40)
+                                      << true;
+    QTest::newRow("half clear, streamed") << QColor(0, 0, 0, 128) << int(QImage::Format_ARGB32)
+                                          << QColor(127, 127, 127) << true;
+}
+
+// Opaque pictures are drawn as plain copies; one with any pixel that lets
+// the card's white through is blended over it as before.
+void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite()
+{
+    QFETCH(QColor, picture);
+    QFETCH(int, format);
+    QFETCH(QColor, shown);
+    withoutStreams();
+    const QString cid = QStringLiteral("QRA0000002");
+    m_model->selectDevice(1, cid, true);
+    QVERIFY(waitUntil([&] { return screenshotsCame({cid}); }, kWaitMs));
+    m_grid->repaint(); // on screen: its picture is looked at in the pass
+    QFETCH(bool, streamed);
+    QImage given = pictureOf(picture, QImage::Format(format));
+    given.setPixelColor(3, 3, QColor(255, 255, 255)); // one opaque pixel does not make it opaque
+    ZELFrameCopier copier;
+    if (streamed) {
+        given = copier.copyFrame(given, false);
+        QCOMPARE(ZELFrameCopier::isOpaque(given), picture.alpha() == 255);
+    }
+    givePicture(cid, given);
+    m_grid->refreshImages();
+    m_grid->repaint();
+    const QColor painted = pictureColour(m_grid->grab().toImage(), m_grid->cards().first());
+    QVERIFY2(qAbs(painted.red() - shown.red()) <= 2 && qAbs(painted.green() - shown.green()) <= 2
+                 && qAbs(painted.blue() - shown.blue()) <= 2,
+             qPrintable(painted.name()));
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()
@@ -977,25 +1085,51 @@ void TstPhoneGroupWid::phoneIdReadableOverTheDefaultThumbnail()
     QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("white on %1: %2").arg(under.name()).arg(contrast)));
 }
 
-void TstPhoneGroupWid::playingTextReadableOverAnyPicture()
+// A phone open in a player: its card's picture is dimmed and "正在播流..."
+// stands straight on it in the accent blue, with nothing behind the text.
+void TstPhoneGroupWid::playingTextStandsOnTheDimmedPicture()
 {
     withoutStreams();
     selectAll();
     const QString cid = m_grid->cards().value(0).cid;
+    QVERIFY(waitUntil([&] { return screenshotsCame({cid}); }, kWaitMs));
+    const QColor light(235, 235, 235);
+    givePicture(cid, pictureOf(light));
+    m_grid->refreshImages();
     emit m_model->sigStartPlay(cid);
     QVERIFY(m_grid->cards().value(0).playing);
+    m_grid->refreshImages(); // the pass that follows shows it
+    m_grid->repaint();
     const PhoneCard card = m_grid->cards().value(0);
     const QImage shot = m_grid->grab().toImage();
-    // Around the middle of the picture, where the text stands, a good share of
-    // the pixels is the light backing behind the blue text, whatever the phone
-    // shows (over the dark default picture, without it, none is).
-    int light = 0;
-    int all = 0;
+    const auto at = [&shot](const QPoint &p) { return shot.pixelColor(p * shot.devicePixelRatio()); };
+
+    // The picture under a 30/255 veil of RGB (30, 30, 30).
+    const auto dim = [](int c) { return (c * 225 + 30 * 30 + 127) / 255; };
+    const QColor dimmed(dim(light.red()), dim(light.green()), dim(light.blue()));
+    const QColor beside = at(QPoint(card.imageRect.left() + 6, card.imageRect.bottom() - 6));
+    QVERIFY2(qAbs(beside.red() - dimmed.red()) <= 2 && qAbs(beside.blue() - dimmed.blue()) <= 2,
+             qPrintable(beside.name() + " for " + dimmed.name()));
+
+    // Around the middle: the text's blue, and nothing lighter than the
+    // dimmed picture (no backing).
+    const QColor blue(QStringLiteral("#3A7BFD"));
+    int bluish = 0;
+    int lighter = 0;
     const QPoint centre = card.imageRect.center();
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -24; dx <= 24; ++dx, ++all)
-            light += shot.pixelColor((centre + QPoint(dx, dy)) * shot.devicePixelRatio()).lightness() > 230 ? 1 : 0;
-    QVERIFY2(light * 3 > all, qPrintable(QStringLiteral("%1 of %2 pixels light").arg(light).arg(all)));
+    for (int dy = -6; dy <= 6; ++dy) {
+        for (int dx = -40; dx <= 40; ++dx) {
+            const QColor c = at(centre + QPoint(dx, dy));
+            lighter += c.lightness() > dimmed.lightness() + 3 ? 1 : 0;
+            bluish += qAbs(c.red() - blue.red()) < 24 && qAbs(c.green() - blue.green()) < 24
+                              && qAbs(c.blue() - blue.blue()) < 24
+                          ? 1
+                          : 0;
+        }
+    }
+    QVERIFY2(lighter == 0, qPrintable(QStringLiteral("%1 pixels lighter than the picture").arg(lighter)));
+    QVERIFY2(bluish >= 10, qPrintable(QStringLiteral("%1 pixels of the text's blue").arg(bluish)));
+    QVERIFY(testkit::saveScreen(m_grid.get(), QStringLiteral("card_grid_playing")));
     emit m_model->sigStopPlay(cid);
 }
 

@@ -168,6 +168,8 @@ private slots:
     void switchingOrientationDoesNotTurnTheStoredFrame();
     void frameCopyMatchesQtsTurn_data();
     void frameCopyMatchesQtsTurn();
+    void copierNotesOpaqueThumbnails_data();
+    void copierNotesOpaqueThumbnails();
     void stalledReaderGetsOneAnnouncement();
     void stateIsReadWhileSdkThreadsReport();
     void firstFramesFromSeveralThreadsAtOnce();
@@ -541,6 +543,51 @@ void TstPhoneControlBase::frameCopyMatchesQtsTurn()
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, false), pattern);
         QCOMPARE(copier.copyFrame(pixels, size.width(), size.height(), bpl, true), turned);
     }
+}
+
+void TstPhoneControlBase::copierNotesOpaqueThumbnails_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("turn");
+    QTest::addColumn<QPoint>("seeThrough"); // a pixel of alpha 0xFE, if any
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("thumbnail") << QSize(216, 384) << false << QPoint(-1, -1) << true;
+    QTest::newRow("thumbnail, turned") << QSize(216, 384) << true << QPoint(-1, -1) << true;
+    QTest::newRow("zoomed thumbnail") << QSize(43, 77) << false << QPoint(-1, -1) << true;
+    QTest::newRow("see-through in a row's vector part") << QSize(43, 77) << false << QPoint(3, 70) << false;
+    QTest::newRow("see-through in a row's last block") << QSize(43, 77) << false << QPoint(35, 5) << false;
+    QTest::newRow("see-through in a row's last pixels") << QSize(43, 77) << false << QPoint(42, 10) << false;
+    QTest::newRow("see-through, turned") << QSize(216, 384) << true << QPoint(100, 383) << false;
+    QTest::newRow("player frame: not looked at") << QSize(720, 1280) << false << QPoint(-1, -1) << false;
+}
+
+// A thumbnail's opacity is known from its copy; the mark goes with that
+// frame alone, never with a later one written into the same buffer.
+void TstPhoneControlBase::copierNotesOpaqueThumbnails()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, turn);
+    QFETCH(QPoint, seeThrough);
+    QFETCH(bool, opaque);
+
+    QImage frame = solidFrame(size.width(), size.height(), qRgb(10, 20, 30));
+    if (seeThrough.x() >= 0)
+        frame.setPixel(seeThrough, qRgba(10, 20, 30, 0xfe));
+    const bool noted = size.width() * size.height() * 4 <= (1 << 20); // a thumbnail's size
+    ZELFrameCopier copier;
+    QImage opaqueFirst = copier.copyFrame(solidFrame(size.width(), size.height(), qRgb(1, 2, 3)), turn);
+    const uchar *firstBuffer = opaqueFirst.constBits();
+    QCOMPARE(ZELFrameCopier::isOpaque(opaqueFirst), noted);
+    const QImage held = copier.copyFrame(frame, turn);
+    QCOMPARE(held.format(), QImage::Format_ARGB32);
+    QCOMPARE(ZELFrameCopier::isOpaque(held), opaque);
+    QCOMPARE(ZELFrameCopier::isOpaque(opaqueFirst), noted);
+    opaqueFirst = QImage();
+    const QImage again = copier.copyFrame(frame, turn);
+    QCOMPARE(again.constBits(), firstBuffer); // written into the first frame's buffer
+    QCOMPARE(ZELFrameCopier::isOpaque(again), opaque);
+    QVERIFY(!ZELFrameCopier::isOpaque(QImage()));
+    QVERIFY(!ZELFrameCopier::isOpaque(frame)); // not a copier's
 }
 
 void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()
