@@ -540,7 +540,7 @@ void TstPhoneControlItem::failuresWhileTheViewStopsNeverDeadlock()
     failing.connectDelayMs = 0;
     failing.failCode = QStringLiteral("100104002");
     standin::setScript(cid, failing);
-    standin::setDetachWaitLimitMs(5000);
+    // A deadlock would end the program at the stand-ins' detach limit.
     ZELPhoneControlItem *control = make(cid);
     for (int i = 0; i < 100; ++i) {
         control->startPlay();
