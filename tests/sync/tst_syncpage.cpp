@@ -768,8 +768,16 @@ void TstSyncPage::closingDoesNotWaitForTheSleep()
     constexpr int kBoundMs = kSleepMs / 4;
     startWith(3);
     open();
-    m_page->followerGrid()->setRefreshIntervalMs(kSleepMs);
-    QVERIFY(synctest::waitForPasses(m_page, 1)); // its next pass is a whole sleep away
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    grid->setRefreshIntervalMs(kSleepMs);
+    // One pass more, so the worker's next sleep is the long one. A wake that
+    // comes while the last pass is still unapplied starts none, so it is
+    // repeated until one did.
+    const int target = grid->passesStarted() + 1;
+    QVERIFY(QTest::qWaitFor([&] {
+        grid->refreshSoon();
+        return grid->lastAppliedPass() >= target;
+    }, kBoundMs));
     QElapsedTimer timer;
     timer.start();
     delete m_page;
