@@ -129,10 +129,10 @@ void ZELSyncPhoneWid::publishTileIds()
     m_workerIds = ids;
 }
 
-QSize ZELSyncPhoneWid::passTileSize() const
+ZELSyncPhoneWid::PassSnapshot ZELSyncPhoneWid::passSnapshot() const
 {
     QMutexLocker lock(&m_passMutex);
-    return m_workerTileSize;
+    return {m_workerIds, m_workerTileSize};
 }
 
 void ZELSyncPhoneWid::setRefreshIntervalMs(int msecs)
@@ -249,13 +249,9 @@ void ZELSyncPhoneWid::refreshItems()
     if (m_passesStarted.load() != m_lastAppliedPass.load())
         return;
     const int pass = ++m_passesStarted;
-    QStringList ids;
-    QSize tileSize;
-    {
-        QMutexLocker lock(&m_passMutex);
-        ids = m_workerIds;
-        tileSize = m_workerTileSize;
-    }
+    const PassSnapshot snapshot = passSnapshot();
+    const QStringList &ids = snapshot.ids;
+    const QSize &tileSize = snapshot.tileSize;
     ZELDeviceModel *model = ZELDeviceModel::instance();
     QVector<TileUpdate> updates;
     updates.reserve(ids.size());

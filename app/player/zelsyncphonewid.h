@@ -90,8 +90,15 @@ public:
     // The sleep between two passes (1000 ms), and a pass now instead of after it.
     void setRefreshIntervalMs(int msecs);
     void refreshSoon();
-    // The tile size the next pass fits pictures to, whole, from any thread.
-    QSize passTileSize() const;
+    // What one refresh pass works on: the followers' phone ids and the tile
+    // size their pictures are fitted to, read together under one lock, so a
+    // pass that starts during a turn sees the grid before it or after it.
+    struct PassSnapshot
+    {
+        QStringList ids;
+        QSize tileSize;
+    };
+    PassSnapshot passSnapshot() const;
     // Passes are numbered as they start; the number of the last one whose
     // results reached the tiles.
     int passesStarted() const { return m_passesStarted.load(); }

@@ -45,12 +45,15 @@ void ZELDeviceModel::startSync()
     const QString main = getMainSyncDeviceId();
     if (main.isEmpty())
         return;
-    m_bAutoRefresh = true;
-    m_bSyncOperate = true;
     {
+        // Before auto-refresh goes on: a control thread making a follower
+        // meanwhile then starts it in sync at once, not first in a thumbnail
+        // that the request below switches a moment later.
         Lock controlLock(m_mutexControl);
         m_strSyncMain = main;
     }
+    m_bAutoRefresh = true;
+    m_bSyncOperate = true;
     startPlay(main);
     {
         // Only the operated phones follow. A phone open in a player window

@@ -142,9 +142,19 @@ void ZELPhoneControlItem::openStream(const StreamValues &values)
 void ZELPhoneControlItem::switchStream(const StreamValues &values)
 {
     if (kscp::IKSCloudDisplay *display = m_player->GetDisplay())
-        display->SetOutputFormat(1, values.width, values.height, 0);
+        resizeOutput(display, values.width, values.height);
     if (m_dataSource)
         m_dataSource->UpdateStreamParams(values.latencyMs, values.quality);
+}
+
+void ZELPhoneControlItem::resizeOutput(kscp::IKSCloudDisplay *display, int width, int height)
+{
+    display->SetOutputFormat(1, width, height, 0);
+    // The SDK places touches on the frames it is now asked for: a touch
+    // before the first frame of the new size would land off target (in sync
+    // mode, where every phone repeats the main phone's touches, on the wrong
+    // spot of every phone switched just before).
+    setVideoSize(width, height);
 }
 
 void ZELPhoneControlItem::startPlay()
@@ -201,7 +211,7 @@ void ZELPhoneControlItem::setRatio(double ratio)
     if (!m_player || m_mode.load() == ModePlay)
         return;
     if (kscp::IKSCloudDisplay *display = m_player->GetDisplay()) {
-        display->SetOutputFormat(1, qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio), 0);
+        resizeOutput(display, qRound(kThumbnailWidth * ratio), qRound(kThumbnailHeight * ratio));
         if (m_dataSource)
             m_dataSource->UpdateStreamParams(1000, float(0.4 * ratio));
     }

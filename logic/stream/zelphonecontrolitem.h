@@ -65,6 +65,8 @@ private:
     void openStream(const StreamValues &values);
     // Changes the output size and stream values of the running stream.
     void switchStream(const StreamValues &values);
+    // Asks the running stream for frames of another size; touches follow at once.
+    void resizeOutput(kscp::IKSCloudDisplay *display, int width, int height);
     QByteArray makePhoneToken() const;
     // The player the frame callback reads from; changed with the adapter lock held.
     std::shared_ptr<kscp::IKSCloudPlayer> framePlayer() const;

@@ -68,7 +68,9 @@ private:
     ObjectCounter m_objects;
     ScriptBook m_scripts;
     PhoneBook m_phones;
-    std::atomic<int> m_detachWaitLimitMs{5000};
+    // Meant to end a deadlock, so far above the longest wait a loaded machine
+    // sees: waits for a frame in flight reach seconds under ThreadSanitizer.
+    std::atomic<int> m_detachWaitLimitMs{120000};
     std::atomic<bool> m_inputIgnored{false};
     std::atomic<bool> m_kscpReady{false};
     std::atomic<bool> m_swReady{false};

@@ -6,7 +6,7 @@
 //   are first used, holds either such a JSON text or the path of a JSON file:
 //     {"defaults": {<script fields>},
 //      "phones": {"<phone id>": {<script fields>}, ...},
-//      "detachWaitLimitMs": 5000}
+//      "detachWaitLimitMs": 120000}
 //   A phone's fields override the defaults, which override the built-in ones.
 // - Triggers: events pushed at once into the running streams of a phone.
 // - Journal: every call into either SDK and every callback it makes (frame
@@ -126,7 +126,7 @@ SDKSTANDIN_EXPORT int totalLiveObjects();
 SDKSTANDIN_EXPORT QStringList violations();
 SDKSTANDIN_EXPORT void clearViolations();
 // How long detaching a callback or stopping a stream waits for a callback in
-// flight on another thread before it aborts the program.
+// flight on another thread before it aborts the program; 120 s unless set.
 SDKSTANDIN_EXPORT void setDetachWaitLimitMs(int ms);
 
 // While set, the input calls of both SDKs (touch, key, text, paste) return 0 at

@@ -1,5 +1,7 @@
 #include "timedworker.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace standin {
@@ -16,7 +18,9 @@ bool later(const std::chrono::steady_clock::time_point &a, quint64 sa,
 
 TimedWorker::TimedWorker(const QString &name) : m_name(name)
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->setObjectName(name);
+    m_thread->start();
 }
 
 TimedWorker::~TimedWorker()
@@ -46,12 +50,17 @@ void TimedWorker::stop()
         dropped.swap(m_queue);
     }
     m_wake.notify_one();
-    if (!m_thread.joinable())
+    if (!m_thread)
         return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    if (QThread::currentThread() == m_thread.get()) {
+        // Stopped by one of its own tasks: the thread ends when that task
+        // returns, and cannot wait for itself. Its QThread is left to end on
+        // its own, as a detached thread would be.
+        m_thread.release();
+        return;
+    }
+    m_thread->wait();
+    m_thread.reset();
 }
 
 QString TimedWorker::currentName()

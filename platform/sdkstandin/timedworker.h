@@ -1,6 +1,10 @@
 // One thread of a stand-in SDK: runs tasks at their due time, in due order.
 // Callbacks of the simulated streams are delivered from such threads, never
 // from the thread that called into the SDK.
+//
+// The thread is a QThread, although it runs no event loop: drawing a phone
+// screen's text makes Qt's per-thread font cache start a timer, which only a
+// thread started by QThread (one with an event dispatcher) can have.
 #pragma once
 
 #include "sdkstandin_global.h"
@@ -10,9 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+class QThread;
 
 namespace standin {
 
@@ -52,7 +58,7 @@ private:
     std::vector<Item> m_queue; // a heap: the earliest item first
     quint64 m_seq = 0;
     bool m_stopping = false;
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace standin

@@ -76,6 +76,7 @@ private slots:
     void shutDownEndsADownloadHungMidway();
     void screenshotsComeOnlyOverHttp();
     void selectionStartsThumbnailsWhileAutoRefreshIsOn();
+    void selectingAndCancellingWhileThumbnailsStream();
     void cachedPictureFollowsALowerZoom();
     void playAndStop_data();
     void playAndStop();
@@ -261,6 +262,47 @@ void TstDeviceModelSdk::selectionStartsThumbnailsWhileAutoRefreshIsOn()
     }
 
     // Switched off, every thumbnail stream ends.
+    m_model->setAutoRefresh(false);
+    QVERIFY(QTest::qWaitFor([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
+}
+
+void TstDeviceModelSdk::selectingAndCancellingWhileThumbnailsStream()
+{
+    // Every phone ticked and unticked over and over with auto-refresh on, at
+    // every stage of its thumbnail stream: control objects made and released
+    // while their SDK calls them back, and new ones made for the same phones
+    // while the old ones still wait for their deletion.
+    constexpr int kRounds = 24;
+    m_model->setAutoRefresh(true);
+    for (int round = 0; round < kRounds; ++round) {
+        m_model->selectAll();
+        switch (round % 4) {
+        case 0:
+            break; // cancelled before any control object is made
+        case 1:
+            QCoreApplication::processEvents();
+            break;
+        case 2:
+            QVERIFY(QTest::qWaitFor([&] { return streaming(kSelectable.at(round % kSelectable.size())); },
+                                    kWaitMs));
+            break;
+        default:
+            QVERIFY(QTest::qWaitFor([&] {
+                int connected = 0, failed = 0, connecting = 0;
+                m_model->getConnectDetail(connected, failed, connecting);
+                return connected == kSelectable.size();
+            }, kWaitMs));
+            break;
+        }
+        if (round % 8 == 7) {
+            // As a test's clean-up and the next one's start do it.
+            apitest::Environment::clearModels();
+            QVERIFY(m_env.refresh());
+            m_model->setAutoRefresh(true);
+        } else {
+            m_model->cancelSelect();
+        }
+    }
     m_model->setAutoRefresh(false);
     QVERIFY(QTest::qWaitFor([] { return standin::liveObjectCount("stream") == 0; }, kWaitMs));
 }

@@ -64,6 +64,8 @@ private slots:
     void failureCarriesItsCode();
     void disconnectedStreamIsStartedAgain();
     void thumbnailToSyncKeepsTheConnection();
+    void touchesRightAfterAResizeLandWhereAimed_data();
+    void touchesRightAfterAResizeLandWhereAimed();
     void zoomResizesThumbnailsButNotThePlayer();
     void startingPlayTwiceOpensOneStream();
     void phoneEventsBecomeSignals();
@@ -389,6 +391,53 @@ void TstPhoneControlItem::thumbnailToSyncKeepsTheConnection()
     QCOMPARE(int(control->getConnectState()), 1);
 }
 
+void TstPhoneControlItem::touchesRightAfterAResizeLandWhereAimed_data()
+{
+    QTest::addColumn<QString>("resize");
+    QTest::newRow("thumbnail to sync") << "sync";
+    QTest::newRow("sync to thumbnail") << "thumbnail";
+    QTest::newRow("zoom") << "zoom";
+}
+
+// The SDK places a touch on the frames it is asked for, so a stream switched
+// or zoomed to another size takes touches on the new size at once, not only
+// from its next frame on: a touch in sync mode can come right after the switch
+// (here the phone sends no frame after it at all).
+void TstPhoneControlItem::touchesRightAfterAResizeLandWhereAimed()
+{
+    QFETCH(QString, resize);
+    const QString cid = QStringLiteral("KS-RESIZE");
+    PhoneScript stalls = standin::defaultScript();
+    stalls.reconnectDelayMs = 600000; // the frames stop after the third, for the rest of the test
+    stalls.events = {ScriptEvent::reconnect().afterFrame(3)};
+    standin::setScript(cid, stalls);
+    ZELPhoneControlItem *control = make(cid);
+    ControlLog log(control);
+    runInItsThread(control, resize == QLatin1String("thumbnail") ? &ZELPhoneControlItem::startSyncInThread
+                                                                 : &ZELPhoneControlItem::startAutoRefreshInThread);
+    QTRY_COMPARE_WITH_TIMEOUT(standin::phone(cid).framesDelivered, qint64(3), kWaitMs);
+    QVERIFY(log.waitFor(QStringLiteral("updateImg")));
+    QTRY_COMPARE_WITH_TIMEOUT(standin::journalCount(QStringLiteral("IKSCloudDataSourceCallback::OnReconnectingWithReason")), 1,
+                              kWaitMs);
+
+    if (resize == QLatin1String("sync"))
+        runInItsThread(control, &ZELPhoneControlItem::startSyncInThread);
+    else if (resize == QLatin1String("thumbnail"))
+        runInItsThread(control, &ZELPhoneControlItem::startAutoRefreshInThread);
+    else
+        control->setRatio(0.5);
+    QCOMPARE(standin::phone(cid).attempts, 1); // the same stream, resized
+    control->onMouseEvent(1, QPointF(0.5, 0.25));
+    control->onMouseEvent(2, QPointF(0.5, 0.25));
+    const QList<standin::TouchRecord> touches = standin::phone(cid).touches;
+    QCOMPARE(touches.size(), 2);
+    for (const standin::TouchRecord &touch : touches) {
+        QVERIFY2(qAbs(touch.nx - 0.5) < 0.02 && qAbs(touch.ny - 0.25) < 0.02,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(touch.nx).arg(touch.ny)));
+    }
+    QCOMPARE(standin::phone(cid).framesDelivered, qint64(3));
+}
+
 void TstPhoneControlItem::zoomResizesThumbnailsButNotThePlayer()
 {
     const QString cid = QStringLiteral("KS-ZOOM");
@@ -491,7 +540,7 @@ void TstPhoneControlItem::failuresWhileTheViewStopsNeverDeadlock()
     failing.connectDelayMs = 0;
     failing.failCode = QStringLiteral("100104002");
     standin::setScript(cid, failing);
-    standin::setDetachWaitLimitMs(5000);
+    // A deadlock would end the program at the stand-ins' detach limit.
     ZELPhoneControlItem *control = make(cid);
     for (int i = 0; i < 100; ++i) {
         control->startPlay();

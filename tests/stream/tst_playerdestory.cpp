@@ -10,7 +10,6 @@
 #include "zeldestoryhandover.h"
 #include "zelplayerdestory.h"
 
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QtTest>
@@ -176,10 +175,10 @@ void TstPlayerDestory::destroyerMayGoAtOnceAfterItsHandOver()
     // A destroy thread deletes a destroyer as soon as it can: whatever hands
     // one over must be done with it by then. A stopping thread that touched a
     // destroyer after that point would meet one freed under it every few
-    // hundred thousand hand-overs.
+    // hundred thousand hand-overs. That crash (or, under a sanitizer, its
+    // report) is what this guards against; how long the hand-overs take is
+    // no part of it.
     constexpr int kHandOvers = 300000;
-    QElapsedTimer timer;
-    timer.start();
     std::unique_ptr<QThread> stopper(QThread::create([] {
         for (int i = 0; i < kHandOvers / 2; ++i) {
             ZELDestoryHandover::handOver(
@@ -190,7 +189,6 @@ void TstPlayerDestory::destroyerMayGoAtOnceAfterItsHandOver()
     stopper->start();
     QVERIFY(stopper->wait(kWaitMs * 4));
     QVERIFY(waitAllClear());
-    qInfo("%d hand-overs in %lld ms", kHandOvers, timer.elapsed());
     QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 0);
 }

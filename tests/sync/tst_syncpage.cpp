@@ -791,16 +791,28 @@ void TstSyncPage::exitStopsSyncBeforeReporting()
 
 void TstSyncPage::closingDoesNotWaitForTheSleep()
 {
+    // The worker sleeps two minutes between passes; closing the page takes a
+    // small part of that however slow the machine, and all of it if the stop
+    // waited for the sleep to run out.
+    constexpr int kSleepMs = 120000;
+    constexpr int kBoundMs = kSleepMs / 4;
     startWith(3);
     open();
-    m_page->followerGrid()->setRefreshIntervalMs(1000);
-    QVERIFY(synctest::waitForPasses(m_page, 1));
-    QTest::qWait(50); // the worker is asleep now
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    grid->setRefreshIntervalMs(kSleepMs);
+    // One pass more, so the worker's next sleep is the long one. A wake that
+    // comes while the last pass is still unapplied starts none, so it is
+    // repeated until one did.
+    const int target = grid->passesStarted() + 1;
+    QVERIFY(QTest::qWaitFor([&] {
+        grid->refreshSoon();
+        return grid->lastAppliedPass() >= target;
+    }, kBoundMs));
     QElapsedTimer timer;
     timer.start();
     delete m_page;
     m_page = nullptr;
-    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < kBoundMs, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TstSyncPage::passesDoNotPileUpBehindABusyGuiThread()
@@ -820,21 +832,26 @@ void TstSyncPage::passesDoNotPileUpBehindABusyGuiThread()
 
 void TstSyncPage::turningDuringAPassGivesItOneTileSize()
 {
-    // A pass reads the tile size while the GUI thread may be turning the
-    // grid: it gets the size before the turn or after it, never the width of
-    // one and the height of the other (a square that would turn and squash
-    // that pass's pictures).
-    startWith(2);
+    // A pass takes its snapshot (the phones and the tile size, the one read
+    // the worker's pass makes) while the GUI thread may be turning the grid:
+    // it gets the size before the turn or after it, never the width of one and
+    // the height of the other (a square that would turn and squash that
+    // pass's pictures), and always the followers.
+    const QStringList phones = startWith(2);
     ZELSyncPhoneWid grid;
     const QSize portrait(151, 268);
     std::atomic<bool> turning{true};
     std::atomic<int> reads{0};
     QSize mixed;
+    QStringList wrongIds;
     std::unique_ptr<QThread> pass(QThread::create([&] {
         while (turning) {
-            const QSize size = grid.passTileSize();
+            const ZELSyncPhoneWid::PassSnapshot snapshot = grid.passSnapshot();
+            const QSize size = snapshot.tileSize;
             if (size != portrait && size != portrait.transposed() && mixed.isEmpty())
                 mixed = size;
+            if (snapshot.ids != phones.mid(1) && wrongIds.isEmpty())
+                wrongIds = snapshot.ids.isEmpty() ? QStringList{QStringLiteral("(none)")} : snapshot.ids;
             ++reads;
         }
     }));
@@ -844,6 +861,7 @@ void TstSyncPage::turningDuringAPassGivesItOneTileSize()
     turning = false;
     QVERIFY(pass->wait(30000));
     QVERIFY2(mixed.isEmpty(), qPrintable(QStringLiteral("%1x%2").arg(mixed.width()).arg(mixed.height())));
+    QVERIFY2(wrongIds.isEmpty(), qPrintable(wrongIds.join(QLatin1Char(','))));
 }
 
 void TstSyncPage::screens()

@@ -174,14 +174,20 @@ void TstSyncStandIn::mainTileInputReachesEveryPhone()
         {"home", [&] { m_page->findChild<QToolButton *>("toolButton_home")->click(); }, lastKey("HOME")},
         {"back", [&] { m_page->findChild<QToolButton *>("toolButton_back")->click(); }, lastKey("BACK")},
     };
+    // What a phone got, for a step that did not arrive.
+    const auto received = [](const standin::PhoneSnapshot &s) {
+        QStringList touches;
+        for (const TouchRecord &t : s.touches)
+            touches << QStringLiteral("%1 (%2, %3)").arg(int(t.action)).arg(t.nx).arg(t.ny);
+        return QStringLiteral("touches %1; keys %2").arg(touches.join(QLatin1Char(' ')), s.keys.join(QLatin1Char('|')));
+    };
     for (const Step &step : steps) {
         step.act();
         for (const QString &cid : qAsConst(m_cids)) {
             const QString phone = sdkPhone(cid);
             QVERIFY2(apitest::waitUntil([&] { return step.arrived(standin::phone(phone)); }, kWaitMs),
                      qPrintable(QStringLiteral("%1 on %2: %3")
-                                    .arg(QLatin1String(step.name), phone,
-                                         standin::phone(phone).keys.join(QLatin1Char('|')))));
+                                    .arg(QLatin1String(step.name), phone, received(standin::phone(phone)))));
         }
     }
 }
