@@ -25,7 +25,6 @@
 #include <QVector>
 
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -84,35 +83,14 @@ QImage opaqueViewOf(const QImage &picture)
         return picture;
     if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
         return QImage();
-    const int width = picture.width();
-    // A stream's frame was looked at as it was copied.
-    const bool known = ZELFrameCopier::isOpaque(picture);
-    for (int y = 0; y < picture.height() && !known; ++y) {
-        // Two pixels a word, four words a step: this reads every picture of
-        // a screen of cards once a second.
-        const uchar *line = picture.constScanLine(y);
-        quint64 all[4] = {~0ull, ~0ull, ~0ull, ~0ull};
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            quint64 words[4];
-            std::memcpy(words, line + 4 * x, sizeof words);
-            for (int i = 0; i < 4; ++i)
-                all[i] &= words[i];
-        }
-        const quint64 pairs = all[0] & all[1] & all[2] & all[3];
-        quint32 pixels = quint32(pairs) & quint32(pairs >> 32);
-        for (; x < width; ++x) {
-            quint32 pixel;
-            std::memcpy(&pixel, line + 4 * x, sizeof pixel);
-            pixels &= pixel;
-        }
-        if ((pixels >> 24) != 0xffu)
-            return QImage();
-    }
+    // A stream's frame was looked at as it was copied; another picture (a
+    // screenshot, the default picture) is read here.
+    if (!ZELFrameCopier::isOpaque(picture) && !ZELFrameCopier::pixelsOpaque(picture))
+        return QImage();
     // Opaque pixels read the same as either kind: the view shares them and
     // keeps the picture alive as long as it lives.
     auto *kept = new QImage(picture);
-    QImage view(kept->constBits(), width, kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
+    QImage view(kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
                 [](void *info) { delete static_cast<QImage *>(info); }, kept);
     view.setDevicePixelRatio(picture.devicePixelRatio());
     return view;

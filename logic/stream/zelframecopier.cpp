@@ -700,6 +700,19 @@ bool ZELFrameCopier::isOpaque(const QImage &image)
     return !image.isNull() && opaqueSlot(key).load(std::memory_order_acquire) == key;
 }
 
+bool ZELFrameCopier::pixelsOpaque(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+        return true;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return opaqueRows(image.constBits(), image.bytesPerLine(), nullptr, 0, image.width(), image.height());
+    default:
+        return false;
+    }
+}
+
 ZELFrameCopier::Kernel ZELFrameCopier::turnKernel(Kernel kernel, int width, int height)
 {
     // The copier's buffers are page-aligned, so only the height decides

@@ -52,6 +52,11 @@ public:
     // Known for the latest frames only: false means "not known".
     static bool isOpaque(const QImage &image);
 
+    // Whether every pixel of a 32-bit image (RGB32 or either ARGB32) is
+    // opaque, read with the fastest kernel of this processor: for pictures
+    // that came another way than through a copier.
+    static bool pixelsOpaque(const QImage &image);
+
     // The kernel that turns a width x height frame when `kernel` is asked for:
     // never Fastest. Frames larger than the core's own cache are streamed.
     static Kernel turnKernel(Kernel kernel, int width, int height);
