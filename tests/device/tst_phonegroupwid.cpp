@@ -693,7 +693,11 @@ void TstPhoneGroupWid::titleAndPlayStateFollowTheModel()
 
 void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
 {
-    ModelHold hold("QRA0000006"); // under maintenance: never selected
+    // Held for up to a minute, and painting must be done in half of it: a
+    // grid that waited for the held pass would take the whole minute, where
+    // a sanitized build on a loaded machine takes a few seconds.
+    constexpr int kHoldMs = 60000;
+    ModelHold hold("QRA0000006", kHoldMs); // under maintenance: never selected
     selectAll();
     QTRY_VERIFY(m_grid->refreshPassCount() > 0);
     QVERIFY(hold.hold());
@@ -713,7 +717,7 @@ void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
     const qint64 elapsed = clock.elapsed();
     QVERIFY(m_grid->cards().first().hover);
     QVERIFY(!painted.isNull());
-    QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < kHoldMs / 2, qPrintable(QString::number(elapsed)));
     QCOMPARE(m_grid->refreshPassCount(), passesBefore); // still held
 
     hold.letGo();
