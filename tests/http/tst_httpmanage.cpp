@@ -327,7 +327,10 @@ void TstHttpManage::sixRequestsRunFiveAtATime()
 {
     LoopbackServer server;
     QVERIFY(server.start());
-    server.setReply("GET", "/slow", ScriptedReply::json("{}").delayed(300));
+    // Each answer waits long enough for all five exchanges to have started,
+    // even with a sanitizer on a loaded machine (300 ms was seen to be short).
+    constexpr int kDelayMs = 3000;
+    server.setReply("GET", "/slow", ScriptedReply::json("{}").delayed(kDelayMs));
 
     QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
     for (int i = 0; i < 6; ++i) {
@@ -335,13 +338,13 @@ void TstHttpManage::sixRequestsRunFiveAtATime()
         p.owner = 1000 + i;
         ZELHttpManage::instance()->request(p);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 6, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 6, 60000);
     QCOMPARE(server.maxInFlight(), 5);
 
     const QList<RecordedRequest> got = server.requests();
     QCOMPARE(got.size(), 6);
     // The sixth starts only once one of the first five has been answered.
-    QVERIFY2(got.last().receivedAtMs - got.first().receivedAtMs >= 250,
+    QVERIFY2(got.last().receivedAtMs - got.first().receivedAtMs >= kDelayMs / 2,
              qPrintable(QString::number(got.last().receivedAtMs - got.first().receivedAtMs)));
     QSet<qint64> owners;
     for (const auto &args : spy)
