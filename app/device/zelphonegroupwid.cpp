@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -94,6 +95,27 @@ QImage opaqueViewOf(const QImage &picture)
                 [](void *info) { delete static_cast<QImage *>(info); }, kept);
     view.setDevicePixelRatio(picture.devicePixelRatio());
     return view;
+}
+
+// The smallest rectangle within part of the layer holding every pixel that
+// is not fully clear; empty when all are.
+QRect shownPart(const QImage &layer, const QRect &part)
+{
+    int left = part.right() + 1;
+    int right = part.left() - 1;
+    int top = part.bottom() + 1;
+    int bottom = part.top() - 1;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    }
+    return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The text, cut with an ellipsis where it would leave the rectangle.
@@ -357,57 +379,69 @@ void ZELPhoneGroupWid::refreshImages()
 {
     m_refreshPending.store(false);
     if (m_shown.load()) {
-        QStringList cids;
-        struct Shown
+        // Each card not in a player, by its place in the list as it is now.
+        struct Entry
         {
-            qint64 pictureKey;
+            int index;
+            qint64 pictureKey; // of the picture its overlay shows; 0 off screen
             QSize cellPixels;
         };
-        QHash<QString, Shown> onScreen;
+        QVector<Entry> entries;
+        QStringList cids;
         {
             QMutexLocker lock(&m_cardMutex);
-            for (const PhoneCard &card : m_cards)
-                if (!card.playing)
-                    cids << card.cid;
-            for (auto it = m_overlays.cbegin(); it != m_overlays.cend(); ++it)
-                onScreen.insert(it.key(), Shown{it->pictureKey, it->cellPixels});
+            entries.reserve(m_cards.size());
+            cids.reserve(m_cards.size());
+            for (int i = 0; i < m_cards.size(); ++i) {
+                const PhoneCard &card = m_cards.at(i);
+                if (card.playing)
+                    continue;
+                Entry entry{i, 0, QSize()};
+                const auto overlay = m_overlays.constFind(card.cid);
+                if (overlay != m_overlays.constEnd()) {
+                    entry.pictureKey = overlay->pictureKey;
+                    entry.cellPixels = overlay->cellPixels;
+                }
+                entries.append(entry);
+                cids.append(card.cid);
+            }
         }
         // The model's locks may be held for a while: read without the card
         // mutex, so painting and the mouse never wait for a whole pass.
-        ZELDeviceModel *model = ZELDeviceModel::instance();
-        QHash<QString, QImage> images;
-        images.reserve(cids.size());
-        for (const QString &cid : qAsConst(cids))
-            if (!images.contains(cid))
-                images.insert(cid, model->getImage(cid, false)); // shared: stored frames are never written into
+        // Shared: stored frames are never written into.
+        const QVector<QImage> pictures = ZELDeviceModel::instance()->getImages(cids);
         // The new pictures of the cards on screen are looked at here, not
         // while painting: a stream's pictures come at their cell's size.
-        QHash<QString, QImage> views;
-        for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
-            const auto picture = images.constFind(it.key());
-            if (picture == images.constEnd() || picture->cacheKey() == it->pictureKey)
+        QVector<QImage> views(entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            const Entry &entry = entries.at(i);
+            const QImage &picture = pictures.at(i);
+            if (entry.cellPixels.isEmpty() || picture.cacheKey() == entry.pictureKey)
                 continue;
-            const QSize size = picture->size();
-            if (size == it->cellPixels || size == it->cellPixels.transposed()) {
-                const QImage view = opaqueViewOf(picture.value());
-                if (!view.isNull())
-                    views.insert(it.key(), view);
-            }
+            const QSize size = picture.size();
+            if (size == entry.cellPixels || size == entry.cellPixels.transposed())
+                views[i] = opaqueViewOf(picture);
         }
         {
             QMutexLocker lock(&m_cardMutex);
-            for (PhoneCard &card : m_cards) {
+            for (int i = 0; i < entries.size(); ++i) {
+                // The list may have been laid out again meanwhile.
+                int index = entries.at(i).index;
+                if (index >= m_cards.size() || m_cards.at(index).cid != cids.at(i)) {
+                    index = m_cardByCid.value(cids.at(i), -1);
+                    if (index < 0)
+                        continue; // gone
+                }
+                PhoneCard &card = m_cards[index];
                 if (card.playing)
                     continue; // its player shows the stream
-                const auto it = images.constFind(card.cid);
-                if (it != images.constEnd())
-                    card.image = it.value();
-            }
-            for (auto it = views.cbegin(); it != views.cend(); ++it) {
-                const auto overlay = m_overlays.find(it.key());
-                if (overlay != m_overlays.end()) {
-                    overlay->pictureKey = images.value(it.key()).cacheKey();
-                    overlay->picture = it.value();
+                card.image = pictures.at(i);
+                if (views.at(i).isNull())
+                    continue;
+                const auto overlay = m_overlays.find(card.cid);
+                if (overlay != m_overlays.end() && overlay->cellPixels == entries.at(i).cellPixels) {
+                    overlay->pictureKey = card.image.cacheKey();
+                    overlay->picture = views.at(i);
                 }
             }
         }
@@ -426,10 +460,7 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     const QRect area = event->rect();
     {
         QMutexLocker lock(&m_cardMutex);
-        fillBetweenCards(painter, area);
-        for (const PhoneCard &card : qAsConst(m_cards))
-            if (paintedRect(card).intersects(area))
-                paintCardLayered(painter, card);
+        paintCards(painter, area);
         // Only the cards on screen keep an overlay.
         const QRect onScreen = visibleRegion().boundingRect();
         for (auto it = m_overlays.begin(); it != m_overlays.end();)
@@ -443,61 +474,91 @@ void ZELPhoneGroupWid::paintEvent(QPaintEvent *event)
     }
 }
 
-void ZELPhoneGroupWid::fillBetweenCards(QPainter &painter, const QRect &area) const
+ZELPhoneGroupWid::CardRows ZELPhoneGroupWid::cardRowsIn(const QRect &area) const
 {
     // The cards lie in rows of one height, each row's at the same columns
-    // as the first's, the last row perhaps shorter: the white between them
-    // is a band above and below each row and a column between the cards,
-    // a few dozen rectangles for a screen of hundreds of cards.
-    struct Row
-    {
-        int top;
-        int bottom;
-        int cards;
-    };
-    QVector<Row> rows;
-    QVector<int> columns; // left edges of the first row's cards
-    int cardWidth = 0;
+    // as the first's, the last row perhaps shorter.
+    CardRows found;
     for (const PhoneCard &card : m_cards) {
         const QRect &r = card.cardRect;
         if (!r.intersects(area))
             continue;
-        if (rows.isEmpty() || rows.last().top != r.top())
-            rows.append(Row{r.top(), r.bottom(), 0});
-        if (rows.size() == 1)
-            columns.append(r.left());
-        ++rows.last().cards;
-        cardWidth = r.width();
+        if (found.rows.isEmpty() || found.rows.last().top != r.top())
+            found.rows.append(CardRows::Row{r.top(), r.bottom(), 0});
+        if (found.rows.size() == 1)
+            found.columns.append(r.left());
+        ++found.rows.last().cards;
+        found.cardWidth = r.width();
     }
+    return found;
+}
+
+void ZELPhoneGroupWid::paintCards(QPainter &painter, const QRect &area)
+{
+    // A row's white is painted just before its cards, not the whole
+    // screen's before the first card: the lines a row covers are then still
+    // in the processor's cache when its pictures, frames and sides are drawn
+    // over and beside them. For a screen of small cards, whose white lies in
+    // narrow columns touching every line, that halves what the white costs.
+    // Each white line is painted before every card that reaches it (a card
+    // paints a shadow's width beyond itself), as when all came first.
+    const CardRows rows = cardRowsIn(area);
+    int filled = area.top() - 1; // the last line painted white
+    const auto fillTo = [&](int bottom) {
+        bottom = qMin(bottom, area.bottom());
+        if (bottom <= filled)
+            return;
+        fillBetweenCards(painter, QRect(area.left(), filled + 1, area.width(), bottom - filled), rows);
+        filled = bottom;
+    };
+    int rowTop = INT_MIN;
+    for (const PhoneCard &card : qAsConst(m_cards)) {
+        const QRect painted = paintedRect(card);
+        if (!painted.intersects(area))
+            continue;
+        if (card.cardRect.top() != rowTop) {
+            rowTop = card.cardRect.top();
+            fillTo(painted.bottom());
+        }
+        paintCardLayered(painter, card);
+    }
+    fillTo(area.bottom());
+}
+
+void ZELPhoneGroupWid::fillBetweenCards(QPainter &painter, const QRect &band, const CardRows &rows)
+{
+    // The white is a band above and below each row and a column between the
+    // cards: a few dozen rectangles for a screen of hundreds of cards.
     const QColor white(Qt::white);
-    if (rows.isEmpty()) {
-        painter.fillRect(area, white);
-        return;
-    }
-    int y = area.top();
-    for (const Row &row : qAsConst(rows)) {
-        if (row.top > y)
-            painter.fillRect(QRect(area.left(), y, area.width(), row.top - y), white);
+    int y = band.top();
+    const auto fillLines = [&](int top, int bottom) {
+        top = qMax(top, band.top());
+        bottom = qMin(bottom, band.bottom());
+        if (top <= bottom)
+            painter.fillRect(QRect(band.left(), top, band.width(), bottom + 1 - top), white);
+    };
+    for (const CardRows::Row &row : rows.rows) {
+        if (row.bottom < band.top())
+            continue;
+        if (row.top > band.bottom())
+            break;
+        fillLines(y, row.top - 1);
+        const int top = qMax(row.top, band.top());
+        const int height = qMin(row.bottom, band.bottom()) + 1 - top;
+        int x = band.left();
+        for (int i = 0; i < rows.columns.size(); ++i) {
+            if (i >= row.cards)
+                break; // a shorter last row: white from its last card on
+            const int left = rows.columns.at(i);
+            if (left > x)
+                painter.fillRect(QRect(x, top, left - x, height), white);
+            x = left + rows.cardWidth;
+        }
+        if (x <= band.right())
+            painter.fillRect(QRect(x, top, band.right() + 1 - x, height), white);
         y = row.bottom + 1;
     }
-    if (y <= area.bottom())
-        painter.fillRect(QRect(area.left(), y, area.width(), area.bottom() + 1 - y), white);
-
-    const int top = rows.first().top;
-    const int height = rows.last().bottom + 1 - top;
-    int x = area.left();
-    for (int left : qAsConst(columns)) {
-        if (left > x)
-            painter.fillRect(QRect(x, top, left - x, height), white);
-        x = left + cardWidth;
-    }
-    if (x <= area.right())
-        painter.fillRect(QRect(x, top, area.right() + 1 - x, height), white);
-    const Row &last = rows.last();
-    if (last.cards < columns.size()) {
-        const int from = columns.at(last.cards);
-        painter.fillRect(QRect(from, last.top, area.right() + 1 - from, last.bottom + 1 - last.top), white);
-    }
+    fillLines(y, band.bottom());
 }
 
 bool ZELPhoneGroupWid::overlayShows(const CardOverlay &overlay, const PhoneCard &card) const
@@ -607,7 +668,14 @@ void ZELPhoneGroupWid::cutOverlay(CardOverlay &overlay, const PhoneCard &card) c
             sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
         }
     }
-    overlay.pieces = {CardOverlay::Piece{top, layer.copy(top), {}}, CardOverlay::Piece{bottom, layer.copy(bottom), {}}};
+    // Above and below, only the rows and columns that show something: the
+    // shadow's margin around a card that is not hovered is clear.
+    overlay.pieces.clear();
+    for (const QRect &part : {top, bottom}) {
+        const QRect shown = shownPart(layer, part);
+        if (!shown.isEmpty())
+            overlay.pieces.append(CardOverlay::Piece{shown, layer.copy(shown), {}});
+    }
     overlay.pieces += sides;
 }
 

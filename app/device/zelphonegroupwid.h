@@ -137,8 +137,26 @@ private:
     void onPlayStateChanged(const QString &cid, bool playing);
 
     // The card mutex is held by the painters.
-    // White wherever no card lies within area: the cards cover themselves.
-    void fillBetweenCards(QPainter &painter, const QRect &area) const;
+    // The rows of cards that lie within area, for the white between them.
+    struct CardRows
+    {
+        struct Row
+        {
+            int top;
+            int bottom;
+            int cards;
+        };
+        QVector<Row> rows;
+        QVector<int> columns; // left edges of the first row's cards
+        int cardWidth = 0;
+    };
+    CardRows cardRowsIn(const QRect &area) const;
+    // The cards within area row by row, each row's white painted just
+    // before it.
+    void paintCards(QPainter &painter, const QRect &area);
+    // White wherever no card of rows lies within band: the cards cover
+    // themselves.
+    static void fillBetweenCards(QPainter &painter, const QRect &band, const CardRows &rows);
     // The card's picture drawn straight into its cell, then its overlay over
     // and around it, composed first when the card shows something else than
     // the overlay was made of.

@@ -136,6 +136,10 @@ public:
     // With bOnlyFrame the live frame only (maybe null); otherwise the live frame,
     // else the cached screenshot, else the default phone picture.
     QImage getImage(QString cid, bool bOnlyFrame);
+    // getImage(cid, false) of each phone, in the same order, with each of
+    // the model's locks taken once for all of them: a view that shows
+    // hundreds of phones reads them every second.
+    QVector<QImage> getImages(const QStringList &cids);
     // How long one screenshot download may take; 30 s unless a test says otherwise.
     void setScreenshotDownloadTimeout(int msecs);
     // How long a cached picture stands against narrower live frames; 5 s

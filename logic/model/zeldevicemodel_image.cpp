@@ -43,6 +43,45 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
     return m_imgDefault;
 }
 
+QVector<QImage> ZELDeviceModel::getImages(const QStringList &cids)
+{
+    // As getImage does for one phone, each lock taken in turn, none while
+    // another is held.
+    QVector<QImage> pictures(cids.size());
+    {
+        Lock controlLock(m_mutexControl);
+        for (int i = 0; i < cids.size(); ++i)
+            if (ZELPhoneControlBase *control = madeControlOf(cids.at(i)))
+                pictures[i] = control->getImage();
+    }
+    QVector<bool> playing(cids.size(), false);
+    {
+        Lock playingLock(m_mutexPlaying);
+        if (!m_listPlaying.isEmpty())
+            for (int i = 0; i < cids.size(); ++i)
+                playing[i] = !pictures.at(i).isNull() && m_listPlaying.contains(cids.at(i));
+    }
+    const qint64 now = zelSteadyMsecs();
+    Lock screenLock(m_mutexScreenShort);
+    for (int i = 0; i < cids.size(); ++i) {
+        QImage &picture = pictures[i];
+        if (!picture.isNull()) {
+            if (playing.at(i))
+                continue;
+            CachedPicture &cached = m_mapScreenShort[cids.at(i)];
+            if (cached.picture.isNull() || picture.width() >= cached.picture.width()
+                || now - cached.storedAtMs > m_widerPictureHoldMs) {
+                cached.picture = picture;
+                cached.storedAtMs = now;
+            }
+            continue;
+        }
+        const auto it = m_mapScreenShort.find(cids.at(i));
+        picture = it != m_mapScreenShort.end() && !it->second.picture.isNull() ? it->second.picture : m_imgDefault;
+    }
+    return pictures;
+}
+
 void ZELDeviceModel::setScreenshotDownloadTimeout(int msecs)
 {
     m_downloadTimeoutMs = msecs;

@@ -228,6 +228,8 @@ private slots:
     void newPicturesComposeNoOverlayAgain();
     void picturesThatSeeThroughShowOverWhite_data();
     void picturesThatSeeThroughShowOverWhite();
+    void aPartOfTheGridPaintsAsTheWhole_data();
+    void aPartOfTheGridPaintsAsTheWhole();
     void thirtyPhoneGrid();
     void phoneIdReadableOverTheDefaultThumbnail();
     void playingTextStandsOnTheDimmedPicture();
@@ -1016,6 +1018,78 @@ void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite()
     QVERIFY2(qAbs(painted.red() - shown.red()) <= 2 && qAbs(painted.green() - shown.green()) <= 2
                  && qAbs(painted.blue() - shown.blue()) <= 2,
              qPrintable(painted.name()));
+}
+
+void TstPhoneGroupWid::aPartOfTheGridPaintsAsTheWhole_data()
+{
+    // Which part is painted, from the cards of the grid at 30 %, where the
+    // gaps are narrower than a hover shadow.
+    QTest::addColumn<QString>("part");
+    QTest::newRow("the hovered card with its shadow") << "hovered";
+    QTest::newRow("a band across the lines between two rows") << "between rows";
+    QTest::newRow("from inside a gap between two cards") << "from a gap";
+    QTest::newRow("the lower half") << "lower half";
+    QTest::newRow("below the last row") << "below";
+}
+
+// The white between the cards is painted row by row with the cards: any
+// part of the grid a repaint asks for shows what a whole paint shows there.
+void TstPhoneGroupWid::aPartOfTheGridPaintsAsTheWhole()
+{
+    QFETCH(QString, part);
+    withoutStreams();
+    m_env.fake.loadLargeAccount(1, 37);
+    QVERIFY(m_env.refresh());
+    m_grid->setZoom(30);
+    m_model->selectAll();
+    const QList<PhoneCard> cards = m_grid->cards();
+    QCOMPARE(cards.size(), 37);
+    QVERIFY(waitUntil([&] { return screenshotsCame(cardCids(*m_grid)); }, kWaitMs));
+    m_grid->refreshImages();
+    int perRow = 0;
+    while (perRow < cards.size() && cards.at(perRow).cardRect.top() == cards.first().cardRect.top())
+        ++perRow;
+    QVERIFY(perRow > 2 && cards.size() % perRow != 0); // the last row is shorter
+    const PhoneCard hovered = cards.at(perRow + 1); // second row, second card
+    sendMove(m_grid.get(), hovered.imageRect.center());
+    QVERIFY(m_grid->cards().at(perRow + 1).hover);
+
+    const QRect gridRect = m_grid->rect();
+    const int rowLine = cards.at(perRow).cardRect.top(); // the second row's first line
+    const int gapX = (cards.at(0).cardRect.right() + cards.at(1).cardRect.left()) / 2;
+    const QMap<QString, QRect> parts{
+        {"hovered", hovered.cardRect.adjusted(-5, -5, 5, 5)},
+        {"between rows", QRect(0, rowLine - 6, gridRect.width(), 12)},
+        {"from a gap", QRect(gapX, cards.first().imageRect.center().y(), 90, 170)},
+        {"lower half", QRect(0, gridRect.height() / 2 + 1, gridRect.width(), gridRect.height() / 2)},
+        {"below", QRect(0, cards.last().cardRect.bottom() - 2, gridRect.width(), 40)},
+    };
+    const QRect area = parts.value(part) & gridRect;
+    QVERIFY(!area.isEmpty());
+
+    const auto rendered = [this](const QRegion &region) {
+        QImage shot(m_grid->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::magenta); // what no paint covers shows
+        m_grid->render(&shot, region.isEmpty() ? QPoint() : region.boundingRect().topLeft(), region,
+                       QWidget::RenderFlags()); // nothing beneath: the grid paints every pixel
+        return shot;
+    };
+    const QImage whole = rendered(QRegion());
+    // Every pixel is painted: white where no card lies.
+    QPoint unpainted(-1, -1);
+    for (int y = 0; y < whole.height() && unpainted.x() < 0; ++y)
+        for (int x = 0; x < whole.width() && unpainted.x() < 0; ++x)
+            if (whole.pixel(x, y) == QColor(Qt::magenta).rgba())
+                unpainted = QPoint(x, y);
+    QVERIFY2(unpainted.x() < 0, qPrintable(QStringLiteral("unpainted at %1,%2").arg(unpainted.x()).arg(unpainted.y())));
+    // The shadow reaches into the white beside and below the card, painted
+    // before the card: the next row's white does not cover it.
+    const QRect card = hovered.cardRect;
+    for (const QPoint &beyond : {QPoint(card.center().x(), card.bottom() + 3), QPoint(card.right() + 3, card.center().y()),
+                                 QPoint(card.center().x(), card.top() - 3)})
+        QVERIFY2(whole.pixelColor(beyond) != QColor(Qt::white), qPrintable(whole.pixelColor(beyond).name()));
+    const QImage partOnly = rendered(QRegion(area));
+    QCOMPARE(partOnly.copy(area), whole.copy(area));
 }
 
 void TstPhoneGroupWid::thirtyPhoneGrid()

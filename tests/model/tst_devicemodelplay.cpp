@@ -66,6 +66,7 @@ private slots:
     void narrowerFrameKeepsAWiderPictureJustTaken();
     void narrowerFrameReplacesAnOlderWiderPicture();
     void framesOfAPlayingPhoneAreNotCached();
+    void manyPicturesReadAtOnceAsOneByOne();
     void connectionSummaryCountsOperatedPhones();
     void controlReportsReachViewsQueuedAndInOrder();
     void retryRestartsFailedPhonesWithTheirOwnStream();
@@ -469,6 +470,38 @@ void TstDeviceModelPlay::framesOfAPlayingPhoneAreNotCached()
     QCOMPARE(m_model->getImage("a2", true).width(), 720);
     m_model->stopPlay("a2");
     QCOMPARE(m_model->getImage("a2", false).size(), QSize(30, 40));
+}
+
+// A view of hundreds of cards reads all their pictures in one call: each
+// is what getImage gives for its phone, and the cache learns the same.
+void TstDeviceModelPlay::manyPicturesReadAtOnceAsOneByOne()
+{
+    m_model->selectDevice(1, "b1", true);
+    control("b1")->showFrame(filled(216, 384, Qt::blue));
+    m_model->getImages({"b1"});
+    m_model->unSelectDevice("b1"); // its picture is now the cached one
+    m_model->selectDevice(1, "a1", true);
+    control("a1")->showFrame(filled(216, 384, Qt::red));
+    m_model->startPlay("a2");
+    control("a2")->showFrame(filled(720, 1280, Qt::green));
+
+    const QStringList cids{"a1", "a2", "b1", "unknown", "a1"};
+    const QVector<QImage> pictures = m_model->getImages(cids);
+    QCOMPARE(pictures.size(), cids.size());
+    for (int i = 0; i < cids.size(); ++i)
+        QCOMPARE(pictures.at(i).cacheKey(), m_model->getImage(cids.at(i), false).cacheKey());
+    QCOMPARE(pictures.at(0).pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(pictures.at(1).width(), 720); // the player's frame
+    QCOMPARE(pictures.at(2).pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(pictures.at(3).size(), QSize(30, 40)); // the default picture
+    QVERIFY(m_model->getImages({}).isEmpty());
+
+    // What was live is cached, but not a playing phone's frame.
+    m_model->unSelectDevice("a1");
+    m_model->stopPlay("a2");
+    const QVector<QImage> after = m_model->getImages({"a1", "a2"});
+    QCOMPARE(after.at(0).pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(after.at(1).size(), QSize(30, 40));
 }
 
 void TstDeviceModelPlay::connectionSummaryCountsOperatedPhones()
