@@ -722,12 +722,18 @@ void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
     QVERIFY2(elapsed < kHoldMs / 2, qPrintable(QString::number(elapsed)));
     QCOMPARE(m_grid->refreshPassCount(), passesBefore); // still held
 
+    QElapsedTimer sinceLetGo;
+    sinceLetGo.start();
     hold.letGo();
-    // The held pass and at most one waiting pass run (plus a timer tick).
+    // The held pass and at most one waiting pass run, not one per layout;
+    // the once-a-second timer adds a pass for each second this took (a
+    // sanitized build on a loaded machine takes seconds).
     QTRY_VERIFY(m_grid->refreshPassCount() >= passesBefore + 1);
     QTest::qWait(300);
     const int passes = m_grid->refreshPassCount() - passesBefore;
-    QVERIFY2(passes <= 3, qPrintable(QString::number(passes)));
+    const int ticks = int(sinceLetGo.elapsed() / 1000) + 1;
+    QVERIFY2(passes <= 2 + ticks && passes < 30,
+             qPrintable(QStringLiteral("%1 passes in %2 ms").arg(passes).arg(sinceLetGo.elapsed())));
 }
 
 void TstPhoneGroupWid::teardownWaitsForTheRunningPass()
