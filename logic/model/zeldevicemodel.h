@@ -370,8 +370,10 @@ private:
     // --- streams (zeldevicemodel_play.cpp) ---
     // Asks the control object's thread to start the thumbnail or sync stream
     // that the phone should have by the time the request runs; nothing when
-    // it should have neither by then.
-    void requestStream(ZELPhoneControlBase *control);
+    // it should have neither by then. A stream that failed in that very kind
+    // is started again only by a retry (the user's): two requests for one
+    // phone, the second reaching it after its stream failed, are no retry.
+    void requestStream(ZELPhoneControlBase *control, bool retry = false);
     // The requests made for one control thread since it last took them; one
     // event carries them all, so selecting thousands of phones wakes each
     // control thread once instead of once per phone.
@@ -379,6 +381,7 @@ private:
     {
         ZELPhoneControlBase *control;
         QString cid;
+        bool retry;
     };
     struct StreamBatch
     {
@@ -392,7 +395,7 @@ private:
     QObject *streamBatchLocked(QThread *thread, StreamBatch *&batch);
     void runStreamRequests(QThread *thread);
     // In the control object's thread: the decision and the start of one request.
-    void startRequestedStream(ZELPhoneControlBase *control, const QString &cid);
+    void startRequestedStream(ZELPhoneControlBase *control, const QString &cid, bool retry);
     // The operated and control locks are held.
     bool wantsSyncStream(const QString &cid);
     bool wantsThumbnail(const QString &cid);

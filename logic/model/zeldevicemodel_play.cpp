@@ -15,14 +15,14 @@
 #include <QMetaObject>
 #include <QThread>
 
-void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
+void ZELDeviceModel::requestStream(ZELPhoneControlBase *control, bool retry)
 {
     QThread *thread = control->thread();
     if (!thread) {
         // Not placed in a control thread (no logic threads): nothing would run it.
         const QString cid = control->cid();
         QMetaObject::invokeMethod(
-            control, [this, control, cid] { startRequestedStream(control, cid); }, Qt::QueuedConnection);
+            control, [this, control, cid, retry] { startRequestedStream(control, cid, retry); }, Qt::QueuedConnection);
         return;
     }
     QObject *context = nullptr;
@@ -30,7 +30,7 @@ void ZELDeviceModel::requestStream(ZELPhoneControlBase *control)
         std::lock_guard<std::mutex> lock(m_mutexStreamRequests);
         StreamBatch *batch = nullptr;
         context = streamBatchLocked(thread, batch);
-        batch->requests.push_back({control, control->cid()});
+        batch->requests.push_back({control, control->cid(), retry});
     }
     if (context)
         QMetaObject::invokeMethod(context, [this, thread] { runStreamRequests(thread); }, Qt::QueuedConnection);
@@ -70,10 +70,10 @@ void ZELDeviceModel::runStreamRequests(QThread *thread)
     makePendingInThread(makes);
     // One request at a time under the model's locks, as the views wait for them.
     for (const StreamRequest &request : requests)
-        startRequestedStream(request.control, request.cid);
+        startRequestedStream(request.control, request.cid, request.retry);
 }
 
-void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QString &cid)
+void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QString &cid, bool retry)
 {
     Lock operateLock(m_mutexOperate);
     Lock controlLock(m_mutexControl);
@@ -81,9 +81,19 @@ void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QS
     // since at the same address in another thread gets a request of its own.
     if (madeControlOf(cid) != control || control->thread() != QThread::currentThread())
         return;
-    if (wantsSyncStream(cid))
+    const bool sync = wantsSyncStream(cid);
+    if (!sync && !wantsThumbnail(cid))
+        return;
+    // A phone whose stream of this kind failed stays failed until the user
+    // retries: a second request made before the failure (a sync start asks
+    // for the followers it has just made, which their making asked for too)
+    // would otherwise reconnect it unasked.
+    const int kind = sync ? ZELPhoneControlBase::ModeSync : ZELPhoneControlBase::ModeThumbnail;
+    if (!retry && control->getConnectState() == ZELPhoneControlBase::StateFailed && control->failedMode() == kind)
+        return;
+    if (sync)
         control->startSyncInThread();
-    else if (wantsThumbnail(cid))
+    else
         control->startAutoRefreshInThread();
 }
 
@@ -243,7 +253,7 @@ void ZELDeviceModel::reTryConnect()
             if (isDevicePlaying(entry.first))
                 entry.second->startPlay();
             else
-                requestStream(entry.second);
+                requestStream(entry.second, true);
         }
     }
     notify(&ZELDeviceModel::sigConnectedChanged);

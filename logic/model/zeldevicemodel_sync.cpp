@@ -77,7 +77,7 @@ void ZELDeviceModel::startSync(const QString &cid)
         return;
     Lock controlLock(m_mutexControl);
     if (ZELPhoneControlBase *control = controlOf(cid))
-        requestStream(control);
+        requestStream(control, true); // the user's retry of one follower
 }
 
 void ZELDeviceModel::stopSync()

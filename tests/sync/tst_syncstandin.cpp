@@ -12,6 +12,7 @@
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
 #include "zelimagelabel.h"
+#include "zelphonecontrolbase.h"
 #include "zelphonesyncwid.h"
 #include "zelsyncphoneitem.h"
 #include "zelsyncphonewid.h"
@@ -213,17 +214,43 @@ void TstSyncStandIn::failedFollowersByKindAndRetry()
     m_page = synctest::openPage(QSize(1280, 800), 50);
     const QString failing = m_cids.at(1);
     const QString unavailable = m_cids.at(2);
-    QVERIFY(apitest::waitUntil(
-        [&] {
-            synctest::waitForPasses(m_page);
-            return tile(failing)->status == ZELSyncPhoneWid::TileFailed &&
-                   tile(unavailable)->status == ZELSyncPhoneWid::TileUnavailable &&
-                   tile(m_cids.at(3))->status == ZELSyncPhoneWid::TileConnected;
-        },
-        kWaitMs));
+    const auto states = [&] {
+        return QStringLiteral("failing %1, unavailable %2, connecting %3 (attempts %4)")
+            .arg(tile(failing)->status)
+            .arg(tile(unavailable)->status)
+            .arg(tile(m_cids.at(3))->status)
+            .arg(standin::phone(sdkPhone(failing)).attempts);
+    };
+    QVERIFY2(apitest::waitUntil(
+                 [&] {
+                     synctest::waitForPasses(m_page);
+                     return tile(failing)->status == ZELSyncPhoneWid::TileFailed &&
+                            tile(unavailable)->status == ZELSyncPhoneWid::TileUnavailable &&
+                            tile(m_cids.at(3))->status == ZELSyncPhoneWid::TileConnected;
+                 },
+                 kWaitMs),
+             qPrintable(states()));
+
+    // Asked again for every follower's stream, as a sync start asks for the
+    // followers its making asked for already: a failed one is not retried.
+    const int attempts = standin::phone(sdkPhone(failing)).attempts;
+    QCOMPARE(attempts, 1);
+    model->setAutoRefresh(true);
+    for (const QString &cid : {failing, unavailable}) {
+        ZELPhoneControlBase *control = model->getControl(cid);
+        QVERIFY(control);
+        // Runs after the request queued to the control's thread.
+        if (control->thread() != QThread::currentThread())
+            QVERIFY(QMetaObject::invokeMethod(control, [] {}, Qt::BlockingQueuedConnection));
+        else
+            QCoreApplication::processEvents();
+    }
+    synctest::waitForPasses(m_page);
+    QCOMPARE(standin::phone(sdkPhone(failing)).attempts, attempts);
+    QCOMPARE(tile(failing)->status, int(ZELSyncPhoneWid::TileFailed));
+    QCOMPARE(tile(unavailable)->status, int(ZELSyncPhoneWid::TileUnavailable));
 
     // A click on the failed tile tries again, and this time it connects.
-    const int attempts = standin::phone(sdkPhone(failing)).attempts;
     QTest::mouseClick(m_page->followerGrid(), Qt::LeftButton, Qt::NoModifier, tile(failing)->nameRect.center());
     QCOMPARE(tile(failing)->status, int(ZELSyncPhoneWid::TileConnecting));
     QVERIFY(apitest::waitUntil(
