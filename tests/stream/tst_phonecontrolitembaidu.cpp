@@ -517,6 +517,8 @@ void TstPhoneControlItemBaiDu::busyAdapterThreadHasOneFrameQueued()
     QDeadlineTimer deadline(kWaitMs);
     while (standin::phone(pad).framesDelivered < start + 20 && !deadline.hasExpired())
         QThread::msleep(5);
+    const qint64 delivered = standin::phone(pad).framesDelivered;
+    QVERIFY2(delivered >= start + 20, qPrintable(QStringLiteral("%1 frames").arg(delivered - start)));
     // What waits in the queue now runs before the marker.
     counter->calls = 0;
     std::atomic<int> queued{-1};
@@ -527,7 +529,11 @@ void TstPhoneControlItemBaiDu::busyAdapterThreadHasOneFrameQueued()
 
     // One frame waited, and it was the newest.
     QCOMPARE(queued.load(), 1);
-    QVERIFY(standin::readFrame(control->getImage()).counter >= before + 20);
+    const quint32 shown = standin::readFrame(control->getImage()).counter;
+    QVERIFY2(shown >= before + 20, qPrintable(QStringLiteral("frame %1 shown, frame %2 before, %3 delivered since")
+                                                   .arg(shown)
+                                                   .arg(before)
+                                                   .arg(delivered - start)));
 }
 
 void TstPhoneControlItemBaiDu::zoomResizesThumbnailsButNotThePlayer()
