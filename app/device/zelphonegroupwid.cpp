@@ -377,6 +377,9 @@ void ZELPhoneGroupWid::requestImageRefresh()
 
 void ZELPhoneGroupWid::refreshImages()
 {
+    // One pass at a time: a pass reads the model before it writes the
+    // cards, and one that read earlier must not write last.
+    QMutexLocker pass(&m_passMutex);
     m_refreshPending.store(false);
     if (m_shown.load()) {
         // Each card not in a player, by its place in the list as it is now.

@@ -92,7 +92,9 @@ public:
 
     static DevModeState devModeOf(const LogicStruct::device_app_info &info);
 
-    // One thumbnail refresh pass; runs in the worker's thread.
+    // One thumbnail refresh pass; runs in the worker's thread (a caller on
+    // another thread waits for a pass under way, so no pass writes older
+    // pictures over a later one's).
     void refreshImages();
 
 signals:
@@ -184,6 +186,7 @@ private:
     QList<PhoneCard> m_cards; // under m_cardMutex
     QHash<QString, int> m_cardByCid; // index into m_cards, under m_cardMutex
     mutable QMutex m_cardMutex;
+    QMutex m_passMutex; // held for a whole refresh pass
     int m_lastWidth = -1;
 
     QPixmap m_checkPixmap;
