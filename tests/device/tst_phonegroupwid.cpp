@@ -727,12 +727,14 @@ void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()
     hold.letGo();
     // The held pass and at most one waiting pass run, not one per layout;
     // the once-a-second timer adds a pass for each second this took (a
-    // sanitized build on a loaded machine takes seconds).
+    // sanitized build on a loaded machine takes seconds), and a pass that
+    // was past the model's lock when the hold began may end after the count
+    // above was taken (4 passes in 0.4 s seen under ThreadSanitizer).
     QTRY_VERIFY(m_grid->refreshPassCount() >= passesBefore + 1);
     QTest::qWait(300);
     const int passes = m_grid->refreshPassCount() - passesBefore;
     const int ticks = int(sinceLetGo.elapsed() / 1000) + 1;
-    QVERIFY2(passes <= 2 + ticks && passes < 30,
+    QVERIFY2(passes <= 3 + ticks && passes < 30,
              qPrintable(QStringLiteral("%1 passes in %2 ms").arg(passes).arg(sinceLetGo.elapsed())));
 }
 
