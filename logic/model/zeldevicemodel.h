@@ -425,6 +425,9 @@ private:
     };
     std::recursive_mutex m_mutexScreenShort;
     std::map<QString, CachedPicture> m_mapScreenShort;
+    // Stores a phone's live frame as its last picture, taken at now, unless it
+    // is narrower than a picture stored just now. Runs under the screenshot lock.
+    void storeFrameLocked(const QString &cid, const QImage &frame, qint64 now);
     std::atomic<bool> m_bAutoRefresh{false};
     std::atomic<bool> m_bSyncOperate{false};
     std::recursive_mutex m_mutexOperate;

@@ -18,19 +18,9 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
             frame = control->getImage();
     }
     if (!frame.isNull() && !isDevicePlaying(cid)) {
-        // Stored frames are never written into, so the cache shares the frame
-        // instead of copying it. A narrower frame (a thumbnail) does not
-        // replace a wider picture taken just now; one stored longer ago shows
-        // the phone as it was before the zoom was lowered or its player
-        // closed, and the live stream is the newer picture.
         const qint64 now = zelSteadyMsecs();
         Lock screenLock(m_mutexScreenShort);
-        CachedPicture &cached = m_mapScreenShort[cid];
-        if (cached.picture.isNull() || frame.width() >= cached.picture.width()
-            || now - cached.storedAtMs > m_widerPictureHoldMs) {
-            cached.picture = frame;
-            cached.storedAtMs = now;
-        }
+        storeFrameLocked(cid, frame, now);
     }
     if (bOnlyFrame || !frame.isNull())
         return frame;
@@ -41,6 +31,21 @@ QImage ZELDeviceModel::getImage(QString cid, bool bOnlyFrame)
             return it->second.picture;
     }
     return m_imgDefault;
+}
+
+void ZELDeviceModel::storeFrameLocked(const QString &cid, const QImage &frame, qint64 now)
+{
+    // Stored frames are never written into, so the cache shares the frame
+    // instead of copying it. A narrower frame (a thumbnail) does not replace a
+    // wider picture taken just now; one stored longer ago shows the phone as
+    // it was before the zoom was lowered or its player closed, and the live
+    // stream is the newer picture.
+    CachedPicture &cached = m_mapScreenShort[cid];
+    if (cached.picture.isNull() || frame.width() >= cached.picture.width()
+        || now - cached.storedAtMs > m_widerPictureHoldMs) {
+        cached.picture = frame;
+        cached.storedAtMs = now;
+    }
 }
 
 QVector<QImage> ZELDeviceModel::getImages(const QStringList &cids)
@@ -68,12 +73,7 @@ QVector<QImage> ZELDeviceModel::getImages(const QStringList &cids)
         if (!picture.isNull()) {
             if (playing.at(i))
                 continue;
-            CachedPicture &cached = m_mapScreenShort[cids.at(i)];
-            if (cached.picture.isNull() || picture.width() >= cached.picture.width()
-                || now - cached.storedAtMs > m_widerPictureHoldMs) {
-                cached.picture = picture;
-                cached.storedAtMs = now;
-            }
+            storeFrameLocked(cids.at(i), picture, now);
             continue;
         }
         const auto it = m_mapScreenShort.find(cids.at(i));
