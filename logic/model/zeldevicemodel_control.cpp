@@ -334,6 +334,7 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
         auto operated = m_mapOperate.begin();
         auto at = m_mapControl.begin();
         made.clear();
+        const QString *largest = nullptr; // the largest id in made
         for (const size_t end = std::min(cids.size(), done + kPerLock); done < end; ++done) {
             --m_controlsToMake;
             const QString &cid = cids[done];
@@ -350,13 +351,17 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
                 continue; // made on demand meanwhile
             }
             // Queued twice (two operations' lists in one batch): made once.
-            // In ascending order that cannot be, so only a phone out of order is looked for.
-            if (!made.empty() && !m_mapControl.key_comp()(*made.back().first, cid) &&
+            // A phone above every one made so far cannot be among them, so
+            // only one at or below the largest is looked for.
+            if (largest && !m_mapControl.key_comp()(*largest, cid) &&
                 std::any_of(made.begin(), made.end(),
                             [&cid](const auto &m) { return ZELOrderedWalk::sameCid(*m.first, cid); }))
                 continue;
-            if (ZELPhoneControlBase *control = createControlObject(op->second))
+            if (ZELPhoneControlBase *control = createControlObject(op->second)) {
                 made.emplace_back(&cid, control);
+                if (!largest || m_mapControl.key_comp()(*largest, cid))
+                    largest = &cid;
+            }
         }
         // The map's entries are made together, after the objects, so that
         // the walks over the map find them side by side in memory.

@@ -53,6 +53,7 @@ private slots:
     void autoRefreshSwitchesOperatedPhonesOutsidePlayers();
     void phonesOperatedWhileAutoRefreshIsOnGetThumbnails();
     void controlObjectsOfOperatedPhonesAreMadeInTheirThreads();
+    void phoneQueuedTwiceOutOfOrderIsMadeOnce();
     void stopRightAfterStartLeavesNothingStreaming();
     void playAndStop_data();
     void playAndStop();
@@ -187,6 +188,18 @@ void TstDeviceModelPlay::controlObjectsOfOperatedPhonesAreMadeInTheirThreads()
     QVERIFY(b1);
     QVERIFY(ZELLogicThreadPool::instance()->isControlItemThread(b1->thread()));
     QCOMPARE(b1->mode(), ZELPhoneControlBase::ModeThumbnail);
+}
+
+void TstDeviceModelPlay::phoneQueuedTwiceOutOfOrderIsMadeOnce()
+{
+    // A control thread's batch joins the lists of several operations, so a
+    // phone can come again after a smaller id (here within one list).
+    m_model->addOperateDevice(QStringList{"a2", "a1", "a2", "a3", "a1"});
+    for (const QString &cid : QStringList{"a1", "a2", "a3"}) {
+        QCOMPARE(m_factory->made(cid), 1);
+        QVERIFY(control(cid));
+        QCOMPARE(m_model->getControl(cid), static_cast<ZELPhoneControlBase *>(control(cid)));
+    }
 }
 
 void TstDeviceModelPlay::stopRightAfterStartLeavesNothingStreaming()
