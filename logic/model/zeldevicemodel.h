@@ -403,6 +403,9 @@ private:
     // --- screenshots (zeldevicemodel_image.cpp) ---
     void downLoadImage(qint64 id, QString cid, QString url);
     bool screenshotWanted(const QString &cid);
+    // Stores a phone's live frame as its last picture, taken at now, unless it
+    // is narrower than a picture stored just now. Runs under the screenshot lock.
+    void storeFrameLocked(const QString &cid, const QImage &frame, qint64 now);
 
     // --- input (zeldevicemodel_input.cpp) ---
     // Makes the call on the phone's control object and, under the repeat rule,
@@ -425,9 +428,6 @@ private:
     };
     std::recursive_mutex m_mutexScreenShort;
     std::map<QString, CachedPicture> m_mapScreenShort;
-    // Stores a phone's live frame as its last picture, taken at now, unless it
-    // is narrower than a picture stored just now. Runs under the screenshot lock.
-    void storeFrameLocked(const QString &cid, const QImage &frame, qint64 now);
     std::atomic<bool> m_bAutoRefresh{false};
     std::atomic<bool> m_bSyncOperate{false};
     std::recursive_mutex m_mutexOperate;
