@@ -41,6 +41,18 @@ constexpr int kMenuDelete = 3;
 // its rows there.
 constexpr int kMarginRows = 4;
 
+// The controls of a phone row that can take the keyboard, in the same order
+// in every row: a control is known by its place here, as every row is built
+// alike while a pointer may by then be in a row showing another phone.
+QList<QWidget *> focusableControls(const QWidget *row)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : row->findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            controls << w;
+    return controls;
+}
+
 } // namespace
 
 ZELGroupListItem::ZELGroupListItem(QWidget *parent)
@@ -312,12 +324,15 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
 // Space would tick the new phone's box. The keyboard waits on the phone area
 // itself (no key works anything there) until the phone's own row shows again;
 // the hover look goes, as the pointer is no longer over the phone it showed.
+// The keyboard is the window's own focus child, not the application's: with
+// another window in front, it is where the keyboard goes once this window is
+// active again.
 void ZELGroupListItem::letGoOfRow(ZELPhoneGroupItem *row)
 {
-    QWidget *focused = QApplication::focusWidget();
+    QWidget *focused = window()->focusWidget();
     if (focused && (focused == row || row->isAncestorOf(focused))) {
         m_parkedFocusCid = row->cid();
-        m_parkedFocusControl = focused->objectName();
+        m_parkedFocusControl = focusableControls(row).indexOf(focused);
         widget_item->setFocus(Qt::OtherFocusReason);
     }
     QList<QWidget *> widgets = row->findChildren<QWidget *>();
@@ -340,7 +355,7 @@ void ZELGroupListItem::returnParkedFocus()
 {
     if (m_parkedFocusCid.isEmpty())
         return;
-    if (QApplication::focusWidget() != widget_item) {
+    if (window()->focusWidget() != widget_item) {
         // The user took the keyboard elsewhere meanwhile.
         m_parkedFocusCid.clear();
         return;
@@ -348,8 +363,8 @@ void ZELGroupListItem::returnParkedFocus()
     for (const auto &placed : m_phoneRows) {
         if (placed.second->cid() != m_parkedFocusCid)
             continue;
-        QWidget *control = placed.second->findChild<QWidget *>(m_parkedFocusControl);
-        QWidget *target = control ? control : placed.second;
+        const QList<QWidget *> controls = focusableControls(placed.second);
+        QWidget *target = controls.value(m_parkedFocusControl, placed.second);
         if (target->isVisible() && target->isEnabled())
             target->setFocus(Qt::OtherFocusReason);
         m_parkedFocusCid.clear();
@@ -362,7 +377,7 @@ void ZELGroupListItem::returnParkedFocus()
 // it first.
 void ZELGroupListItem::keepFocusOffRows(QWidget *holder)
 {
-    QWidget *focused = QApplication::focusWidget();
+    QWidget *focused = window()->focusWidget();
     if (focused && (focused == holder || holder->isAncestorOf(focused)))
         setFocus(Qt::OtherFocusReason);
     m_parkedFocusCid.clear();

@@ -101,10 +101,11 @@ private:
     std::vector<ZELPhoneGroupItem *> m_spareRows;
     int m_rowsWidth = -1; // the width the rows were placed with
     // The phone whose row had the keyboard when the row went, and which of
-    // its controls; the keyboard waits on the phone area until that phone's
-    // row shows again.
+    // its controls, by its place among the row's focusable ones (-1: the row
+    // itself); the keyboard waits on the phone area until that phone's row
+    // shows again.
     QString m_parkedFocusCid;
-    QString m_parkedFocusControl;
+    int m_parkedFocusControl = -1;
     ZELVisiblePart *m_visiblePart = nullptr;
     QMenu *m_menu = nullptr;
     ZELLogicGroup *m_groupApi = nullptr;

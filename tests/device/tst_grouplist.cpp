@@ -23,6 +23,7 @@
 #include "zeltoastwid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -222,13 +224,13 @@ struct ScrolledList
 
 // One group of n phones of every state, with varied names and remaining
 // times; every step-th selectable phone selected.
-void storeOneGroup(int n, int step)
+void storeOneGroup(int n, int step, qint64 group = 1)
 {
-    ZELGroupDeviceModel::instance()->updateGroup({apitest::makeGroup(1, 1, n)});
+    ZELGroupDeviceModel::instance()->updateGroup({apitest::makeGroup(group, 1, n)});
     std::list<LogicStruct::device_node> phones;
     for (int i = 0; i < n; ++i) {
         LogicStruct::device_node p = apitest::makePhone(
-            {QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), 1, i % 7 == 3 ? 1 : 0, 1,
+            {QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), group, i % 7 == 3 ? 1 : 0, 1,
              i % 11 == 5 ? 1 : (i % 13 == 6 ? 2 : 0)});
         p.id = 800000 + i;
         p.title = QStringLiteral("云机-%1").arg(i);
@@ -237,7 +239,7 @@ void storeOneGroup(int n, int step)
     }
     apitest::storePhones(phones);
     for (int i = 1; i < n; i += step)
-        ZELDeviceModel::instance()->selectDevice(1, QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), true);
+        ZELDeviceModel::instance()->selectDevice(group, QStringLiteral("QRL%1").arg(i, 7, 10, QLatin1Char('0')), true);
 }
 
 } // namespace
@@ -278,6 +280,8 @@ private slots:
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
     void aReusedRowTakesNeitherKeyboardNorHover();
+    void aRowReusedBehindAnotherWindowKeepsNoKeyboard_data();
+    void aRowReusedBehindAnotherWindowKeepsNoKeyboard();
     void aRenameOffScreenShowsWhenScrolledTo();
     void aRenameReachesEachRowOfAPhoneListedTwice();
     void phoneRowsTakeTheirStyleUnderAStyledWindow();
@@ -997,6 +1001,153 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     ZELPhoneGroupItem *nowAt = view.rowsOnScreen(group).at(1);
     QCOMPARE(nowAt->cid(), next);
     QCOMPARE(QApplication::focusWidget(), nowAt->findChild<QCheckBox *>("pushButton_check"));
+}
+
+void TstGroupList::aRowReusedBehindAnotherWindowKeepsNoKeyboard_data()
+{
+    QTest::addColumn<QString>("front"); // what is in front: "", "window" or "rename"
+    QTest::addColumn<bool>("wheel");    // the wheel scrolls the phone away, else a refresh moves it up
+    QTest::addColumn<bool>("unnamed");  // the focused control has no object name
+
+    QTest::newRow("wheel, another window in front") << "window" << true << false;
+    QTest::newRow("refresh, another window in front") << "window" << false << false;
+    QTest::newRow("refresh, the group's rename popup in front") << "rename" << false << false;
+    QTest::newRow("wheel, a control without a name") << "" << true << true;
+    QTest::newRow("wheel, a control without a name, another window in front") << "window" << true << true;
+}
+
+// The keyboard the main window gives back once active again is its own focus
+// child, which a wheel scroll or a refresh behind another window can give to
+// another phone: the row's box then still has it, and Space ticks that phone.
+// The control is known by its place in the row, so one without a name
+// comes back too.
+void TstGroupList::aRowReusedBehindAnotherWindowKeepsNoKeyboard()
+{
+    QFETCH(QString, front);
+    QFETCH(bool, wheel);
+    QFETCH(bool, unnamed);
+
+    m_list->hide();
+    constexpr qint64 kGroup = 7;
+    storeOneGroup(3000, 40, kGroup);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(kGroup);
+    expand(group);
+    view.settle();
+    view.area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view.area));
+
+    const QString chosen = QStringLiteral("QRL0000002");
+    QPointer<ZELPhoneGroupItem> chosenRow = view.rowsOnScreen(group).at(2);
+    QCOMPARE(chosenRow->cid(), chosen);
+    auto *box = chosenRow->findChild<QCheckBox *>("pushButton_check");
+    if (unnamed)
+        box->setObjectName(QString());
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    QWidget other;
+    other.resize(200, 100);
+    QWidget *inFront = nullptr;
+    const auto bringToFront = [&] {
+        if (front == QLatin1String("window")) {
+            other.show();
+            inFront = &other;
+        } else if (front == QLatin1String("rename")) {
+            if (!group->renamePopup()) {
+                QMenu *menu = openMenu(group);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menuEntry(menu, 2)).center());
+                if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+                    return false;
+            }
+            inFront = group->renamePopup();
+        }
+        if (!inFront)
+            return true;
+        inFront->activateWindow();
+        return QTest::qWaitForWindowActive(inFront);
+    };
+    const auto backToList = [&] {
+        // The rename popup keeps the keyboard while it is open: it is closed.
+        if (ZELNewGroupWid *popup = group->renamePopup()) {
+            QTest::mouseClick(popup->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
+            if (!QTest::qWaitFor([popup] { return !popup->isVisible(); }))
+                return false;
+        }
+        view.area.activateWindow();
+        return QTest::qWaitForWindowActive(&view.area);
+    };
+    // The row that shows the chosen phone on screen, if any.
+    const auto chosenOnScreen = [&]() -> ZELPhoneGroupItem * {
+        for (ZELPhoneGroupItem *r : view.rowsOnScreen(group))
+            if (r->cid() == chosen)
+                return r;
+        return nullptr;
+    };
+    // One notch at a time over the list, as a mouse wheel sends it, until the
+    // chosen phone's row has gone from the rows made or shows again.
+    const auto turnWheel = [&](int notch, bool toChosen) {
+        for (int i = 0; i < 40; ++i) {
+            if (toChosen ? chosenOnScreen() != nullptr : chosenRow->cid() != chosen)
+                return true;
+            QWidget *viewport = view.area.viewport();
+            const QPoint at = viewport->rect().center();
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &event);
+            view.settle();
+        }
+        return false;
+    };
+    // The phone rows that show another phone hold neither the window's
+    // keyboard nor the application's.
+    const auto keyboardOffOtherPhones = [&] {
+        for (ZELPhoneGroupItem *r : group->findChildren<ZELPhoneGroupItem *>()) {
+            if (r->cid() == chosen && r->isVisible())
+                continue;
+            for (QWidget *focused : {view.area.focusWidget(), QApplication::focusWidget()})
+                if (focused && (focused == r || r->isAncestorOf(focused)))
+                    return r->cid();
+        }
+        return QString();
+    };
+    const auto chosenHasTheKeyboard = [&] {
+        ZELPhoneGroupItem *r = chosenOnScreen();
+        return r && view.area.focusWidget() == r->findChild<QCheckBox *>();
+    };
+
+    QVERIFY(bringToFront());
+    const int selected = m_model->getSelectDeviceNum();
+    if (wheel) {
+        QVERIFY(turnWheel(-120, false));
+        QVERIFY2(chosenRow->isVisible(), "the scroll gave the row to another phone");
+    } else {
+        // A refresh that drops the first phone: every row's place now holds
+        // the next phone.
+        std::list<LogicStruct::device_node> listed = ZELGroupDeviceModel::instance()->getGroupDeivce(kGroup);
+        listed.pop_front();
+        apitest::storePhones(listed);
+        view.settle();
+        QCOMPARE(view.rowsOnScreen(group).at(2)->cid(), QStringLiteral("QRL0000003"));
+    }
+    QCOMPARE(keyboardOffOtherPhones(), QString());
+
+    QVERIFY(backToList());
+    QCOMPARE(keyboardOffOtherPhones(), QString());
+    if (wheel) {
+        QTest::keyClick(view.area.windowHandle(), Qt::Key_Space);
+        QCOMPARE(m_model->getSelectDeviceNum(), selected);
+        // Back to the chosen phone, with the other window in front again.
+        QVERIFY(bringToFront());
+        QVERIFY(turnWheel(120, true));
+        QCOMPARE(keyboardOffOtherPhones(), QString());
+        QVERIFY(backToList());
+    }
+    QVERIFY(chosenHasTheKeyboard());
+    QCOMPARE(QApplication::focusWidget(), view.area.focusWidget());
+    QTest::keyClick(view.area.windowHandle(), Qt::Key_Space);
+    QVERIFY(m_model->isDeviceSelected(chosen));
+    QCOMPARE(m_model->getSelectDeviceNum(), selected + 1);
 }
 
 // The name a phone took while its row was off screen is the one its row
