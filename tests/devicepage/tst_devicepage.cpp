@@ -189,12 +189,19 @@ void TstDevicePage::formAsBuilt()
         QCOMPARE(button->text(), text);
     } else if (auto *label = qobject_cast<QLabel *>(w)) {
         QCOMPARE(label->text(), text);
-        // The counter's first wording, until the operated set first changes.
+        // The counter's first wording, until the operated set first changes,
+        // and shown whole on the page as laid out.
         if (name == QLatin1String("label_calRight")) {
             fresh.resize(1280, 800);
             fresh.show();
             QVERIFY(QTest::qWaitForWindowExposed(&fresh));
             testkit::saveScreen(&fresh, QStringLiteral("devicepage_fresh"));
+            QCOMPARE(label->text(), text);
+            QVERIFY(label->isVisible());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                    .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                                    .arg(label->contentsRect().width())));
         }
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         QCOMPARE(combo->currentText(), text);
