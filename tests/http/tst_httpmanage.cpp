@@ -5,6 +5,7 @@
 #include "zelhttpmanage.h"
 
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -96,7 +97,6 @@ private slots:
         m_plain.setReply("*", "/echo", ScriptedReply::json(R"({"code":10000,"msg":"","result":{}})"));
     }
 
-    // First: it looks at what the process registered before the manager existed.
     void networkTypesAreRegisteredWhenTheManagerIsMade();
     void wireForm_data();
     void wireForm();
@@ -123,9 +123,26 @@ private:
 // its pool thread, and a container's first registration also registers its
 // conversion, which is not atomic: two first exchanges at once both made it
 // ("Type conversion already registered"). The manager registers them when it
-// is made, before any exchange.
+// is made, before any exchange. The check needs a process in which nothing
+// has registered them yet, so it runs in a fresh one: this program started
+// with this test function only, whatever ran here before.
 void TstHttpManage::networkTypesAreRegisteredWhenTheManagerIsMade()
 {
+    static const char kFreshProcess[] = "ZEL_TST_HTTPMANAGE_FRESH_PROCESS";
+    if (!qEnvironmentVariableIsSet(kFreshProcess)) {
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFreshProcess), QStringLiteral("1"));
+        QProcess fresh;
+        fresh.setProcessEnvironment(env);
+        fresh.setProcessChannelMode(QProcess::MergedChannels);
+        fresh.start(QCoreApplication::applicationFilePath(), {function});
+        QVERIFY2(fresh.waitForFinished(120000), "the fresh process did not end within 120 s");
+        const QByteArray output = fresh.readAll();
+        QVERIFY2(fresh.exitStatus() == QProcess::NormalExit && fresh.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TstHttpManage::" + function.toLatin1() + "()"), output.constData());
+        return;
+    }
     const char *const names[] = {"QList<QSslError>", "QList<QPair<QByteArray,QByteArray> >"};
     for (const char *name : names)
         QVERIFY2(QMetaType::type(name) == QMetaType::UnknownType, name); // nothing registered it yet
