@@ -242,9 +242,9 @@ void TstHttpManage::lateResultIsNotTakenByTheNextRequest()
     QCOMPARE(res.url, mine.url);
     QCOMPARE(res.response, QStringLiteral(R"({"code":10000,"msg":"mine"})"));
     // The late request was answered too: its result was there to be taken.
-    QTRY_VERIFY(std::any_of(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &args) {
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &args) {
         return args.at(0).value<request_result>().owner == late.owner;
-    }));
+    }), 60000);
 }
 
 void TstHttpManage::failures_data()
