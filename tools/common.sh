@@ -68,7 +68,10 @@ zel_build_label() {
 # Runs ctest there with one retry of each failed test, so a scheduling hiccup
 # on a loaded machine does not turn a run red, and notes in $ZEL_RETRY_LOG
 # each test that needed the retry, with how and why its first run failed;
-# for a test that crashed, the stacks of all its threads from its core file.
+# for a test that crashed, the stacks of all its threads: from its output,
+# where QtTest had gdb print them (on a signal it handles: not on an abort,
+# nor outside a test function, nor where gdb may not attach to the test),
+# else from the core file the crash left.
 zel_ctest_retrying() {
     local dir=$1 pass=$2; shift 2
     local console="$dir/Testing/ctest-console.log" status=0
@@ -81,11 +84,13 @@ zel_ctest_retrying() {
         local listed
         if listed=$(awk -v pass="$pass" -v crashed="$crashed" -f "$ROOT/tools/retries.awk" "$console" \
                         "$dir/Testing/Temporary/LastTest.log" 2>/dev/null); then
-            # Each crashed test's line is followed by its threads' stacks.
+            # A crashed test's line is followed by its threads' stacks: those
+            # its output held come with it; the others are read from cores.
             local line test
             while IFS= read -r line; do
                 [ -n "$line" ] || continue
                 echo "$line"
+                case $line in "[$pass] "*) ;; *) continue ;; esac
                 test=${line#\["$pass"\] }
                 test=${test%%:*}
                 if [ -s "$crashed" ] && grep -qxF "$test" "$crashed"; then

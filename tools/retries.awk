@@ -14,8 +14,13 @@
 # the crash (a web engine child's complaint that its parent went, the
 # "terminate called" that follows a pure virtual call) never hide it.
 # Prints one line per such test, nothing when every test passed at once.
+# Under the line of a test whose first run crashed come the stacks of its
+# threads, where its output holds them: on a signal it handles (a
+# segmentation fault, a bus error, SIGFPE, SIGILL; not an abort) QtTest has
+# gdb print them between "dumping stack ===" and "=== End of stack trace ===".
 # With `crashed` set, the names of the tests whose first run crashed (a
-# signal, an abort) go to that file, one a line, for their core files.
+# signal, an abort) and left no stacks in their output go to that file, one a
+# line, for their core files.
 
 function shorten(text) {
     gsub(/[ \t]+/, " ", text)
@@ -74,12 +79,33 @@ FNR == NR {
 /^[0-9]+\/[0-9]+ Testing: / {
     current = $0
     sub(/^[0-9]+\/[0-9]+ Testing: +/, "", current)
-    inOutput = 0
-    fatal = signal = sanitizer = thrown = check = last = ""
+    inOutput = inStack = 0
+    fatal = signal = sanitizer = thrown = check = last = stack = ""
     next
 }
 current != "" && /^Output:$/ { inOutput = 1; getline; next }
-current != "" && /^<end of output>$/ { inOutput = 0; next }
+current != "" && /^<end of output>$/ { inOutput = inStack = 0; next }
+# QtTest's stack dump: gdb's words, then each thread's frames with their
+# locals; the threads and frames are kept, and nothing in it is a reason.
+inOutput && /^=== Received signal at function time: .*dumping stack ===$/ {
+    inStack = 1
+    if (signal == "") signal = $0
+    next
+}
+inStack {
+    if ($0 ~ /^=== End of stack trace ===$/) {
+        inStack = 0
+        next
+    }
+    line = $0
+    sub(/^\(gdb\) /, "", line)
+    if (line ~ /^Thread [0-9]+ /) {
+        stack = stack (stack == "" ? "" : "\n") "      " line
+    } else if (stack != "" && line ~ /^#[0-9]+ /) {
+        stack = stack "\n      " line
+    }
+    next
+}
 inOutput {
     if ($0 ~ /[^ \t]/) last = $0
     if (fatal == "" && isFatal($0)) fatal = $0
@@ -99,6 +125,7 @@ current != "" && /^Test (Passed|Failed)\./ {
                  check != "" ? check : last != "" ? "last line: " last : "no output"
         firstFailure[current] = shorten(reason)
         firstCrashed[current] = fatal != "" || signal != ""
+        if (stack != "") firstStacks[current] = stack
     }
     current = ""
     next
@@ -111,7 +138,10 @@ END {
         outcome = ended[name, runs[name]] == "Passed" ? "passed on run " runs[name] : "failed every run"
         reason = name in firstFailure ? firstFailure[name] : "no output in LastTest.log"
         printf "%s%s: %s; first run: %s: %s\n", pass != "" ? "[" pass "] " : "", name, outcome, ended[name, 1], reason
-        if (crashed != "" && (crashedEnd(ended[name, 1]) || firstCrashed[name]))
+        if (!crashedEnd(ended[name, 1]) && !firstCrashed[name]) continue
+        if (name in firstStacks)
+            printf "    %s: the stacks of its threads at the crash (gdb, from its output):\n%s\n", name, firstStacks[name]
+        else if (crashed != "")
             print name >crashed
     }
 }

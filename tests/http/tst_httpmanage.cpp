@@ -5,6 +5,7 @@
 #include "zelhttpmanage.h"
 
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -17,18 +18,22 @@ using ZELHttpData::request_result;
 
 namespace {
 
+// Each request has an owner of its own, so a test takes only its own result
+// and never the late one of a request an earlier test stopped waiting for.
 request_param makeParam(const QString &url, int method = 1)
 {
+    static QAtomicInteger<qint64> lastOwner(1000000);
     request_param p;
     p.method = method;
     p.type = 104;
-    p.owner = 42;
+    p.owner = ++lastOwner;
     p.url = url;
     return p;
 }
 
-// Sends one request and waits for the result with that owner.
-request_result roundTrip(const request_param &p, int waitMs = 10000)
+// Sends one request and waits for the result with its owner; a result of
+// another request that arrives meanwhile is passed over.
+request_result roundTrip(const request_param &p, int waitMs = 120000)
 {
     QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
     ZELHttpManage::instance()->request(p);
@@ -92,11 +97,11 @@ private slots:
         m_plain.setReply("*", "/echo", ScriptedReply::json(R"({"code":10000,"msg":"","result":{}})"));
     }
 
-    // First: it looks at what the process registered before the manager existed.
     void networkTypesAreRegisteredWhenTheManagerIsMade();
     void wireForm_data();
     void wireForm();
     void queryArrivesByteForByte();
+    void lateResultIsNotTakenByTheNextRequest();
     void failures_data();
     void failures();
     void bodyArrivesAsBytesAndAsText_data();
@@ -118,9 +123,26 @@ private:
 // its pool thread, and a container's first registration also registers its
 // conversion, which is not atomic: two first exchanges at once both made it
 // ("Type conversion already registered"). The manager registers them when it
-// is made, before any exchange.
+// is made, before any exchange. The check needs a process in which nothing
+// has registered them yet, so it runs in a fresh one: this program started
+// with this test function only, whatever ran here before.
 void TstHttpManage::networkTypesAreRegisteredWhenTheManagerIsMade()
 {
+    static const char kFreshProcess[] = "ZEL_TST_HTTPMANAGE_FRESH_PROCESS";
+    if (!qEnvironmentVariableIsSet(kFreshProcess)) {
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFreshProcess), QStringLiteral("1"));
+        QProcess fresh;
+        fresh.setProcessEnvironment(env);
+        fresh.setProcessChannelMode(QProcess::MergedChannels);
+        fresh.start(QCoreApplication::applicationFilePath(), {function});
+        QVERIFY2(fresh.waitForFinished(120000), "the fresh process did not end within 120 s");
+        const QByteArray output = fresh.readAll();
+        QVERIFY2(fresh.exitStatus() == QProcess::NormalExit && fresh.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TstHttpManage::" + function.toLatin1() + "()"), output.constData());
+        return;
+    }
     const char *const names[] = {"QList<QSslError>", "QList<QPair<QByteArray,QByteArray> >"};
     for (const char *name : names)
         QVERIFY2(QMetaType::type(name) == QMetaType::UnknownType, name); // nothing registered it yet
@@ -203,6 +225,26 @@ void TstHttpManage::queryArrivesByteForByte()
     const request_result res = roundTrip(makeParam(m_plain.url(QStringLiteral("/echo?") + query)));
     QCOMPARE(res.err, 0);
     QCOMPARE(m_plain.requests().first().rawQuery, QByteArray("cids=a%2Cb%2Cc&name=%E4%BA%91%E6%9C%BA&t=1"));
+}
+
+// A test that stopped waiting leaves its request's result to arrive while the
+// next one waits: the next takes its own result, not the late one.
+void TstHttpManage::lateResultIsNotTakenByTheNextRequest()
+{
+    m_plain.setReply("GET", "/late", ScriptedReply::json(R"({"code":10000,"msg":"late"})").delayed(200));
+    m_plain.setReply("GET", "/mine", ScriptedReply::json(R"({"code":10000,"msg":"mine"})").delayed(3000));
+    QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
+    const request_param late = makeParam(m_plain.url(QStringLiteral("/late")));
+    ZELHttpManage::instance()->request(late); // nobody waits for this one
+    const request_param mine = makeParam(m_plain.url(QStringLiteral("/mine")));
+    const request_result res = roundTrip(mine);
+    QCOMPARE(res.owner, mine.owner);
+    QCOMPARE(res.url, mine.url);
+    QCOMPARE(res.response, QStringLiteral(R"({"code":10000,"msg":"mine"})"));
+    // The late request was answered too: its result was there to be taken.
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &args) {
+        return args.at(0).value<request_result>().owner == late.owner;
+    }), 60000);
 }
 
 void TstHttpManage::failures_data()

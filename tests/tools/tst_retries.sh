@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # tools/retries.awk over small ctest logs written here, and
-# zel_ctest_retrying (tools/common.sh) over a ctest run of a program that
-# crashes in its first run: the line each names, and the stacks of the
-# crashed program's threads read from its core file.
+# zel_ctest_retrying (tools/common.sh) over a ctest run of programs that
+# crash in their first run: the line each names, and the stacks of the
+# crashed program's threads, read from its output where QtTest printed them,
+# else from its core file.
+#   tst_retries.sh [<a build's tst_crashonce>]
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/common.sh"
 
@@ -89,9 +91,51 @@ expect "a debug line about freeing" '***Failed' 'Failed: FAIL! : TstX::works() f
     'QDEBUG : TstX::works() free(): 3 buffers, nothing corrupted' 'FAIL!  : TstX::works() freed too late' \
     '   Loc: [tst_x.cpp(9)]'
 
-# A run of ctest whose program crashes in its first run and passes in its
-# second: the retry list names it, and holds its threads' stacks when the
-# machine lets a core file be written where it can be found (else it says why).
+# QtTest's stack dump: the threads and their frames follow the test's line;
+# gdb's other words and the locals are left out, and nothing in the dump is
+# taken for the reason. A test with its stacks is not listed for a core file.
+DUMP=(''
+      '=== Received signal at function time: 12ms, total time: 40ms, dumping stack ==='
+      'Attaching to process 100' '[New LWP 101]'
+      '0x00007f0000000001 in __GI___wait4 (pid=102, stat_loc=0x0, options=0,'
+      '    usage=0x0) at ../sysdeps/unix/sysv/linux/wait4.c:30'
+      '(gdb) ' 'Thread 2 (Thread 0x7f0000000100 (LWP 101) "QThread"):'
+      '#0  0x00007f0000000002 in __GI___poll (fds=0x1, nfds=1, timeout=-1) at poll.c:29'
+      '        resultvar = 18446744073709551100'
+      '#1  0x00007f0000000003 in ?? () from /lib/x86_64-linux-gnu/libglib-2.0.so.0'
+      'No symbol table info available.' ''
+      'Thread 1 (Thread 0x7f0000000200 (LWP 100) "tst_x"):'
+      '#0  0x00007f0000000004 in TstX::works (this=0x1) at tst_x.cpp:12'
+      '        text = "double free or corruption (out)"'
+      '#1  0x00007f0000000005 in main (argc=1, argv=0x2) at tst_x.cpp:40'
+      '[Inferior 1 (process 100) detached]'
+      '=== End of stack trace ==='
+      'QFATAL : TstX::works() Received signal 11'
+      '         Function time: 12ms Total time: 40ms')
+got=$(first_run "$ABORTED" "$(printf '%s\n' "${DUMP[@]}")")
+wanted='[p] tst_x: passed on run 2; first run: Subprocess aborted: QFATAL : TstX::works() Received signal 11
+    tst_x: the stacks of its threads at the crash (gdb, from its output):
+      Thread 2 (Thread 0x7f0000000100 (LWP 101) "QThread"):
+      #0  0x00007f0000000002 in __GI___poll (fds=0x1, nfds=1, timeout=-1) at poll.c:29
+      #1  0x00007f0000000003 in ?? () from /lib/x86_64-linux-gnu/libglib-2.0.so.0
+      Thread 1 (Thread 0x7f0000000200 (LWP 100) "tst_x"):
+      #0  0x00007f0000000004 in TstX::works (this=0x1) at tst_x.cpp:12
+      #1  0x00007f0000000005 in main (argc=1, argv=0x2) at tst_x.cpp:40'
+[ "$got" = "$wanted" ] || fail "QtTest's stack dump: got '$got', wanted '$wanted'"
+[ ! -s "$WORK/crashed" ] || fail "QtTest's stack dump: listed for a core file"
+# A dump in which gdb could not attach holds no stacks: listed for a core file.
+expect "a dump without threads" "$ABORTED" "Subprocess aborted: QFATAL : TstX::works() Received signal 11" 1 \
+    '=== Received signal at function time: 12ms, total time: 40ms, dumping stack ===' \
+    'ptrace: Operation not permitted.' '=== End of stack trace ===' 'QFATAL : TstX::works() Received signal 11'
+
+# A run of ctest whose programs crash in their first run and pass in their
+# second: the retry list names each. A QtTest program's segmentation fault
+# comes with the stacks QtTest printed; its abort (a pure virtual call) and a
+# crash of a program without QtTest come with the stacks from a core file when
+# the machine lets one be written where it can be found (else it says why).
+# Each runs in a folder of its own, so that one core file name in the
+# kernel's core_pattern gives each its own file.
+CRASHER=${1:-}
 if command -v gdb >/dev/null && command -v ctest >/dev/null; then
     RUN="$WORK/run"
     mkdir -p "$RUN"
@@ -100,19 +144,66 @@ if command -v gdb >/dev/null && command -v ctest >/dev/null; then
 add_test(tst_crashy "$RUN/tst_crashy" "-c" "if [ ! -e $RUN/crashed-once ]; then touch $RUN/crashed-once; kill -SEGV \\\$\\\$; fi")
 add_test(tst_calm "$RUN/tst_crashy" "-c" "true")
 CT
+    if [ -n "$CRASHER" ]; then
+        for how in segv abort; do
+            cp "$CRASHER" "$RUN/tst_q$how"
+            cat >>"$RUN/CTestTestfile.cmake" <<CT
+add_test(tst_q$how "$RUN/tst_q$how")
+set_tests_properties(tst_q$how PROPERTIES ENVIRONMENT "ZEL_CRASH_BY=${how/abort/pure-virtual};ZEL_CRASH_ONCE=$RUN/q$how-once")
+CT
+        done
+    else
+        echo "note: no tst_crashonce given, the QtTest programs' crashes are left out"
+    fi
+    for test in $(sed -n 's/^add_test(\([a-z_]*\) .*/\1/p' "$RUN/CTestTestfile.cmake"); do
+        mkdir -p "$RUN/$test.d"
+        echo "set_tests_properties($test PROPERTIES WORKING_DIRECTORY \"$RUN/$test.d\")" >>"$RUN/CTestTestfile.cmake"
+    done
     export ZEL_RETRY_LOG="$WORK/retries"
     : >"$ZEL_RETRY_LOG"
     zel_ctest_retrying "$RUN" crash-pass >/dev/null 2>&1 || fail "the retried run is not green"
-    head -n 1 "$ZEL_RETRY_LOG" | grep -q '^\[crash-pass\] tst_crashy: passed on run 2; first run: Exception: SegFault' ||
+    grep -q '^\[crash-pass\] tst_crashy: passed on run 2; first run: Exception: SegFault' "$ZEL_RETRY_LOG" ||
         fail "the crash is not listed: $(cat "$ZEL_RETRY_LOG")"
     grep -q 'tst_calm' "$ZEL_RETRY_LOG" && fail "a test that passed at once is listed"
-    if grep -q 'tst_crashy: the stacks of its threads at the crash' "$ZEL_RETRY_LOG"; then
-        grep -qE '^      Thread 1 ' "$ZEL_RETRY_LOG" || fail "no thread in the stacks: $(cat "$ZEL_RETRY_LOG")"
-        grep -qE '^      #0 ' "$ZEL_RETRY_LOG" || fail "no frame in the stacks: $(cat "$ZEL_RETRY_LOG")"
-    else
-        grep -q "tst_crashy: no core file to read its threads' stacks from (" "$ZEL_RETRY_LOG" ||
-            fail "neither stacks nor why there are none: $(cat "$ZEL_RETRY_LOG")"
-        echo "note: no core file here: $(zel_core_note)"
+    # stacks_of <test>: the lines under the test's line, up to the next test's.
+    stacks_of() { awk -v t="$1" '/^\[/ { on = index($0, "[crash-pass] " t ":") == 1; next } on' "$ZEL_RETRY_LOG"; }
+    # from_core <test>: its stacks come from its core file, or why not is said.
+    from_core() {
+        local test=$1 stacks
+        stacks=$(stacks_of "$test")
+        if grep -q "^    $test: the stacks of its threads at the crash (gdb, /" <<<"$stacks"; then
+            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "$test: no thread in the stacks: $stacks"
+            grep -qE '^      #0 ' <<<"$stacks" || fail "$test: no frame in the stacks: $stacks"
+        else
+            grep -q "^    $test: no core file to read its threads' stacks from (" <<<"$stacks" ||
+                fail "$test: neither stacks nor why there are none: $(cat "$ZEL_RETRY_LOG")"
+            echo "note: no core file here for $test: $(zel_core_note)"
+        fi
+    }
+    from_core tst_crashy
+    if [ -n "$CRASHER" ]; then
+        grep -q '^\[crash-pass\] tst_qabort: passed on run 2; first run: .*: pure virtual method called$' \
+            "$ZEL_RETRY_LOG" || fail "the pure virtual call is not listed: $(cat "$ZEL_RETRY_LOG")"
+        segv=$(grep '^\[crash-pass\] tst_qsegv: passed on run 2; first run: ' "$ZEL_RETRY_LOG")
+        if [[ $segv == *"AddressSanitizer: SEGV"* ]]; then
+            # Built with AddressSanitizer, whose report (with the stack) wins.
+            echo "note: the sanitizer reported the segmentation fault"
+        elif ! grep -q ': QFATAL : TstCrashOnce::crashesInItsFirstRun() Received signal 11$' <<<"$segv"; then
+            fail "the segmentation fault is not listed: $(cat "$ZEL_RETRY_LOG")"
+        elif grep -qE '^#[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' "$RUN/Testing/Temporary/LastTest.log"; then
+            # Where gdb may attach to the test, its output holds the stacks.
+            stacks=$(stacks_of tst_qsegv)
+            [ "$(head -n 1 <<<"$stacks")" = "    tst_qsegv: the stacks of its threads at the crash (gdb, from its output):" ] ||
+                fail "tst_qsegv: not its stacks from its output: $(cat "$ZEL_RETRY_LOG")"
+            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "tst_qsegv: no thread in the stacks: $stacks"
+            grep -qE '^      #[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' <<<"$stacks" ||
+                fail "tst_qsegv: the crashing frame is not in the stacks: $stacks"
+            [ "$(grep -c "tst_qsegv: " <<<"$stacks")" = 1 ] || fail "tst_qsegv: its core was read too: $stacks"
+        else
+            echo "note: gdb could not attach to the crashed QtTest program here"
+            from_core tst_qsegv
+        fi
+        from_core tst_qabort
     fi
     [ -z "$(zel_core_files "$RUN" "$RUN/Testing/cores-since")" ] || fail "core files left behind"
 else
