@@ -6,17 +6,28 @@
 
 namespace standin {
 
+namespace {
+std::atomic<int> g_mappedFrames{0};
+} // namespace
+
+int mappedFrames()
+{
+    return g_mappedFrames.load();
+}
+
 QImage mappedFrame(const QSize &size)
 {
     const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
     void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         return QImage(size, QImage::Format_RGB32);
+    g_mappedFrames.fetch_add(1);
     return QImage(static_cast<uchar *>(pages), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
                   [](void *info) {
                       auto *mapping = static_cast<std::pair<void *, size_t> *>(info);
                       munmap(mapping->first, mapping->second);
                       delete mapping;
+                      g_mappedFrames.fetch_sub(1);
                   },
                   new std::pair<void *, size_t>(pages, bytes));
 }

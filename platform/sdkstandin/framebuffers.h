@@ -23,6 +23,8 @@ namespace standin {
 // threads, would fragment it and make the client's memory look as if it
 // never returned.
 QImage mappedFrame(const QSize &size);
+// How many of those are alive.
+int mappedFrames();
 
 class SDKSTANDIN_EXPORT FrameBuffers
 {
