@@ -36,12 +36,10 @@ FrameBuffers::FrameBuffers(const QString &what) : m_what(what) {}
 
 void FrameBuffers::draw(const QSize &size, const QSize &source, const std::function<void(QImage &)> &paint)
 {
-    std::lock_guard<std::mutex> drawing(m_drawMutex);
-    if (m_back.size() != size)
-        m_back = mappedFrame(size); // unmaps the old back buffer, which no reader can hold
-    paint(m_back);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_front.swap(m_back);
+    if (m_frame.size() != size)
+        m_frame = mappedFrame(size); // unmaps the old buffer, which no reader holds now
+    paint(m_frame);
     m_sourceWidth = source.width();
     m_sourceHeight = source.height();
     m_have = true;
@@ -77,19 +75,19 @@ bool FrameBuffers::checkHeld(const char *what)
 uchar *FrameBuffers::bits()
 {
     checkHeld("frame read");
-    return m_front.isNull() ? nullptr : const_cast<uchar *>(m_front.constBits());
+    return m_frame.isNull() ? nullptr : const_cast<uchar *>(m_frame.constBits());
 }
 
 int FrameBuffers::width()
 {
     checkHeld("frame width read");
-    return m_front.width();
+    return m_frame.width();
 }
 
 int FrameBuffers::height()
 {
     checkHeld("frame height read");
-    return m_front.height();
+    return m_frame.height();
 }
 
 QSize FrameBuffers::source() const
