@@ -27,7 +27,6 @@
 #include "zelframecopier.h"
 #include "zelgroupdevicemodel.h"
 #include "zellogicthreadpool.h"
-#include "zelphonecontrolbase.h"
 #include "zelplayerdestory.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +39,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 
