@@ -770,7 +770,6 @@ void BM_LiveRefreshPass(benchmark::State &state)
     std::vector<double> bareMs;
     std::vector<double> readMs;
     std::vector<double> paintMs;
-    QVector<LiveScreen::BarePicture> pictures;
     int stalePasses = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -783,11 +782,15 @@ void BM_LiveRefreshPass(benchmark::State &state)
         // The floor, over pictures as new to it as the pass's were to the
         // pass.
         screen.newPictures();
+        QVector<LiveScreen::BarePicture> pictures;
         if (!screen.barePictures(&pictures)) {
             state.SkipWithError("a picture is not of its cell's size");
             break;
         }
         bareMs.push_back(screen.bareMs(pictures));
+        // Let go of before the next pictures are made, so that the stream's
+        // copier reuses its two images as it does without the floor.
+        pictures.clear();
         // Its two shares, apart: the worker's reading, the window's paint.
         screen.newPictures();
         QElapsedTimer share;
