@@ -40,12 +40,12 @@
 //   window's size and surface format the cheapest way the grid could, with
 //   nothing else (each picture is of its cell's size: copied row by row, or
 //   in landscape turned a quarter pixel for pixel, no pixel blended or
-//   smoothed), over pictures as new to it as the pass's are to the pass,
-//   looked at before the timing as the pass's are looked at as the stream
-//   copies them; at most 1.5x ("x_goal" is x_bare / 1.5). The floor leaves
-//   out what any pass does besides: the worker's reading of the model, the
-//   white between the cards, the frames and texts over the pictures, the
-//   window's paint pass. "read_ms" and "paint_ms" are the pass's two shares
+//   smoothed), over copies of the pass's new pictures made before the
+//   timing, as new to it as the pass's, which the stream's copier wrote
+//   just before the pass, are to the pass; at most 1.5x ("x_goal" is
+//   x_bare / 1.5). The floor leaves out what any pass does besides: the
+//   worker's reading of the model, the white between the cards, the frames
+//   and texts over the pictures, the window's paint pass. "read_ms" and "paint_ms" are the pass's two shares
 //   apart (the worker's reading, the grid's repaint), measured on the GUI
 //   thread after the timed pass. "stale_passes" counts passes that never
 //   painted the new pictures (0).
@@ -673,9 +673,9 @@ struct LiveScreen
         return stale;
     }
 
-    // One card's share of the floor: its picture seen as the opaque pixels
-    // a stream's frame holds, and its cell in the window, with the part of
-    // the cell that shows.
+    // One card's share of the floor: its picture, opaque as a stream's
+    // frame is, and its cell in the window, with the part of the cell that
+    // shows.
     struct BarePicture
     {
         QImage picture;
@@ -684,10 +684,13 @@ struct LiveScreen
         bool turned;
     };
 
-    // The pictures the phones hold now, each a view of the same pixels
-    // without a copy, as the pass looks at its own before it paints; false
-    // when a picture is not of its cell's size, turned or not (the pass would
-    // then scale it, and the floor would not be one).
+    // Copies of the pictures the phones hold now, each in memory of its own
+    // written just now, as the stream's copier writes the pass's pictures
+    // just before the pass; false when a picture is not of its cell's size,
+    // turned or not (the pass would then scale it, and the floor would not
+    // be one). The floor takes no new pictures of its own: another frame
+    // between two passes would make the copier give up the images the grid
+    // holds, and the passes would pay for that.
     bool barePictures(QVector<BarePicture> *out) const
     {
         ZELDeviceModel *model = ZELDeviceModel::instance();
@@ -702,11 +705,7 @@ struct LiveScreen
             const QImage frame = model->getImage(card.cid, false);
             if (frame.depth() != 32 || (frame.size() != cell.size() && frame.size() != cell.size().transposed()))
                 return false;
-            // The view keeps the frame alive as long as it lives.
-            auto *kept = new QImage(frame);
-            const QImage view(kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(),
-                              QImage::Format_RGB32, [](void *info) { delete static_cast<QImage *>(info); }, kept);
-            out->append({view, cell, shown, frame.size() != cell.size()});
+            out->append({frame.copy(), cell, shown, frame.size() != cell.size()});
         }
         return true;
     }
@@ -781,15 +780,12 @@ void BM_LiveRefreshPass(benchmark::State &state)
         stalePasses += screen.staleCards() > 0 ? 1 : 0;
         // The floor, over pictures as new to it as the pass's were to the
         // pass.
-        screen.newPictures();
         QVector<LiveScreen::BarePicture> pictures;
         if (!screen.barePictures(&pictures)) {
             state.SkipWithError("a picture is not of its cell's size");
             break;
         }
         bareMs.push_back(screen.bareMs(pictures));
-        // Let go of before the next pictures are made, so that the stream's
-        // copier reuses its two images as it does without the floor.
         pictures.clear();
         // Its two shares, apart: the worker's reading, the window's paint.
         screen.newPictures();
