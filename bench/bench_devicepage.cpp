@@ -779,7 +779,10 @@ void BM_LiveRefreshPass(benchmark::State &state)
         state.PauseTiming();
         stalePasses += screen.staleCards() > 0 ? 1 : 0;
         // The floor, over pictures as new to it as the pass's were to the
-        // pass.
+        // pass, into an image painted just before them, as the window was
+        // painted (after the previous pass) just before the pass's pictures
+        // came.
+        screen.bare.fill(Qt::white);
         QVector<LiveScreen::BarePicture> pictures;
         if (!screen.barePictures(&pictures)) {
             state.SkipWithError("a picture is not of its cell's size");
