@@ -35,12 +35,19 @@
 //   the stream hands frames to it; the pass is started as the grid's timer
 //   starts one (the worker reads the pictures in its thread) and timed until
 //   the window's paint pass that painted what it brought has ended.
-//   "x_bare" is that time over one smooth draw of each of the same new
-//   pictures into its picture rectangle, turned as the card turns it, into an
-//   image of the window's size and surface format, in the same run; at most
-//   1.5x ("x_goal" is x_bare / 1.5). "read_ms" and "paint_ms" are its two
-//   shares apart (the worker's reading, the grid's repaint), measured on the
-//   GUI thread after the timed pass. "stale_passes" counts passes that never
+//   "x_bare" is that time over the floor under it, in the same run: the
+//   same pixels put into the same picture rectangles of an image of the
+//   window's size and surface format the cheapest way the grid could, with
+//   nothing else (each picture is of its cell's size: copied row by row, or
+//   in landscape turned a quarter pixel for pixel, no pixel blended or
+//   smoothed), over copies of the pass's new pictures made before the
+//   timing, as new to it as the pass's, which the stream's copier wrote
+//   just before the pass, are to the pass; at most 1.5x ("x_goal" is
+//   x_bare / 1.5). The floor leaves out what any pass does besides: the
+//   worker's reading of the model, the white between the cards, the frames
+//   and texts over the pictures, the window's paint pass. "read_ms" and "paint_ms" are the pass's two shares
+//   apart (the worker's reading, the grid's repaint), measured on the GUI
+//   thread after the timed pass. "stale_passes" counts passes that never
 //   painted the new pictures (0).
 // Leaves out: the streaming SDKs, the flush of the painted window to a real
 // screen (offscreen platform), the thumbnail worker's pass that follows a
@@ -77,6 +84,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -665,35 +673,81 @@ struct LiveScreen
         return stale;
     }
 
-    // Each card's new picture drawn into its picture rectangle, turned as the
-    // card turns it, in one smooth draw, with nothing else: the same window
-    // size and surface format.
-    double bareMs()
+    // One card's share of the floor: its picture, opaque as a stream's
+    // frame is, and its cell in the window, with the part of the cell that
+    // shows.
+    struct BarePicture
     {
-        QList<PhoneCard> shown;
-        for (const PhoneCard &card : grid->cards())
-            if (onScreen(card))
-                shown << card;
+        QImage picture;
+        QRect cell;
+        QRect shown;
+        bool turned;
+    };
+
+    // Copies of the pictures the phones hold now, each in memory of its own
+    // written just now, as the stream's copier writes the pass's pictures
+    // just before the pass; false when a picture is not of its cell's size,
+    // turned or not (the pass would then scale it, and the floor would not
+    // be one). The floor takes no new pictures of its own: another frame
+    // between two passes would make the copier give up the images the grid
+    // holds, and the passes would pay for that.
+    bool barePictures(QVector<BarePicture> *out) const
+    {
+        ZELDeviceModel *model = ZELDeviceModel::instance();
         const QPoint offset = grid->mapTo(&window, QPoint(0, 0));
+        const QRect viewport(area->viewport()->mapTo(&window, QPoint(0, 0)), area->viewport()->size());
+        out->clear();
+        for (const PhoneCard &card : grid->cards()) {
+            const QRect cell = card.imageRect.translated(offset);
+            const QRect shown = cell & viewport;
+            if (shown.isEmpty())
+                continue;
+            const QImage frame = model->getImage(card.cid, false);
+            if (frame.depth() != 32 || (frame.size() != cell.size() && frame.size() != cell.size().transposed()))
+                return false;
+            out->append({frame.copy(), cell, shown, frame.size() != cell.size()});
+        }
+        return true;
+    }
+
+    // The floor under a pass: the part of each new picture that shows put
+    // into its cell in an image of the window's size and surface format, the
+    // cheapest way the grid could put the same pixels there, with nothing
+    // else: a picture of its cell's shape copied row by row, one of the
+    // other shape turned a quarter counter-clockwise (as the grid turns a
+    // picture taller than wide into a wide cell) pixel by pixel in square
+    // tiles, so that the lines read and the lines written stay in the
+    // processor's cache.
+    double bareMs(const QVector<BarePicture> &pictures)
+    {
+        constexpr int kTile = 32;
+        uchar *const bits = bare.bits();
+        const qsizetype outLine = bare.bytesPerLine();
         QElapsedTimer t;
         t.start();
-        QPainter painter(&bare);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (const PhoneCard &card : qAsConst(shown)) {
-            const QRect cell = card.imageRect.translated(offset);
-            const QSize picture = card.image.size();
-            if ((picture.width() > picture.height()) == (cell.width() > cell.height())) {
-                painter.drawImage(cell, card.image);
+        for (const BarePicture &p : pictures) {
+            const uchar *const from = p.picture.constBits();
+            const qsizetype inLine = p.picture.bytesPerLine();
+            const QRect part = p.shown.translated(-p.cell.topLeft()); // in the cell
+            uchar *const to = bits + p.cell.y() * outLine + p.cell.x() * 4;
+            if (!p.turned) {
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    std::memcpy(to + y * outLine + part.left() * 4, from + y * inLine + part.left() * 4,
+                                size_t(part.width()) * 4);
                 continue;
             }
-            painter.save();
-            painter.translate(QRectF(cell).center());
-            painter.rotate(picture.height() > picture.width() ? -90 : 90);
-            painter.drawImage(QRectF(-cell.height() / 2.0, -cell.width() / 2.0, cell.height(), cell.width()),
-                              card.image);
-            painter.restore();
+            // Row y of the cell is column w - 1 - y of the picture, column x
+            // of the cell its row x.
+            const int last = p.picture.width() - 1;
+            for (int ty = part.top(); ty <= part.bottom(); ty += kTile)
+                for (int tx = part.left(); tx <= part.right(); tx += kTile)
+                    for (int y = ty; y <= std::min(ty + kTile - 1, part.bottom()); ++y) {
+                        auto *line = reinterpret_cast<quint32 *>(to + y * outLine);
+                        const uchar *column = from + (last - y) * 4;
+                        for (int x = tx; x <= std::min(tx + kTile - 1, part.right()); ++x)
+                            line[x] = *reinterpret_cast<const quint32 *>(column + x * inLine);
+                    }
         }
-        painter.end();
         return t.nsecsElapsed() / 1e6;
     }
 
@@ -724,7 +778,18 @@ void BM_LiveRefreshPass(benchmark::State &state)
         state.SetIterationTime(passMs.back() / 1e3);
         state.PauseTiming();
         stalePasses += screen.staleCards() > 0 ? 1 : 0;
-        bareMs.push_back(screen.bareMs());
+        // The floor, over pictures as new to it as the pass's were to the
+        // pass, into an image painted just before them, as the window was
+        // painted (after the previous pass) just before the pass's pictures
+        // came.
+        screen.bare.fill(Qt::white);
+        QVector<LiveScreen::BarePicture> pictures;
+        if (!screen.barePictures(&pictures)) {
+            state.SkipWithError("a picture is not of its cell's size");
+            break;
+        }
+        bareMs.push_back(screen.bareMs(pictures));
+        pictures.clear();
         // Its two shares, apart: the worker's reading, the window's paint.
         screen.newPictures();
         QElapsedTimer share;

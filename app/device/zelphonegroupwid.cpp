@@ -717,8 +717,11 @@ void ZELPhoneGroupWid::paintPicture(QPainter &painter, const QRect &cell, const 
             painter.drawImage(cell, picture);
         return;
     }
-    // Turned a quarter (counter-clockwise when taller than wide) and scaled
-    // into the cell in one smooth pass; nothing turned is stored.
+    // Turned a quarter (counter-clockwise when taller than wide); nothing
+    // turned is stored. A picture that fits the cell turned (a stream's) is
+    // turned pixel for pixel, the grid's painter not smoothing, so its rows
+    // are turned without a pixel blended; one of another size is scaled as it
+    // is turned, smoothly by readyPicture's painter, which makes it once.
     const QTransform was = painter.transform();
     QTransform turn = was;
     turn.translate(cell.x() + cell.width() / 2.0, cell.y() + cell.height() / 2.0);
