@@ -22,7 +22,17 @@ void ZELWebChannel::onJsClose()
     emit sigClose();
 }
 
+void ZELWebChannel::onJsListenClose()
+{
+    m_pageListens = true;
+}
+
 bool ZELWebChannel::hasPageCloseListener() const
 {
-    return isSignalConnected(QMetaMethod::fromSignal(&ZELWebChannel::onPageClose));
+    return m_pageListens && isSignalConnected(QMetaMethod::fromSignal(&ZELWebChannel::onPageClose));
+}
+
+void ZELWebChannel::forgetPageCloseListener()
+{
+    m_pageListens = false;
 }

@@ -31,8 +31,12 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
 
     // A page that is still loading has not connected to its bridge: asking it
-    // would go unheard.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_loaded = false; });
+    // would go unheard. Whether the page listens is the new page's to say.
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        m_loaded = false;
+        if (m_bridge)
+            m_bridge->forgetPageCloseListener();
+    });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
         m_loadFailed = !ok;
@@ -91,8 +95,8 @@ void ZELWebViewBase::closePage()
     emit m_bridge->onPageClose();
 }
 
-// The page's script connects to onPageClose once its channel is up; the
-// channel connects to a bridge's signal only when a page does.
+// The page's script connects to onPageClose once its channel is up and then
+// says so (onJsListenClose), each page of the view anew.
 bool ZELWebViewBase::pageListens() const
 {
     return m_bridge && m_bridge->hasPageCloseListener();
