@@ -22,17 +22,7 @@ void ZELWebChannel::onJsClose()
     emit sigClose();
 }
 
-void ZELWebChannel::onJsListenClose()
-{
-    m_pageListens = true;
-}
-
 bool ZELWebChannel::hasPageCloseListener() const
 {
-    return m_pageListens && isSignalConnected(QMetaMethod::fromSignal(&ZELWebChannel::onPageClose));
-}
-
-void ZELWebChannel::forgetPageCloseListener()
-{
-    m_pageListens = false;
+    return isSignalConnected(QMetaMethod::fromSignal(&ZELWebChannel::onPageClose));
 }

@@ -1,7 +1,6 @@
 // The bridge object a local page reaches on the web channel as "nativeObj".
 // Pages read the base information in comInfo and ask to be closed; the host
-// asks the page through onPageClose before it closes it, if the page now shown
-// said it listens.
+// asks the page through onPageClose before it closes it.
 #pragma once
 
 #include <QObject>
@@ -17,14 +16,8 @@ public:
 
     QString comInfo; // {"businessSpace","channel","doMain"}, fixed when the bridge is made
 
-    // Whether the page now shown listens for onPageClose: it said so through
-    // onJsListenClose since the last forgetPageCloseListener, and the channel
-    // carries the signal. The channel's connection alone cannot tell: it
-    // connects to a signal once, for the first page that listens, and keeps
-    // that connection for every page after it in the view.
+    // Whether anything (the page, through the web channel) listens for onPageClose.
     bool hasPageCloseListener() const;
-    // Another page is on its way: it has not said it listens.
-    void forgetPageCloseListener();
 
 signals:
     void sigClose();
@@ -34,9 +27,4 @@ signals:
 
 public slots:
     void onJsClose();
-    // Called by the page once it has connected to onPageClose.
-    void onJsListenClose();
-
-private:
-    bool m_pageListens = false;
 };

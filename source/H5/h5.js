@@ -52,8 +52,6 @@
                 if (!window.h5.beforeClose || window.h5.beforeClose() !== false)
                     bridge.onJsClose();
             });
-            // Until a page says so, the client closes it without asking.
-            bridge.onJsListenClose();
             onReady(bridge, info);
         });
     }

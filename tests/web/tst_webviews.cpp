@@ -718,20 +718,19 @@ void TstWebViews::closeAsksOnlyAPageThatListensNow()
                                  15000);
     }
 
-    QSignalSpy asked(view->bridge(), &ZELWebChannel::onPageClose);
+    // Nothing here connects to onPageClose (a spy would): whether the bridge
+    // carries it is what decides.
     if (!asks) {
         // The one press closes: nobody would hear the question.
         QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
-        QCOMPARE(asked.size(), 0);
         return;
     }
     // The page now shown listens and keeps itself open (an upload running).
     QVERIFY(waitForBridge(view));
     runJs(page, QStringLiteral("window.asked = 0; h5.beforeClose = function () { window.asked++; return false; }; true"));
     QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
-    QCOMPARE(asked.size(), 1);
     QVERIFY(waitForJs(page, QStringLiteral("window.asked === 1")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard);

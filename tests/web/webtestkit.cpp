@@ -75,7 +75,7 @@ bool waitForBridge(ZELWebViewBase *view, int timeoutMs)
 {
     if (!waitForJs(view->webView()->page(), QStringLiteral("typeof window.nativeObj === 'object'"), timeoutMs))
         return false;
-    // The page says it listens for onPageClose right after it has the bridge.
+    // The page connects to onPageClose right after it has the bridge.
     return !view->bridge() || QTest::qWaitFor([view] { return view->bridge()->hasPageCloseListener(); }, timeoutMs);
 }
 
