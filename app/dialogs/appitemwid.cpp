@@ -152,8 +152,19 @@ void AppItemWid::setAppInfo(const LogicStruct::app_info &app)
     const std::shared_ptr<std::atomic<bool>> alive = m_alive;
     worker->setWanted([alive] { return alive->load(); });
     worker->setCanceller(m_canceller);
-    connect(worker, &DownloadImageWorker::sigFinish, this, [this](const QImage &image) { showIcon(image); },
-            Qt::QueuedConnection);
+    // The answer goes through the pool, which outlives every worker, and
+    // finds the row if it is still there. A queued connection to the row
+    // itself lost its slot object for good (Qt 5.15) whenever the row went
+    // while the worker was emitting, as it does when a closing popup's rows
+    // cancel their running downloads.
+    const QPointer<AppItemWid> row(this);
+    connect(
+        worker, &DownloadImageWorker::sigFinish, iconPool(),
+        [row](const QImage &image) {
+            if (row)
+                row->showIcon(image);
+        },
+        Qt::QueuedConnection);
     iconPool()->start(worker);
 }
 

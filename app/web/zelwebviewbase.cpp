@@ -31,8 +31,15 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
 
     // A page that is still loading has not connected to its bridge: asking it
-    // would go unheard.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_loaded = false; });
+    // would go unheard. Whether the page listens is the new page's to say: the
+    // web channel connects to a bridge's signal once, for the first page that
+    // connects to it, and keeps that connection for every later page of the
+    // view. Publishing the bridge anew drops what the page before connected,
+    // so the channel carries onPageClose only once the new page connects.
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        m_loaded = false;
+        republishBridge();
+    });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
         m_loadFailed = !ok;
@@ -64,6 +71,14 @@ void ZELWebViewBase::setChannel(QObject *bridge)
     }
 }
 
+void ZELWebViewBase::republishBridge()
+{
+    if (!m_channel || !m_bridge)
+        return;
+    m_channel->deregisterObject(m_bridge);
+    m_channel->registerObject(QStringLiteral("nativeObj"), m_bridge);
+}
+
 void ZELWebViewBase::loadUrl(const QString &url)
 {
     m_loadFailed = false;
@@ -92,7 +107,8 @@ void ZELWebViewBase::closePage()
 }
 
 // The page's script connects to onPageClose once its channel is up; the
-// channel connects to a bridge's signal only when a page does.
+// channel connects to a bridge's signal only when the page now shown does (the
+// bridge is published anew for every page).
 bool ZELWebViewBase::pageListens() const
 {
     return m_bridge && m_bridge->hasPageCloseListener();

@@ -47,6 +47,8 @@ protected:
 
 private:
     bool pageListens() const;
+    // Drops the connections the page before made to the bridge.
+    void republishBridge();
 
     QPointer<ZELWebChannel> m_bridge;
     QWebChannel *m_channel = nullptr;

@@ -51,6 +51,7 @@ private slots:
     void aRefusedSwitchGoesBack();
     void iconsComeFromTheirWebAddressesOnly();
     void iconsAreNotFetchedOnceThePopupIsGone();
+    void rowsThatGoAsTheirIconsEndLeaveNothingBehind();
 
 private:
     ZELDeviceAppDetailWid *open(const QString &cid, const QString &title = QStringLiteral("云机-0001"));
@@ -334,6 +335,39 @@ void TstDeviceAppDetailWid::iconsAreNotFetchedOnceThePopupIsGone()
     for (int i = 0; i < apps; ++i)
         fetched += m_env.requestsTo("/icon/com.slow" + QByteArray::number(i) + ".png").size();
     QVERIFY2(fetched <= AppItemWid::iconPool()->maxThreadCount(), qPrintable(QString::number(fetched)));
+}
+
+// A row that goes cancels its running download, and the worker answers at
+// once, while the row is still being taken down. Round after round of rows go
+// with their downloads under way; what the answers pass through must go with
+// them (LeakSanitizer checks that at the end, tools/asan.sh).
+void TstDeviceAppDetailWid::rowsThatGoAsTheirIconsEndLeaveNothingBehind()
+{
+    const int perRound = AppItemWid::iconPool()->maxThreadCount();
+    const int rounds = 40;
+    const auto iconPath = [](int i) { return "/icon/com.going" + QByteArray::number(i) + ".png"; };
+    for (int i = 0; i < perRound; ++i)
+        m_env.fake().setDelay(iconPath(i), 60000);
+
+    for (int round = 1; round <= rounds; ++round) {
+        QList<AppItemWid *> list;
+        for (int i = 0; i < perRound; ++i) {
+            LogicStruct::app_info app;
+            app.cid = m_cid;
+            app.pkgName = QStringLiteral("com.going%1").arg(i);
+            app.label = app.pkgName;
+            app.appIcon = m_env.fake().baseUrl() + QString::fromLatin1(iconPath(i));
+            auto *row = new AppItemWid;
+            row->setAppInfo(app);
+            list.append(row);
+        }
+        for (int i = 0; i < perRound; ++i)
+            QVERIFY(m_env.waitForRequests(iconPath(i), round, 15000));
+        qDeleteAll(list);
+    }
+    // Each download ended with its row, long before its answer.
+    QVERIFY(AppItemWid::iconPool()->waitForDone(15000));
+    dialogtest::settle(50);
 }
 
 QTEST_MAIN(TstDeviceAppDetailWid)

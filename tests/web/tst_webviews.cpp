@@ -168,6 +168,8 @@ private slots:
     void pageThatFailedToLoadClosesAtOnce();
     void requestBeforeThePageListensClosesAtOnce_data();
     void requestBeforeThePageListensClosesAtOnce();
+    void closeAsksOnlyAPageThatListensNow_data();
+    void closeAsksOnlyAPageThatListensNow();
     void repeatsOfTheFirstRequestLeaveAPageThatDeclines_data();
     void repeatsOfTheFirstRequestLeaveAPageThatDeclines();
     void viewsOutliveTheirSessionWhoseProfileGoesAfterThem();
@@ -654,6 +656,84 @@ void TstWebViews::requestBeforeThePageListensClosesAtOnce()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QVERIFY(testkit::findPopups().isEmpty());
+}
+
+void TstWebViews::closeAsksOnlyAPageThatListensNow_data()
+{
+    // Where the popup's page goes after the cloud disk page, which listens:
+    // "service" (a service page that never connects to the bridge), "own" (one
+    // of our pages, which listens), "reload", "fragment" (a place in the same
+    // page), "back".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("a service page after a listening page") << QStringList{"service"} << false;
+    QTest::newRow("a listening page after a listening page") << QStringList{"own"} << true;
+    QTest::newRow("the listening page reloaded") << QStringList{"reload"} << true;
+    QTest::newRow("the listening page goes to a place in itself") << QStringList{"fragment"} << true;
+    QTest::newRow("back from a service page") << QStringList{"service", "back"} << true;
+    QTest::newRow("a service page after two listening pages") << QStringList{"own", "service"} << false;
+}
+
+// The web channel connects to onPageClose once, for the first page that
+// listens, and keeps that connection for the pages after it: whether a
+// request asks is decided for the page now shown.
+void TstWebViews::closeAsksOnlyAPageThatListensNow()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, asks);
+    std::unique_ptr<LoopbackServer> service = startSite(false);
+    QVERIFY(service);
+    testkit::WebEnvironment::configure(service->baseUrl());
+    ZELBasePopupWid *frame = openReady(0);
+    QVERIFY(frame);
+    QPointer<ZELBasePopupWid> guard(frame);
+    ZELWebViewBase *view = viewOf(frame);
+    QWebEnginePage *page = view->webView()->page();
+    QVERIFY(view->bridge()->hasPageCloseListener());
+
+    for (const QString &step : steps) {
+        QSignalSpy loaded(view->webView(), &QWebEngineView::loadFinished);
+        QString path = QStringLiteral("/h5/page");
+        if (step == QLatin1String("service")) {
+            runJs(page, QStringLiteral("location.href = '%1'; true").arg(service->url(path)));
+        } else if (step == QLatin1String("own")) {
+            path = zelweb::localPageUrl(QStringLiteral("developer.html"));
+            runJs(page, QStringLiteral("location.href = '%1'; true").arg(path));
+            path = QUrl(path).path();
+        } else if (step == QLatin1String("reload")) {
+            path = view->webView()->url().path();
+            view->webView()->reload();
+        } else if (step == QLatin1String("fragment")) {
+            // The same document: no load, and the page has nothing to say anew.
+            runJs(page, QStringLiteral("location.hash = 'files'; true"));
+            QTRY_COMPARE(view->webView()->url().fragment(), QStringLiteral("files"));
+            continue;
+        } else {
+            runJs(page, QStringLiteral("history.back(); true"));
+            path = QUrl(zelweb::localPageUrl(QStringLiteral("upload.html"))).path();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool() &&
+                                     view->webView()->url().path() == path,
+                                 15000);
+    }
+
+    // Nothing here connects to onPageClose (a spy would): whether the bridge
+    // carries it is what decides.
+    if (!asks) {
+        // The one press closes: nobody would hear the question.
+        QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        return;
+    }
+    // The page now shown listens and keeps itself open (an upload running).
+    QVERIFY(waitForBridge(view));
+    runJs(page, QStringLiteral("window.asked = 0; h5.beforeClose = function () { window.asked++; return false; }; true"));
+    QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    QVERIFY(waitForJs(page, QStringLiteral("window.asked === 1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard);
 }
 
 void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines_data()

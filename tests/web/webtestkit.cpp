@@ -73,7 +73,10 @@ bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs)
 
 bool waitForBridge(ZELWebViewBase *view, int timeoutMs)
 {
-    return waitForJs(view->webView()->page(), QStringLiteral("typeof window.nativeObj === 'object'"), timeoutMs);
+    if (!waitForJs(view->webView()->page(), QStringLiteral("typeof window.nativeObj === 'object'"), timeoutMs))
+        return false;
+    // The page connects to onPageClose right after it has the bridge.
+    return !view->bridge() || QTest::qWaitFor([view] { return view->bridge()->hasPageCloseListener(); }, timeoutMs);
 }
 
 bool TestCertificatePage::certificateError(const QWebEngineCertificateError &error)

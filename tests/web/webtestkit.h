@@ -59,7 +59,8 @@ private:
 QVariant runJs(QWebEnginePage *page, const QString &script, int timeoutMs = 5000);
 // Polls `script` until it gives true.
 bool waitForJs(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
-// Waits until the view's page has connected to its bridge (window.nativeObj).
+// Waits until the view's page has connected to its bridge (window.nativeObj)
+// and connected to onPageClose.
 bool waitForBridge(ZELWebViewBase *view, int timeoutMs = 15000);
 
 // The web engine trusts certificates on its own and does not see
