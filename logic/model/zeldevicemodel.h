@@ -111,8 +111,12 @@ public:
     ZELPhoneControlBase *getControl(const QString &cid);
     // Makes the control objects of the phones, for tests and benchmarks; an
     // empty factory restores the streaming SDK adapters. A factory may return null.
+    // With an owner, dropControlFactory(owner) restores the adapters only while
+    // that owner's factory is the one set: an owner replaced by a newer one can
+    // go without taking the newer one's factory along.
     using ControlFactory = std::function<ZELPhoneControlBase *(const LogicStruct::device_node &)>;
-    void setControlFactory(ControlFactory factory);
+    void setControlFactory(ControlFactory factory, const void *owner = nullptr);
+    void dropControlFactory(const void *owner);
 
     // --- playing and thumbnails (zeldevicemodel_play.cpp) ------------------------------
     void startPlay(const QString &cid);
@@ -441,6 +445,7 @@ private:
     size_t m_controlsToMake = 0;                             // makings queued and not yet run
     QString m_strSyncMain;                                   // while sync runs; under the control lock
     ControlFactory m_controlFactory;
+    const void *m_controlFactoryOwner = nullptr;
     std::recursive_mutex m_mutexPlaying;
     QStringList m_listPlaying;
     std::mutex m_mutexStreamRequests; // taken last, alone: no model lock is taken under it

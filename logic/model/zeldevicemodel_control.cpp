@@ -191,10 +191,20 @@ ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
     return addControl(node);
 }
 
-void ZELDeviceModel::setControlFactory(ControlFactory factory)
+void ZELDeviceModel::setControlFactory(ControlFactory factory, const void *owner)
 {
     Lock controlLock(m_mutexControl);
     m_controlFactory = std::move(factory);
+    m_controlFactoryOwner = m_controlFactory ? owner : nullptr;
+}
+
+void ZELDeviceModel::dropControlFactory(const void *owner)
+{
+    Lock controlLock(m_mutexControl);
+    if (!owner || owner != m_controlFactoryOwner)
+        return;
+    m_controlFactory = nullptr;
+    m_controlFactoryOwner = nullptr;
 }
 
 ZELPhoneControlBase *ZELDeviceModel::controlOf(const QString &cid)

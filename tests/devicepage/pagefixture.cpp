@@ -72,6 +72,10 @@ void PageFixture::stop()
 
 bool PageFixture::newPage()
 {
+    // Qt runs no cleanup() after a failed init(): a page still here is the one
+    // of a row whose init() failed, and it goes first.
+    if (m_main)
+        dropPage();
     standin::reset();
     standin::PhoneScript calm;
     calm.connectDelayMs = 20;

@@ -5,6 +5,7 @@
 // connection summary with the retry of failed streams.
 #include "pagefixture.h"
 
+#include "failedinit.h"
 #include "screens.h"
 #include "standincontrol.h"
 #include "testcontrol.h"
@@ -104,6 +105,7 @@ void TstDevicePage::cleanupTestCase()
 void TstDevicePage::init()
 {
     QVERIFY(m_fx.newPage());
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstDevicePage::cleanup()

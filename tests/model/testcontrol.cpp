@@ -136,7 +136,7 @@ void TestControl::setRatio(double ratio)
 
 TestControlFactory::TestControlFactory()
 {
-    ZELDeviceModel::instance()->setControlFactory([this](const LogicStruct::device_node &node) -> ZELPhoneControlBase * {
+    auto make = [this](const LogicStruct::device_node &node) -> ZELPhoneControlBase * {
         QMutexLocker lock(&m_mutex);
         if (m_refused.contains(node.cid))
             return nullptr;
@@ -144,12 +144,13 @@ TestControlFactory::TestControlFactory()
         m_controls.insert(node.cid, control);
         ++m_made[node.cid];
         return control;
-    });
+    };
+    ZELDeviceModel::instance()->setControlFactory(make, this);
 }
 
 TestControlFactory::~TestControlFactory()
 {
-    ZELDeviceModel::instance()->setControlFactory({});
+    ZELDeviceModel::instance()->dropControlFactory(this);
 }
 
 void TestControlFactory::refuse(const QString &cid)

@@ -84,7 +84,10 @@ private:
     bool m_released = false;
 };
 
-// Installs itself as the device model's control factory for its lifetime.
+// Installs itself as the device model's control factory for its lifetime. Its
+// end takes away only its own installation, so a factory replaced by a newer
+// one (as a row's init() replaces the one a failed row left) leaves the newer
+// one in place.
 class TestControlFactory
 {
 public:

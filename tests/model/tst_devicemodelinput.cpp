@@ -3,6 +3,7 @@
 // input becomes on a control object, the view settings the control objects
 // take, and how sync mode starts, changes its main phone and stops.
 #include "apifixture.h"
+#include "failedinit.h"
 #include "modelfixture.h"
 #include "testcontrol.h"
 #include "zelconfig.h"
@@ -88,6 +89,10 @@ void TstDeviceModelInput::initTestCase()
 
 void TstDeviceModelInput::init()
 {
+    // Qt runs no cleanup() after a failed init(): a factory still here is the
+    // one of a row whose init() failed, and that row is ended first.
+    if (m_factory)
+        cleanup();
     m_factory.reset(new modeltest::TestControlFactory);
     m_factory->refuse("n1"); // operated, yet without a control object
     apitest::storePhones({{"a1", 1}, {"a2", 1}, {"a3", 1}, {"n1", 1}, {"b1", 1}, {"b2", 5}});
@@ -96,6 +101,7 @@ void TstDeviceModelInput::init()
     m_model->selectDevice(1, "n1", true);
     QVERIFY(m_model->getControl("b1")); // a control object of a phone that is not operated
     QGuiApplication::clipboard()->setText(QStringLiteral("from the desktop"));
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstDeviceModelInput::cleanup()

@@ -4,6 +4,7 @@
 // model lock is held, and no control object freed before the GUI thread saw
 // sigStopPlay for its phone.
 #include "apifixture.h"
+#include "failedinit.h"
 #include "modelfixture.h"
 #include "testcontrol.h"
 #include "zelconfig.h"
@@ -102,8 +103,13 @@ void TstDeviceModelPlay::initTestCase()
 
 void TstDeviceModelPlay::init()
 {
+    // Qt runs no cleanup() after a failed init(): a factory still here is the
+    // one of a row whose init() failed, and that row is ended first.
+    if (m_factory)
+        cleanup();
     m_factory.reset(new modeltest::TestControlFactory);
     apitest::storePhones({{"a1", 1}, {"a2", 1}, {"a3", 1}, {"b1", 5}});
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstDeviceModelPlay::cleanup()

@@ -2,6 +2,7 @@
 // point of the label maps to the phone screen, and the label's own input as
 // the sync views use it (touches, keys, text), recorded by test control
 // objects in place of the streaming SDKs.
+#include "failedinit.h"
 #include "modelfixture.h"
 #include "playertestkit.h"
 #include "tempappfolder.h"
@@ -86,9 +87,14 @@ void TstImageLabel::initTestCase()
 
 void TstImageLabel::init()
 {
+    // Qt runs no cleanup() after a failed init(): a factory still here is the
+    // one of a row whose init() failed, and that row is ended first.
+    if (m_factory)
+        cleanup();
     m_factory.reset(new modeltest::TestControlFactory);
     apitest::storePhones({{"a1", 1}, {"a2", 1}, {"b1", 5}});
     showLabel(QSize(400, 400), false);
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstImageLabel::cleanup()

@@ -4,6 +4,7 @@
 // rotation and the window's size, input through the window's event filter,
 // paste, screenshots, and closing.
 #include "apifixture.h"
+#include "failedinit.h"
 #include "playertestkit.h"
 #include "skinresources.h"
 #include "testcontrol.h"
@@ -44,6 +45,9 @@ namespace {
 const QString kPhone = QStringLiteral("QRA0000001");      // can shake
 const QString kNoShake = QStringLiteral("QRA0000002");    // cannot shake
 const QString kGrantedToMe = QStringLiteral("QRB0000010"); // authorised by another account: no reset
+// The first refresh of a program under ThreadSanitizer on a loaded machine
+// takes well over ten seconds.
+const int kRefreshMs = 120000;
 
 QImage filled(QColor colour, QSize size = QSize(720, 1280))
 {
@@ -145,11 +149,16 @@ void TstPhonePlayer::initTestCase()
 
 void TstPhonePlayer::init()
 {
+    // Qt runs no cleanup() after a failed init(): a factory still here is the
+    // one of a row whose init() failed, and that row is ended first.
+    if (m_factory)
+        cleanup();
     m_factory.reset(new modeltest::TestControlFactory);
     m_env.fake.loadSampleAccount();
-    QVERIFY(m_env.refresh());
+    QVERIFY(m_env.refresh(kRefreshMs));
     m_env.fake.clearRequests();
     m_env.fake.clearFailures();
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstPhonePlayer::cleanup()

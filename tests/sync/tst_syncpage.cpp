@@ -3,6 +3,7 @@
 // tile menu reach that follower alone, follower tiles follow their streams'
 // states and retry on a click, the grid's geometry, turning to landscape,
 // making a follower the main phone, and leaving sync mode.
+#include "failedinit.h"
 #include "modelfixture.h"
 #include "playertestkit.h"
 #include "screens.h"
@@ -129,7 +130,12 @@ void TstSyncPage::initTestCase()
 
 void TstSyncPage::init()
 {
+    // Qt runs no cleanup() after a failed init(): a factory still here is the
+    // one of a row whose init() failed, and that row is ended first.
+    if (m_factory)
+        cleanup();
     m_factory.reset(new modeltest::TestControlFactory);
+    QVERIFY2(!testkit::firstInitFails(), "ZEL_FAIL_FIRST_INIT");
 }
 
 void TstSyncPage::cleanup()

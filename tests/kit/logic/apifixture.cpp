@@ -64,15 +64,17 @@ void Environment::clearModels()
     ZELGroupDeviceModel::instance()->clear();
 }
 
-bool Environment::refresh()
+bool Environment::refresh(int timeoutMs)
 {
     auto *group = new ZELLogicGroup;
     ReplyWaiter waiter(group);
     bool succeeded = false;
     QObject::connect(group, &ZELLogicGroup::sigInitDeviceSucc, &waiter, [&] { succeeded = true; });
     group->requestGroupList();
-    const bool done = waiter.wait(2);
+    const bool done = waiter.wait(2, timeoutMs);
+    QThread *thread = group->thread();
     group->deleteLater();
+    drainThread(thread);
     return done && succeeded;
 }
 

@@ -40,7 +40,9 @@ public:
     // Empties both models.
     static void clearModels();
     // Runs the refresh chain (group list, then phones) and waits for its end.
-    bool refresh();
+    // Its caller is gone when this returns: a reply that comes after the wait
+    // ran out changes nothing.
+    bool refresh(int timeoutMs = 10000);
 
     testkit::TempAppFolder folder;
     testkit::FakeService fake;
