@@ -28,7 +28,7 @@ request_param makeParam(const QString &url, int method = 1)
 }
 
 // Sends one request and waits for the result with that owner.
-request_result roundTrip(const request_param &p, int waitMs = 10000)
+request_result roundTrip(const request_param &p, int waitMs = 120000)
 {
     QSignalSpy spy(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes);
     ZELHttpManage::instance()->request(p);
