@@ -5,6 +5,7 @@
 // objects after release on another thread.
 #include "kscloudplay.h"
 #include "standincontrol.h"
+#include "testbounds.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -622,11 +623,15 @@ void TstKsCloudPlay::secondStopWaitsForTheFrameInFlight()
 void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
 {
     // Large frames at a high rate keep the render thread drawing nearly all
-    // the time, so most stops come while a frame is being drawn.
+    // the time, so most stops come while a frame is being drawn. A sanitizer
+    // draws and copies each pixel many times slower: there frames of a
+    // sixteenth of the pixels keep it as busy.
     PhoneScript fast = quickScript();
     fast.fps = 250;
     standin::setDefaultScript(fast);
-    const QList<QSize> sizes{{1080, 1920}, {720, 1280}, {540, 960}, {96, 170}};
+    const QList<QSize> sizes = testkit::kSanitizerBuild
+        ? QList<QSize>{{270, 480}, {180, 320}, {135, 240}, {96, 170}}
+        : QList<QSize>{{1080, 1920}, {720, 1280}, {540, 960}, {96, 170}};
     KsClient client(QStringLiteral("phone-churn"), sizes.first());
     kscp::IKSCloudDisplay *display = client.display;
 
