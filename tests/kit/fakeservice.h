@@ -129,7 +129,7 @@ public:
     QList<RecordedRequest> requests() const { return m_server.requests(); }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
     void clearRequests() { m_server.clearRequests(); }
-    bool waitForRequests(int n, int timeoutMs = 5000) const { return m_server.waitForRequests(n, timeoutMs); }
+    bool waitForRequests(int n, int timeoutMs = testkit::kEventWaitMs) const { return m_server.waitForRequests(n, timeoutMs); }
 
     // Decoded query and form values, as the service reads them.
     static QMap<QString, QString> decodeQuery(const QByteArray &raw);

@@ -4,6 +4,8 @@
 // recorded as it arrived on the wire.
 #pragma once
 
+#include "testbounds.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -105,7 +107,7 @@ public:
     int requestCount() const;
     void clearRequests();
     // Spins the calling thread's event loop until n requests arrived or time runs out.
-    bool waitForRequests(int n, int timeoutMs = 5000) const;
+    bool waitForRequests(int n, int timeoutMs = testkit::kEventWaitMs) const;
 
     int inFlight() const;    // requests read but not yet answered or closed
     int maxInFlight() const;

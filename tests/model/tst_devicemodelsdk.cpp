@@ -310,7 +310,8 @@ void TstDeviceModelSdk::selectingAndCancellingWhileThumbnailsStream()
 void TstDeviceModelSdk::cachedPictureFollowsALowerZoom()
 {
     const QString cid = QStringLiteral("QRA0000001");
-    m_model->setWiderPictureHold(300);
+    constexpr int kHoldMs = 300;
+    m_model->setWiderPictureHold(kHoldMs);
     const auto restore = qScopeGuard([this] {
         m_model->setWiderPictureHold(ZELDeviceModel::kWiderPictureHoldMs);
         m_model->setShowRatio(1.0);
@@ -327,15 +328,15 @@ void TstDeviceModelSdk::cachedPictureFollowsALowerZoom()
     m_model->setShowRatio(0.75);
     QVERIFY(frameOfWidth(162));
     const quint32 firstNarrow = standin::readFrame(m_model->getImage(cid, true)).counter;
+    // Once the wider picture's hold is over (twice over, clear of the clocks'
+    // rounding), the card's next read stores a newer narrow frame.
     QElapsedTimer held;
     held.start();
     standin::FrameReading last;
-    while (held.elapsed() < 600) {
+    QVERIFY(QTest::qWaitFor([&] {
         last = standin::readFrame(m_model->getImage(cid, false));
-        QTest::qWait(50);
-    }
-    QVERIFY(last.valid);
-    QVERIFY(last.counter > firstNarrow);
+        return held.elapsed() > 2 * kHoldMs && last.valid && last.counter > firstNarrow;
+    }, kWaitMs));
 
     // Unticked, the card shows the cached picture: the last one it showed,
     // not one from before the zoom was lowered.

@@ -4,10 +4,12 @@
 // shipped program keeps its fixed key whatever the environment says.
 #include "skinresources.h"
 #include "tempappfolder.h"
+#include "testbounds.h"
 #include "zelsingleinstance.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QUuid>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ class TstSingleInstance : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void guardHoldsWhileItLives();
     void secondStartEndsWithOne();
     void startAfterAKilledCopyRuns();
@@ -29,6 +32,8 @@ private:
     // the shipped program given the same environment.
     std::unique_ptr<QProcess> start(const QString &program = QStringLiteral("pelmora_testkey"));
     static bool keepsRunning(QProcess &process, int ms);
+    // Waits until the started copy holds the key, or has ended.
+    bool holdsTheKey(QProcess &process) const;
 
     std::unique_ptr<testkit::TempAppFolder> m_folder;
     QString m_key;
@@ -39,6 +44,12 @@ void TstSingleInstance::initTestCase()
     m_folder = std::make_unique<testkit::TempAppFolder>();
     QVERIFY(m_folder->isValid());
     QVERIFY(testkit::linkResourcesInto(m_folder->workingDir()));
+}
+
+void TstSingleInstance::init()
+{
+    // A key of each test function's own: a copy killed by the one before
+    // leaves its segment behind.
     m_key = QStringLiteral("pelmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
@@ -60,7 +71,19 @@ std::unique_ptr<QProcess> TstSingleInstance::start(const QString &program)
 
 bool TstSingleInstance::keepsRunning(QProcess &process, int ms)
 {
-    return process.waitForStarted(5000) && !process.waitForFinished(ms);
+    return process.waitForStarted(testkit::kEventWaitMs) && !process.waitForFinished(ms);
+}
+
+bool TstSingleInstance::holdsTheKey(QProcess &process) const
+{
+    // Attaching to a segment a live copy holds leaves it in place.
+    const auto held = [this] {
+        QSharedMemory probe(m_key);
+        return probe.attach() && probe.detach();
+    };
+    return process.waitForStarted(testkit::kEventWaitMs)
+        && QTest::qWaitFor([&] { return held() || process.state() != QProcess::Running; }, testkit::kEventWaitMs)
+        && process.state() == QProcess::Running;
 }
 
 void TstSingleInstance::guardHoldsWhileItLives()
@@ -84,29 +107,30 @@ void TstSingleInstance::guardHoldsWhileItLives()
 void TstSingleInstance::secondStartEndsWithOne()
 {
     auto first = start();
-    QVERIFY(keepsRunning(*first, 1500));
+    QVERIFY(holdsTheKey(*first));
 
+    // A copy still running when a check fails is killed with its QProcess.
     auto second = start();
-    QVERIFY(second->waitForFinished(10000));
+    QVERIFY(second->waitForFinished(testkit::kEventWaitMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 1);
     QCOMPARE(first->state(), QProcess::Running);
 
     first->kill();
-    QVERIFY(first->waitForFinished(5000));
+    QVERIFY(first->waitForFinished(testkit::kEventWaitMs));
 }
 
 void TstSingleInstance::startAfterAKilledCopyRuns()
 {
     auto first = start();
-    QVERIFY(keepsRunning(*first, 1500));
+    QVERIFY(holdsTheKey(*first));
     ::kill(pid_t(first->processId()), SIGKILL);
-    QVERIFY(first->waitForFinished(5000));
+    QVERIFY(first->waitForFinished(testkit::kEventWaitMs));
 
     auto next = start();
     QVERIFY(keepsRunning(*next, 2000));
     next->kill();
-    QVERIFY(next->waitForFinished(5000));
+    QVERIFY(next->waitForFinished(testkit::kEventWaitMs));
 }
 
 void TstSingleInstance::shippedProgramKeepsTheFixedKey()
@@ -117,10 +141,10 @@ void TstSingleInstance::shippedProgramKeepsTheFixedKey()
     if (!fixed.acquire())
         QSKIP("a copy of the program runs on this machine and holds the fixed key");
     auto shipped = start(QStringLiteral("pelmora"));
-    const bool ended = shipped->waitForFinished(10000);
+    const bool ended = shipped->waitForFinished(testkit::kEventWaitMs);
     if (!ended) {
         shipped->kill();
-        shipped->waitForFinished(5000);
+        shipped->waitForFinished(testkit::kEventWaitMs);
     }
     QVERIFY2(ended, "the shipped program ran on the key of the environment");
     QCOMPARE(shipped->exitStatus(), QProcess::NormalExit);

@@ -5,6 +5,7 @@
 // objects after release on another thread.
 #include "kscloudplay.h"
 #include "standincontrol.h"
+#include "testbounds.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -625,11 +626,16 @@ void TstKsCloudPlay::secondStopWaitsForTheFrameInFlight()
 void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
 {
     // Large frames at a high rate keep the render thread drawing nearly all
-    // the time, so most stops come while a frame is being drawn.
+    // the time, so most stops come while a frame is being drawn. A sanitizer
+    // draws and copies each pixel many times slower: there frames of a
+    // sixteenth of the pixels keep it as busy, and fewer rounds (each size
+    // twice) end well inside QtTest's limit for one function.
     PhoneScript fast = quickScript();
     fast.fps = 250;
     standin::setDefaultScript(fast);
-    const QList<QSize> sizes{{1080, 1920}, {720, 1280}, {540, 960}, {96, 170}};
+    const QList<QSize> sizes = testkit::kSanitizerBuild
+        ? QList<QSize>{{270, 480}, {180, 320}, {135, 240}, {96, 170}}
+        : QList<QSize>{{1080, 1920}, {720, 1280}, {540, 960}, {96, 170}};
     KsClient client(QStringLiteral("phone-churn"), sizes.first());
     kscp::IKSCloudDisplay *display = client.display;
 
@@ -655,14 +661,22 @@ void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
         }
     });
 
-    constexpr int kCycles = 30;
+    constexpr int kCycles = testkit::kSanitizerBuild ? 8 : 30;
+    bool drew = true;
     for (int i = 0; i < kCycles; ++i) {
         const QSize size = sizes.at(i % sizes.size());
         const QSize next = sizes.at((i + 1) % sizes.size());
         display->SetOutputFormat(1, size.width(), size.height(), 0);
         const int before = client.count(QStringLiteral("OnRenderFrame"));
         client.player->Start();
-        QVERIFY(QTest::qWaitFor([&] { return client.count(QStringLiteral("OnRenderFrame")) > before; }, kWaitMs));
+        // A failed wait ends the rounds; the reader is stopped before the
+        // check, as a running std::thread may not be destroyed.
+        drew = QTest::qWaitFor([&] { return client.count(QStringLiteral("OnRenderFrame")) > before; },
+                               testkit::kEventWaitMs);
+        if (!drew) {
+            client.player->Stop();
+            break;
+        }
         // The next stream draws at another size while this one may still draw.
         display->SetOutputFormat(1, next.width(), next.height(), 0);
         // Two threads stop it at once, and each starts it again right away:
@@ -679,6 +693,7 @@ void TstKsCloudPlay::restartsAndResizesUnderAReaderKeepFramesIntact()
     done = true;
     reader.join();
     client.detach();
+    QVERIFY2(drew, "a started stream drew no frame");
     QVERIFY(read.load() > 0);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.mid(0, 5).join(QLatin1String(", "))));
 }

@@ -7,6 +7,7 @@
 #include "bdplayerdestory.h"
 #include "kscloudplay.h"
 #include "swplay_u.h"
+#include "testbounds.h"
 #include "zeldestoryhandover.h"
 #include "zelplayerdestory.h"
 
@@ -177,17 +178,26 @@ void TstPlayerDestory::destroyerMayGoAtOnceAfterItsHandOver()
     // destroyer after that point would meet one freed under it every few
     // hundred thousand hand-overs. That crash (or, under a sanitizer, its
     // report) is what this guards against; how long the hand-overs take is
-    // no part of it.
-    constexpr int kHandOvers = 300000;
-    std::unique_ptr<QThread> stopper(QThread::create([] {
-        for (int i = 0; i < kHandOvers / 2; ++i) {
+    // no part of it. A sanitizer reports a touch without the rare timing that
+    // makes it a crash, and runs each hand-over many times slower, so it gets
+    // fewer.
+    constexpr int kHandOvers = testkit::kSanitizerBuild ? 30000 : 300000;
+    const auto giveUp = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QThread> stopper(QThread::create([giveUp] {
+        for (int i = 0; i < kHandOvers / 2 && !giveUp->load(); ++i) {
             ZELDestoryHandover::handOver(
                 new ZELPlayerDestory(kscp::IKSCloudPlayer::Create(kscp::CloudPlayerTypeDefault), nullptr));
             ZELDestoryHandover::handOver(new BDPlayerDestory(std::make_shared<SWPlayer>(), nullptr, nullptr));
         }
     }));
     stopper->start();
-    QVERIFY(stopper->wait(kWaitMs * 4));
+    if (!stopper->wait(testkit::kEventWaitMs)) {
+        // Destroying a running QThread would end the whole program.
+        *giveUp = true;
+        if (!stopper->wait(testkit::kEventWaitMs))
+            stopper.release(); // left to run; the failure below names it
+        QFAIL("the hand-overs did not end in time");
+    }
     QVERIFY(waitAllClear());
     QCOMPARE(standin::liveObjectCount(QStringLiteral("IKSCloudPlayer")), 0);
     QCOMPARE(standin::liveObjectCount(QStringLiteral("SWPlayer")), 0);

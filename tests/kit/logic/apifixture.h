@@ -8,6 +8,7 @@
 #include "fakeservice.h"
 #include "logicstruct.h"
 #include "tempappfolder.h"
+#include "testbounds.h"
 #include "zelhttpdata.h"
 
 #include <QList>
@@ -87,7 +88,7 @@ public:
     explicit ReplyWaiter(ZELLogicBase *caller);
     // Waits until n results for the caller arrived and its thread has parsed
     // them, then delivers the signals they caused to this thread.
-    bool wait(int n, int timeoutMs = 10000);
+    bool wait(int n, int timeoutMs = testkit::kEventWaitMs);
 
     QList<ZELHttpData::request_result> results;
 
@@ -96,7 +97,7 @@ private:
 };
 
 // Runs this thread's events until done() holds or time runs out.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = testkit::kEventWaitMs);
 
 // Returns once the object's thread has run everything queued for it before
 // this call; then delivers here what that queued for this thread. Use it to
