@@ -81,6 +81,7 @@ public:
 private:
     QSemaphore m_entered;
     QSemaphore m_leave;
+    QSemaphore m_left;
     bool m_released = false;
 };
 
