@@ -127,7 +127,8 @@ public:
     int getDeviceConnectStatus(QString cid, QString &errCode);
     // Operated phones with a control object: connected, failed, connecting.
     void getConnectDetail(int &connected, int &failed, int &connecting);
-    // Restarts every operated phone whose stream failed.
+    // Restarts every operated phone whose stream failed or was dropped (the
+    // device page's 重试).
     void reTryConnect();
     // First step of shut-down: no phone streams afterwards.
     void destory();
@@ -199,7 +200,8 @@ public:
     QStringList getSharkDevices(const QString &cid);
     // The main phone plays, every other operated phone runs a sync stream.
     void startSync();
-    // Restarts the sync stream of one follower.
+    // Restarts the sync stream of one follower, also a dropped one (a click on
+    // its failed tile).
     void startSync(const QString &cid);
     void stopSync();
     // The saved main phone while it is operated, else the operated phone with
@@ -370,9 +372,9 @@ private:
     // --- streams (zeldevicemodel_play.cpp) ---
     // Asks the control object's thread to start the thumbnail or sync stream
     // that the phone should have by the time the request runs; nothing when
-    // it should have neither by then. A stream that failed in that very kind
-    // is started again only by a retry (the user's): two requests for one
-    // phone, the second reaching it after its stream failed, are no retry.
+    // it should have neither by then. A stream of that kind that was dropped
+    // (it keeps its mode) is started again only by a retry, the user's; a
+    // failed or stopped one (mode 3) starts afresh on any request.
     void requestStream(ZELPhoneControlBase *control, bool retry = false);
     // The requests made for one control thread since it last took them; one
     // event carries them all, so selecting thousands of phones wakes each

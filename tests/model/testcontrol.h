@@ -39,6 +39,8 @@ public:
     void showFrame(const QImage &frame) { renderOneFrameFinish(frame); }
     void connectWithFrame();
     void fail(const char *code);
+    // The connection is lost: the state fails, the mode stays.
+    void drop() { OnDisconnectedBase(5); }
     void inputMethod(bool open) { open ? OnStartIMBase() : OnStopIMBase(); }
     void copyOnPhone(const char *text) { OnCopyFromRemoteBase(text, int(qstrlen(text))); }
 
