@@ -198,7 +198,8 @@ public:
     // The phones a shake of cid reaches: every operated phone while sync
     // operation is on and cid is operated, else cid alone.
     QStringList getSharkDevices(const QString &cid);
-    // The main phone plays, every other operated phone runs a sync stream.
+    // The main phone plays, every other operated phone runs a sync stream;
+    // each follower's stream is asked for once.
     void startSync();
     // Restarts the sync stream of one follower, also a dropped one (a click on
     // its failed tile).
@@ -348,11 +349,14 @@ private:
     // the phone is not operated or the object cannot be made.
     ZELPhoneControlBase *makePendingLocked(const QString &cid);
     // Stores a control object just made here for an operated phone, at or
-    // near `hint`, and asks its thread for the stream it should have.
-    ControlMap::iterator storeMadeLocked(ControlMap::iterator hint, const QString &cid, ZELPhoneControlBase *control);
+    // near `hint`, and asks its thread for the stream it should have unless
+    // the caller asks for it itself.
+    ControlMap::iterator storeMadeLocked(ControlMap::iterator hint, const QString &cid, ZELPhoneControlBase *control,
+                                         bool askStream = true);
     // Makes every operated phone's control object still queued, for the walks
-    // that must reach them all; the operated lock is held too.
-    void makeAllPendingLocked();
+    // that must reach them all; the operated lock is held too. A walk that
+    // asks every phone for its stream itself makes them without asking.
+    void makeAllPendingLocked(bool askStreams = true);
     // Queues the making of the phone's control object in its control thread.
     void queueControlLocked(const QString &cid);
     // Hands this thread's queued makings to their control threads.

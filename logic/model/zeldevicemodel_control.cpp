@@ -228,16 +228,16 @@ ZELPhoneControlBase *ZELDeviceModel::makePendingLocked(const QString &cid)
 }
 
 ZELDeviceModel::ControlMap::iterator ZELDeviceModel::storeMadeLocked(ControlMap::iterator hint, const QString &cid,
-                                                                     ZELPhoneControlBase *control)
+                                                                     ZELPhoneControlBase *control, bool askStream)
 {
     const auto stored = m_mapControl.emplace_hint(hint, cid, control);
     // Its thread decides what it streams, as for any operated phone.
-    if (m_bAutoRefresh)
+    if (askStream && m_bAutoRefresh)
         requestStream(control);
     return stored;
 }
 
-void ZELDeviceModel::makeAllPendingLocked()
+void ZELDeviceModel::makeAllPendingLocked(bool askStreams)
 {
     if (m_controlsToMake == 0)
         return;
@@ -251,7 +251,7 @@ void ZELDeviceModel::makeAllPendingLocked()
             continue;
         }
         if (ZELPhoneControlBase *made = createControlObject(entry.second))
-            control = std::next(storeMadeLocked(control, entry.first, made));
+            control = std::next(storeMadeLocked(control, entry.first, made, askStreams));
     }
 }
 

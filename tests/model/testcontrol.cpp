@@ -72,6 +72,7 @@ void TestControl::fail(const char *code)
 
 void TestControl::start(int mode, const char *name)
 {
+    ++m_asked[mode];
     if (alreadyStreaming(mode))
         return;
     stop();

@@ -34,6 +34,8 @@ public:
     // Calls that start with prefix.
     int count(const QString &prefix) const;
     void clearCalls();
+    // Start calls of a mode, those that found it running included.
+    int asked(int mode) const { return m_asked[mode].load(); }
 
     // The SDK's part.
     void showFrame(const QImage &frame) { renderOneFrameFinish(frame); }
@@ -63,6 +65,7 @@ private:
 
     mutable QMutex m_callsMutex;
     QStringList m_calls;
+    std::atomic<int> m_asked[ModeStopped] = {};
     static std::atomic<int> s_live;
 };
 
