@@ -131,7 +131,8 @@ public:
     int getDeviceConnectStatus(QString cid, QString &errCode);
     // Operated phones with a control object: connected, failed, connecting.
     void getConnectDetail(int &connected, int &failed, int &connecting);
-    // Restarts every operated phone whose stream failed.
+    // Restarts every operated phone whose stream failed or was dropped (the
+    // device page's 重试).
     void reTryConnect();
     // First step of shut-down: no phone streams afterwards.
     void destory();
@@ -201,9 +202,11 @@ public:
     // The phones a shake of cid reaches: every operated phone while sync
     // operation is on and cid is operated, else cid alone.
     QStringList getSharkDevices(const QString &cid);
-    // The main phone plays, every other operated phone runs a sync stream.
+    // The main phone plays, every other operated phone runs a sync stream;
+    // each follower's stream is asked for once.
     void startSync();
-    // Restarts the sync stream of one follower.
+    // Restarts the sync stream of one follower, also a dropped one (a click on
+    // its failed tile).
     void startSync(const QString &cid);
     void stopSync();
     // The saved main phone while it is operated, else the operated phone with
@@ -350,11 +353,14 @@ private:
     // the phone is not operated or the object cannot be made.
     ZELPhoneControlBase *makePendingLocked(const QString &cid);
     // Stores a control object just made here for an operated phone, at or
-    // near `hint`, and asks its thread for the stream it should have.
-    ControlMap::iterator storeMadeLocked(ControlMap::iterator hint, const QString &cid, ZELPhoneControlBase *control);
+    // near `hint`, and asks its thread for the stream it should have unless
+    // the caller asks for it itself.
+    ControlMap::iterator storeMadeLocked(ControlMap::iterator hint, const QString &cid, ZELPhoneControlBase *control,
+                                         bool askStream = true);
     // Makes every operated phone's control object still queued, for the walks
-    // that must reach them all; the operated lock is held too.
-    void makeAllPendingLocked();
+    // that must reach them all; the operated lock is held too. A walk that
+    // asks every phone for its stream itself makes them without asking.
+    void makeAllPendingLocked(bool askStreams = true);
     // Queues the making of the phone's control object in its control thread.
     void queueControlLocked(const QString &cid);
     // Hands this thread's queued makings to their control threads.
@@ -374,9 +380,9 @@ private:
     // --- streams (zeldevicemodel_play.cpp) ---
     // Asks the control object's thread to start the thumbnail or sync stream
     // that the phone should have by the time the request runs; nothing when
-    // it should have neither by then. A stream that failed in that very kind
-    // is started again only by a retry (the user's): two requests for one
-    // phone, the second reaching it after its stream failed, are no retry.
+    // it should have neither by then. A stream of that kind that was dropped
+    // (it keeps its mode) is started again only by a retry, the user's; a
+    // failed or stopped one (mode 3) starts afresh on any request.
     void requestStream(ZELPhoneControlBase *control, bool retry = false);
     // The requests made for one control thread since it last took them; one
     // event carries them all, so selecting thousands of phones wakes each

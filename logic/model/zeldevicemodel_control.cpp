@@ -238,16 +238,16 @@ ZELPhoneControlBase *ZELDeviceModel::makePendingLocked(const QString &cid)
 }
 
 ZELDeviceModel::ControlMap::iterator ZELDeviceModel::storeMadeLocked(ControlMap::iterator hint, const QString &cid,
-                                                                     ZELPhoneControlBase *control)
+                                                                     ZELPhoneControlBase *control, bool askStream)
 {
     const auto stored = m_mapControl.emplace_hint(hint, cid, control);
     // Its thread decides what it streams, as for any operated phone.
-    if (m_bAutoRefresh)
+    if (askStream && m_bAutoRefresh)
         requestStream(control);
     return stored;
 }
 
-void ZELDeviceModel::makeAllPendingLocked()
+void ZELDeviceModel::makeAllPendingLocked(bool askStreams)
 {
     if (m_controlsToMake == 0)
         return;
@@ -261,7 +261,7 @@ void ZELDeviceModel::makeAllPendingLocked()
             continue;
         }
         if (ZELPhoneControlBase *made = createControlObject(entry.second))
-            control = std::next(storeMadeLocked(control, entry.first, made));
+            control = std::next(storeMadeLocked(control, entry.first, made, askStreams));
     }
 }
 
@@ -344,7 +344,6 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
         auto operated = m_mapOperate.begin();
         auto at = m_mapControl.begin();
         made.clear();
-        const QString *largest = nullptr; // the largest id in made
         for (const size_t end = std::min(cids.size(), done + kPerLock); done < end; ++done) {
             --m_controlsToMake;
             const QString &cid = cids[done];
@@ -360,18 +359,14 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
                 ++at;
                 continue; // made on demand meanwhile
             }
-            // Queued twice (two operations' lists in one batch): made once.
-            // A phone above every one made so far cannot be among them, so
-            // only one at or below the largest is looked for.
-            if (largest && !m_mapControl.key_comp()(*largest, cid) &&
-                std::any_of(made.begin(), made.end(),
+            // Queued twice (two operations' lists in one batch, in any
+            // order): made once. What this turn made is not in the map yet,
+            // so it is looked through, all of it (at most kPerLock).
+            if (std::any_of(made.begin(), made.end(),
                             [&cid](const auto &m) { return ZELOrderedWalk::sameCid(*m.first, cid); }))
                 continue;
-            if (ZELPhoneControlBase *control = createControlObject(op->second)) {
+            if (ZELPhoneControlBase *control = createControlObject(op->second))
                 made.emplace_back(&cid, control);
-                if (!largest || m_mapControl.key_comp()(*largest, cid))
-                    largest = &cid;
-            }
         }
         // The map's entries are made together, after the objects, so that
         // the walks over the map find them side by side in memory.

@@ -84,12 +84,12 @@ void ZELDeviceModel::startRequestedStream(ZELPhoneControlBase *control, const QS
     const bool sync = wantsSyncStream(cid);
     if (!sync && !wantsThumbnail(cid))
         return;
-    // A phone whose stream of this kind failed stays failed until the user
-    // retries: a second request made before the failure (a sync start asks
-    // for the followers it has just made, which their making asked for too)
-    // would otherwise reconnect it unasked.
+    // Decided by the phone's present state alone: a dropped stream (failed
+    // state, its mode kept) is left as it is by a request for its mode unless
+    // that is the user's retry; a failed or stopped one (mode 3) starts
+    // afresh on any request.
     const int kind = sync ? ZELPhoneControlBase::ModeSync : ZELPhoneControlBase::ModeThumbnail;
-    if (!retry && control->getConnectState() == ZELPhoneControlBase::StateFailed && control->failedMode() == kind)
+    if (!retry && control->getConnectState() == ZELPhoneControlBase::StateFailed && control->mode() == kind)
         return;
     if (sync)
         control->startSyncInThread();

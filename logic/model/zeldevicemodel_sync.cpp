@@ -46,21 +46,20 @@ void ZELDeviceModel::startSync()
     if (main.isEmpty())
         return;
     {
-        // Before auto-refresh goes on: a control thread making a follower
-        // meanwhile then starts it in sync at once, not first in a thumbnail
-        // that the request below switches a moment later.
-        Lock controlLock(m_mutexControl);
-        m_strSyncMain = main;
-    }
-    m_bAutoRefresh = true;
-    m_bSyncOperate = true;
-    startPlay(main);
-    {
-        // Only the operated phones follow. A phone open in a player window
-        // keeps its full stream; one already in sync keeps its connection.
+        // Each follower's stream is asked for once, by the walk below: the
+        // control threads make (and start) their objects under these locks,
+        // so none is made and started between the flags and the walk.
         Lock operateLock(m_mutexOperate);
         Lock controlLock(m_mutexControl);
-        makeAllPendingLocked(); // each follower turns to portrait first
+        m_strSyncMain = main;
+        m_bAutoRefresh = true;
+        m_bSyncOperate = true;
+        startPlay(main);
+        // Only the operated phones follow. A phone open in a player window
+        // keeps its full stream; one already in sync keeps its connection.
+        // Those still to be made are made here without a request of their
+        // own, so each turns to portrait before the walk asks for its stream.
+        makeAllPendingLocked(false);
         for (const auto &entry : m_mapControl) {
             if (!wantsSyncStream(entry.first))
                 continue;

@@ -197,14 +197,12 @@ void ZELPhoneControlBase::OnDisconnectedBase(int code)
 
 void ZELPhoneControlBase::OnConnectFailedBase(const char *code, const char *reason)
 {
-    const int failedMode = m_mode.load();
     stop();
-    recordFailure(code, reason, failedMode);
+    recordFailure(code, reason);
 }
 
-void ZELPhoneControlBase::recordFailure(const char *code, const char *reason, int failedMode)
+void ZELPhoneControlBase::recordFailure(const char *code, const char *reason)
 {
-    m_failedMode.store(failedMode >= 0 ? failedMode : m_mode.load());
     m_mode.store(ModeStopped);
     const QString errCode = QString::fromUtf8(code);
     {

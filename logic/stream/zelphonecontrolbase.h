@@ -98,9 +98,6 @@ public:
     qint64 id() const { return m_id; }
     QString cid() const { return m_cid; }
     int mode() const { return m_mode.load(); }
-    // While the connection state is failed: the kind of stream that failed
-    // (a failure stops the stream, so mode() no longer tells).
-    int failedMode() const { return m_failedMode.load(); }
     double ratio() const { return m_ratio.load(); }
     int videoWidth() const { return m_videoWidth.load(); }
     int videoHeight() const { return m_videoHeight.load(); }
@@ -133,7 +130,7 @@ signals:
 protected:
     // The failure handling of OnConnectFailedBase after the stream was
     // released: mode 3, the code kept, state 2, one sigConnectFailed.
-    void recordFailure(const char *code, const char *reason, int failedMode = -1);
+    void recordFailure(const char *code, const char *reason);
     // What both adapters' screenShort do: 1 without a frame, else
     // sigCaptureImg with the current frame and 0.
     int captureCurrentFrame();
@@ -152,7 +149,9 @@ protected:
     void shareLandscapeFlag();
 
     // A start request for the running mode leaves the stream alone, unless the
-    // stream was lost: then it is started again.
+    // stream was lost: then it is started again. The device model asks a lost
+    // thumbnail or sync stream for its own mode only on the user's retry; every
+    // request for a full stream comes from the user.
     bool alreadyStreaming(int mode) const;
 
     // Both stream clocks start when a stream is opened; only log lines read them.
@@ -182,7 +181,6 @@ protected:
     std::atomic<qint64> m_firstFrameTime{0};
     std::atomic<qint64> m_connectTime{0};
     std::atomic<qint32> m_mode{ModeStopped};
-    std::atomic<qint32> m_failedMode{ModeStopped}; // the mode that failed last
     std::atomic<bool> m_firstFrame{false};
     mutable QMutex m_errMutex;
     QString m_errCode;

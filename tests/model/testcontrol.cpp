@@ -72,6 +72,7 @@ void TestControl::fail(const char *code)
 
 void TestControl::start(int mode, const char *name)
 {
+    ++m_asked[mode];
     if (alreadyStreaming(mode))
         return;
     stop();
@@ -190,6 +191,7 @@ ControlThreadsHeld::ControlThreadsHeld()
                 m_entered.release();
                 m_leave.acquire();
                 delete probe;
+                m_left.release(); // the last touch of this object
             },
             Qt::QueuedConnection);
     }
@@ -207,6 +209,9 @@ void ControlThreadsHeld::release()
         return;
     m_released = true;
     m_leave.release(2);
+    // Gone right after, it would leave a probe not yet past its wait waiting
+    // on freed memory, holding its thread for good.
+    m_left.acquire(2);
 }
 
 } // namespace modeltest

@@ -34,11 +34,15 @@ public:
     // Calls that start with prefix.
     int count(const QString &prefix) const;
     void clearCalls();
+    // Start calls of a mode, those that found it running included.
+    int asked(int mode) const { return m_asked[mode].load(); }
 
     // The SDK's part.
     void showFrame(const QImage &frame) { renderOneFrameFinish(frame); }
     void connectWithFrame();
     void fail(const char *code);
+    // The connection is lost: the state fails, the mode stays.
+    void drop() { OnDisconnectedBase(5); }
     void inputMethod(bool open) { open ? OnStartIMBase() : OnStopIMBase(); }
     void copyOnPhone(const char *text) { OnCopyFromRemoteBase(text, int(qstrlen(text))); }
 
@@ -61,6 +65,7 @@ private:
 
     mutable QMutex m_callsMutex;
     QStringList m_calls;
+    std::atomic<int> m_asked[ModeStopped] = {};
     static std::atomic<int> s_live;
 };
 
@@ -81,6 +86,7 @@ public:
 private:
     QSemaphore m_entered;
     QSemaphore m_leave;
+    QSemaphore m_left;
     bool m_released = false;
 };
 

@@ -59,6 +59,7 @@ private slots:
     void startSyncPlaysTheMainAndSyncsOnlyTheOperatedPhones();
     void startSyncLeavesOutPhonesNeitherOperatedNorPlaying();
     void followerAlreadyInSyncKeepsItsStream();
+    void syncStartAsksOncePerFollower();
     void changingTheMainPhoneHandsTheFormerOneOver();
     void formerMainThatIsNoLongerOperatedIsReleased();
     void stopSyncStopsEverySyncStream();
@@ -430,6 +431,24 @@ void TstDeviceModelInput::followerAlreadyInSyncKeepsItsStream()
     QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
     drain(control("a2"));
     QCOMPARE(control("a2")->count("sync"), 2);
+}
+
+void TstDeviceModelInput::syncStartAsksOncePerFollower()
+{
+    // Operated anew, their making still queued to the control threads: the
+    // sync start makes them itself.
+    m_model->cancelSelect();
+    {
+        modeltest::ControlThreadsHeld held;
+        for (const QString &cid : kOperated)
+            m_model->selectDevice(1, cid, true);
+        m_model->startSync();
+    }
+    for (const QString &cid : QStringList{"a2", "a3"}) {
+        QVERIFY(waitForMode(cid, ZELPhoneControlBase::ModeSync));
+        drain(control(cid));
+        QCOMPARE(control(cid)->asked(ZELPhoneControlBase::ModeSync), 1);
+    }
 }
 
 void TstDeviceModelInput::changingTheMainPhoneHandsTheFormerOneOver()

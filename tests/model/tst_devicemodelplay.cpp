@@ -72,6 +72,8 @@ private slots:
     void connectionSummaryCountsOperatedPhones();
     void controlReportsReachViewsQueuedAndInOrder();
     void retryRestartsFailedPhonesWithTheirOwnStream();
+    void failedPhonesRestartByTheirPresentState_data();
+    void failedPhonesRestartByTheirPresentState();
     void refreshReleasesVanishedPhones();
     void clearFreesEveryControlObjectSilently();
 
@@ -610,6 +612,60 @@ void TstDeviceModelPlay::retryRestartsFailedPhonesWithTheirOwnStream()
     QVERIFY(QTest::qWaitFor([&] { return control("a2")->count("thumbnail") == 2; }, 30000));
     drain(control("a1"));
     QCOMPARE(control("a1")->count("thumbnail"), 1);
+}
+
+void TstDeviceModelPlay::failedPhonesRestartByTheirPresentState_data()
+{
+    // Three phones counted as failed: a1 failed to connect (mode 3), a2
+    // connected and dropped, a3 failed, was retried, connected and dropped
+    // (both dropped ones keep the thumbnail mode).
+    QTest::addColumn<bool>("retry"); // the device page's 重试, else a tick
+    QTest::addColumn<QList<int>>("restarts"); // of a1, a2, a3
+    QTest::newRow("tick") << false << QList<int>{1, 0, 0};
+    QTest::newRow("retry") << true << QList<int>{1, 1, 1};
+}
+
+void TstDeviceModelPlay::failedPhonesRestartByTheirPresentState()
+{
+    QFETCH(bool, retry);
+    QFETCH(QList<int>, restarts);
+    const QStringList phones{"a1", "a2", "a3"};
+    m_model->setAutoRefresh(true);
+    m_model->selectDeviceByGroup(1);
+    QList<TestControl *> controls;
+    for (const QString &cid : phones) {
+        QVERIFY(QTest::qWaitFor([&] { return control(cid)->mode() == ZELPhoneControlBase::ModeThumbnail; }, 30000));
+        controls << control(cid);
+    }
+    TestControl *const a1 = controls.at(0);
+    TestControl *const a2 = controls.at(1);
+    TestControl *const a3 = controls.at(2);
+    // a3 first, while its retry reaches no other phone.
+    a3->fail("100200300");
+    m_model->reTryConnect();
+    QVERIFY(QTest::qWaitFor([&] { return a3->count("thumbnail") == 2; }, 30000));
+    a3->connectWithFrame();
+    a3->drop();
+    a1->fail("100200301");
+    a2->connectWithFrame();
+    a2->drop();
+    int connected = -1, failed = -1, connecting = -1;
+    m_model->getConnectDetail(connected, failed, connecting);
+    QCOMPARE(failed, 3);
+
+    QList<int> before;
+    for (TestControl *c : qAsConst(controls))
+        before << c->count("thumbnail");
+    if (retry)
+        m_model->reTryConnect();
+    else
+        m_model->addOperateDevice(phones); // ticked again
+    QList<int> restarted;
+    for (int i = 0; i < controls.size(); ++i) {
+        drain(controls.at(i));
+        restarted << controls.at(i)->count("thumbnail") - before.at(i);
+    }
+    QCOMPARE(restarted, restarts);
 }
 
 void TstDeviceModelPlay::refreshReleasesVanishedPhones()
