@@ -43,7 +43,7 @@ public:
     // Runs the refresh chain (group list, then phones) and waits for its end.
     // Its caller is gone when this returns: a reply that comes after the wait
     // ran out changes nothing.
-    bool refresh(int timeoutMs = 10000);
+    bool refresh(int timeoutMs = testkit::kEventWaitMs);
 
     testkit::TempAppFolder folder;
     testkit::FakeService fake;
