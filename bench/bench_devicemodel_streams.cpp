@@ -15,9 +15,8 @@
 //   reading every phone's picture (goal: 1.2 MB), and over 20 start/stop
 //   cycles the growth of resident memory after teardown from the first cycle
 //   to the last (goal: 50 MB). "standin_MB_per_stream" is what the stand-in
-//   SDK itself keeps per stream (two frame buffers and the canvas it draws the
-//   phone's screen on, each of the output size), included in the figure as a
-//   real SDK's decoder buffers would be.
+//   SDK itself keeps per stream (the display's frame buffer, of the output
+//   size), included in the figure as a real SDK's decoder buffer would be.
 // Leaves out: the SDKs' own input handling and networking; the views' painting.
 #include "bdplayerdestory.h"
 #include "benchkit.h"
@@ -277,7 +276,7 @@ void thumbnailMemory(benchmark::State &state)
         }
     }
     state.counters["MB_per_stream"] = perStream;
-    state.counters["standin_MB_per_stream"] = 3.0 * 216 * 384 * 4 / (1024.0 * 1024.0);
+    state.counters["standin_MB_per_stream"] = 216.0 * 384 * 4 / (1024.0 * 1024.0);
     state.counters["MB_before"] = before;
     state.counters["MB_after_first_teardown"] = afterFirst;
     state.counters["MB_after_last_teardown"] = afterLast;

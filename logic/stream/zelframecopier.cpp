@@ -545,6 +545,8 @@ void unmapPages(uchar *pages, size_t bytes)
 #endif
 }
 
+std::atomic<int> g_liveImages{0};
+
 // What an image needs to hand its pages back when its last copy goes.
 struct Pages
 {
@@ -557,6 +559,7 @@ void unmapImage(void *info)
     auto *pages = static_cast<Pages *>(info);
     unmapPages(pages->buffer, pages->bytes);
     delete pages;
+    g_liveImages.fetch_sub(1, std::memory_order_relaxed);
 }
 
 QImage mappedImage(int width, int height)
@@ -567,6 +570,7 @@ QImage mappedImage(int width, int height)
     if (!buffer)
         return QImage();
     auto *pages = new Pages{buffer, bytes};
+    g_liveImages.fetch_add(1, std::memory_order_relaxed);
     QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, unmapImage, pages);
     if (image.isNull())
         unmapImage(pages);
@@ -692,6 +696,11 @@ QImage ZELFrameCopier::copyFrame(const uchar *pixels, int width, int height, qsi
     if (opaque)
         opaqueSlot(image.cacheKey()).store(image.cacheKey(), std::memory_order_release);
     return image;
+}
+
+int ZELFrameCopier::liveImages()
+{
+    return g_liveImages.load(std::memory_order_relaxed);
 }
 
 bool ZELFrameCopier::isOpaque(const QImage &image)

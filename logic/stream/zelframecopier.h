@@ -61,6 +61,10 @@ public:
     // never Fastest. Frames larger than the core's own cache are streamed.
     static Kernel turnKernel(Kernel kernel, int width, int height);
 
+    // How many images of every copier are alive, with the copier or with
+    // their readers (each is a buffer of its own).
+    static int liveImages();
+
 private:
     struct Kept;
     // Made at the first frame: most copiers belong to control objects that

@@ -6,17 +6,28 @@
 
 namespace standin {
 
+namespace {
+std::atomic<int> g_mappedFrames{0};
+} // namespace
+
+int mappedFrames()
+{
+    return g_mappedFrames.load();
+}
+
 QImage mappedFrame(const QSize &size)
 {
     const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
     void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         return QImage(size, QImage::Format_RGB32);
+    g_mappedFrames.fetch_add(1);
     return QImage(static_cast<uchar *>(pages), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
                   [](void *info) {
                       auto *mapping = static_cast<std::pair<void *, size_t> *>(info);
                       munmap(mapping->first, mapping->second);
                       delete mapping;
+                      g_mappedFrames.fetch_sub(1);
                   },
                   new std::pair<void *, size_t>(pages, bytes));
 }
@@ -25,12 +36,10 @@ FrameBuffers::FrameBuffers(const QString &what) : m_what(what) {}
 
 void FrameBuffers::draw(const QSize &size, const QSize &source, const std::function<void(QImage &)> &paint)
 {
-    std::lock_guard<std::mutex> drawing(m_drawMutex);
-    if (m_back.size() != size)
-        m_back = mappedFrame(size); // unmaps the old back buffer, which no reader can hold
-    paint(m_back);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_front.swap(m_back);
+    if (m_frame.size() != size)
+        m_frame = mappedFrame(size); // unmaps the old buffer, which no reader holds now
+    paint(m_frame);
     m_sourceWidth = source.width();
     m_sourceHeight = source.height();
     m_have = true;
@@ -66,19 +75,19 @@ bool FrameBuffers::checkHeld(const char *what)
 uchar *FrameBuffers::bits()
 {
     checkHeld("frame read");
-    return m_front.isNull() ? nullptr : const_cast<uchar *>(m_front.constBits());
+    return m_frame.isNull() ? nullptr : const_cast<uchar *>(m_frame.constBits());
 }
 
 int FrameBuffers::width()
 {
     checkHeld("frame width read");
-    return m_front.width();
+    return m_frame.width();
 }
 
 int FrameBuffers::height()
 {
     checkHeld("frame height read");
-    return m_front.height();
+    return m_frame.height();
 }
 
 QSize FrameBuffers::source() const

@@ -65,12 +65,25 @@ QColor PhoneScreen::background(const QString &phone)
 void PhoneScreen::paint(QImage &frame, quint32 counter, int fps, const PhoneState &state)
 {
     const qint64 second = m_text ? QDateTime::currentSecsSinceEpoch() : 0;
-    if (m_layer.size() != frame.size() || m_layerVersion != state.version() || m_layerSecond != second
-        || m_layerFps != fps)
-        rebuild(frame.size(), fps, state, second);
-    std::memcpy(frame.bits(), m_layer.constBits(), size_t(m_layer.sizeInBytes()));
+    if (layerChanged(frame.size(), fps, state, second)) {
+        ++m_generation;
+        m_layerSize = frame.size();
+        m_layerVersion = state.version();
+        m_layerSecond = second;
+        m_layerFps = fps;
+        drawLayer(frame, state);
+    } else if (!holdsLayer(frame)) {
+        drawLayer(frame, state);
+    }
+    if (!m_patch.isNull()) {
+        const int rowBytes = m_patch.width() * 4;
+        for (int y = 0; y < m_patch.height(); ++y)
+            std::memcpy(frame.scanLine(m_patchAt.y() + y) + m_patchAt.x() * 4, m_patch.constScanLine(y),
+                        size_t(rowBytes));
+    }
     if (!m_counterBox.isEmpty()) {
         QPainter p(&frame);
+        p.setClipRect(QRect(m_patchAt, m_patch.size())); // what the next frame puts back
         if (m_layerLandscape) {
             p.translate(frame.width(), 0);
             p.rotate(90);
@@ -80,32 +93,61 @@ void PhoneScreen::paint(QImage &frame, quint32 counter, int fps, const PhoneStat
         p.drawText(m_counterBox, Qt::AlignCenter, QStringLiteral("#%1").arg(counter));
     }
     FrameCode::stamp(frame, counter);
+    m_drawnImage = frame.cacheKey() >> 32;
+    m_drawnGeneration = m_generation;
+    m_drawnCounter = counter;
 }
 
-void PhoneScreen::rebuild(const QSize &frame, int fps, const PhoneState &state, qint64 second)
+bool PhoneScreen::layerChanged(const QSize &frame, int fps, const PhoneState &state, qint64 second) const
 {
-    m_layerVersion = state.version();
-    m_layerSecond = second;
-    m_layerFps = fps;
+    return m_generation == 0 || m_layerSize != frame || m_layerVersion != state.version() || m_layerSecond != second
+           || m_layerFps != fps;
+}
+
+void PhoneScreen::drawLayer(QImage &frame, const PhoneState &state)
+{
     const PhoneSnapshot snap = state.snapshot();
     m_layerLandscape = snap.landscape;
-    const QString clock = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("HH:mm:ss"));
-    m_layer = QImage(); // so the canvas is not shared while it is drawn into
-    const QSize canvasSize = m_layerLandscape ? frame.transposed() : frame;
-    if (m_canvas.size() != canvasSize)
-        m_canvas = mappedFrame(canvasSize);
-    m_counterBox = drawContent(m_canvas, frame, snap, fps, clock);
+    const QString clock = QDateTime::fromSecsSinceEpoch(m_layerSecond).toString(QStringLiteral("HH:mm:ss"));
     if (m_layerLandscape) {
-        m_layer = m_canvas.transformed(QTransform().rotate(90));
-        if (m_layer.format() != QImage::Format_RGB32)
-            m_layer = m_layer.convertToFormat(QImage::Format_RGB32);
-        drawTouches(m_layer, snap);
+        // Drawn upright on a canvas of the moment, then turned a quarter turn
+        // clockwise into the frame, as QTransform().rotate(90) turns it.
+        QImage canvas = mappedFrame(frame.size().transposed());
+        m_counterBox = drawContent(canvas, frame.size(), snap, m_layerFps, clock);
+        const int last = canvas.height() - 1;
+        for (int y = 0; y < frame.height(); ++y) {
+            auto *out = reinterpret_cast<QRgb *>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x)
+                out[x] = reinterpret_cast<const QRgb *>(canvas.constScanLine(last - x))[y];
+        }
     } else {
-        drawTouches(m_canvas, snap);
-        m_layer = m_canvas;
+        m_counterBox = drawContent(frame, frame.size(), snap, m_layerFps, clock);
     }
-    if (!m_counterBox.isEmpty())
-        m_counterFont = pixelFont(std::min(m_canvas.width(), m_canvas.height()) / 20.0 * 1.3, true);
+    drawTouches(frame, snap);
+    m_patch = QImage();
+    m_patchAt = QPoint();
+    if (m_counterBox.isEmpty())
+        return;
+    m_counterFont = pixelFont(std::min(frame.width(), frame.height()) / 20.0 * 1.3, true);
+    QTransform toFrame;
+    if (m_layerLandscape)
+        toFrame.translate(frame.width(), 0).rotate(90);
+    // Room around the box for glyphs that reach past it.
+    const int margin = std::max(2, int(m_counterBox.height() / 4));
+    const QRect under =
+        toFrame.mapRect(m_counterBox).toAlignedRect().adjusted(-margin, -margin, margin, margin) & frame.rect();
+    m_patch = frame.copy(under);
+    m_patchAt = under.topLeft();
+}
+
+bool PhoneScreen::holdsLayer(const QImage &frame) const
+{
+    if (m_drawnImage != frame.cacheKey() >> 32 || m_drawnGeneration != m_generation)
+        return false;
+    // Another stream of the display (an old one still stopping) may have
+    // drawn into it since: then its marks carry another frame number.
+    const FrameReading reading = FrameCode::read(frame);
+    return reading.valid && reading.quarterTurns == 0 && reading.counter == (m_drawnCounter & 0xffffffu);
 }
 
 QRectF PhoneScreen::drawContent(QImage &canvas, const QSize &frame, const PhoneSnapshot &snap, int fps,

@@ -1,6 +1,7 @@
 #include "standincontrol.h"
 
 #include "engine.h"
+#include "framebuffers.h"
 #include "framecode.h"
 #include "phonescreen.h"
 #include "phonesession.h"
@@ -92,6 +93,11 @@ int liveObjectCount(const QString &kind)
 int totalLiveObjects()
 {
     return Engine::instance().objects().total();
+}
+
+int liveFramePictures()
+{
+    return mappedFrames();
 }
 
 QStringList violations()

@@ -121,6 +121,9 @@ SDKSTANDIN_EXPORT void clearJournal();
 SDKSTANDIN_EXPORT QMap<QString, int> liveObjects(); // kinds with at least one
 SDKSTANDIN_EXPORT int liveObjectCount(const QString &kind);
 SDKSTANDIN_EXPORT int totalLiveObjects();
+// The frame-sized pictures the stand-ins hold: each display's two frame
+// buffers, and whatever a phone screen keeps to draw the next frame from.
+SDKSTANDIN_EXPORT int liveFramePictures();
 
 // Misuse
 SDKSTANDIN_EXPORT QStringList violations();

@@ -367,6 +367,9 @@ void TstKsCloudPlay::framesAreReadablePhoneScreens()
     KsClient client(phone, output);
     client.player->Start();
     QTRY_VERIFY_WITH_TIMEOUT(client.counters().size() >= 6, kWaitMs);
+    // Each frame is drawn over the one before in the display's one buffer:
+    // the stream holds no other picture.
+    QCOMPARE(standin::liveFramePictures(), 1);
     client.detach();
     client.player->Stop();
 

@@ -1,5 +1,8 @@
 // The scripting side shared by both SDK stand-ins: scripts read from JSON
-// (the local demo's way), and the marks that make frames machine-readable.
+// (the local demo's way), the marks that make frames machine-readable, and
+// the phone screen drawn over the frame before it.
+#include "phonescreen.h"
+#include "phonestate.h"
 #include "standincontrol.h"
 
 #include <QTemporaryFile>
@@ -28,6 +31,8 @@ private slots:
     void scriptsLoadFromAFile();
     void eachPhoneHasItsOwnSteadyColour();
     void unmarkedImagesAreNotReadAsFrames();
+    void framesDrawnOverTheOneBeforeAreTheWholeScreen_data();
+    void framesDrawnOverTheOneBeforeAreTheWholeScreen();
 };
 
 void TstStandinScript::scriptsComeFromTheEnvironment()
@@ -143,6 +148,45 @@ void TstStandinScript::unmarkedImagesAreNotReadAsFrames()
     // A red corner without the strip is no frame either.
     plain.setPixel(0, 0, 0xffff0000u);
     QVERIFY(!standin::readFrame(plain).valid);
+}
+
+void TstStandinScript::framesDrawnOverTheOneBeforeAreTheWholeScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("thumbnail") << QSize(216, 384) << false;
+    QTest::newRow("thumbnail, landscape") << QSize(216, 384) << true;
+    QTest::newRow("player") << QSize(720, 1280) << false;
+    QTest::newRow("player, landscape") << QSize(720, 1280) << true;
+    QTest::newRow("tiny, no text") << QSize(43, 77) << false;
+}
+
+void TstStandinScript::framesDrawnOverTheOneBeforeAreTheWholeScreen()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, landscape);
+    const QString phone = QStringLiteral("cid-over");
+    standin::PhoneState state;
+    state.setLandscape(landscape);
+    state.touch(standin::Sdk::Kscp, 1, size.width() / 3, size.height() / 3, size);
+    state.typed(QStringLiteral("hello"));
+    standin::PhoneScreen screen(phone, standin::Sdk::Kscp);
+    QImage frame(size, QImage::Format_RGB32);
+    // The clock on the screen may turn to the next second between the two
+    // screens' frames: then the pair is drawn again.
+    bool same = false;
+    for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+        // Numbers of other lengths before the last one, so the last is drawn
+        // over wider and narrower ones.
+        for (const quint32 counter : {1u, 12345678u, 7u})
+            screen.paint(frame, counter, 20, state);
+        standin::PhoneScreen whole(phone, standin::Sdk::Kscp);
+        QImage expected(size, QImage::Format_RGB32);
+        whole.paint(expected, 7u, 20, state);
+        same = frame == expected;
+    }
+    QVERIFY(same);
+    QCOMPARE(standin::readFrame(frame).counter, 7u);
 }
 
 QTEST_MAIN(TstStandinScript)
