@@ -675,7 +675,11 @@ void ZELPhoneGroupWid::cutOverlay(CardOverlay &overlay, const PhoneCard &card) c
                 whole();
                 return;
             }
-            sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
+            // A frame's side is two columns of one colour: one fill.
+            if (!sides.isEmpty() && sides.last().fill.right() == x - 1 && sides.last().colour.rgba() == first)
+                sides.last().fill.setRight(x);
+            else
+                sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
         }
     }
     // Above and below, only the rows and columns that show something: the
