@@ -32,7 +32,10 @@
 //   portrait or landscape cells at 30 % or 100 %; before each pass every
 //   phone's control object is handed a new picture, unlike every other, of
 //   the thumbnail stream's size (216 x 384 times zoom / 100, portrait), as
-//   the stream hands frames to it; the pass is started as the grid's timer
+//   the stream hands frames to it ("frames" of them between two passes: a
+//   live stream delivers several a second, so the grid's pictures are
+//   often given up by the stream's copier before the pass lets go of them);
+//   the pass is started as the grid's timer
 //   starts one (the worker reads the pictures in its thread) and timed until
 //   the window's paint pass that painted what it brought has ended.
 //   "x_bare" is that time over the floor under it, in the same run: the
@@ -763,7 +766,12 @@ struct LiveScreen
 void BM_LiveRefreshPass(benchmark::State &state)
 {
     LiveScreen screen(int(state.range(0)), int(state.range(1)));
-    screen.newPictures();
+    const int frames = int(state.range(2));
+    const auto newFrames = [&screen, frames] {
+        for (int i = 0; i < frames; ++i)
+            screen.newPictures();
+    };
+    newFrames();
     screen.passMs();
     std::vector<double> passMs;
     std::vector<double> bareMs;
@@ -772,7 +780,7 @@ void BM_LiveRefreshPass(benchmark::State &state)
     int stalePasses = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        screen.newPictures();
+        newFrames();
         state.ResumeTiming();
         passMs.push_back(screen.passMs());
         state.SetIterationTime(passMs.back() / 1e3);
@@ -791,7 +799,7 @@ void BM_LiveRefreshPass(benchmark::State &state)
         bareMs.push_back(screen.bareMs(pictures));
         pictures.clear();
         // Its two shares, apart: the worker's reading, the window's paint.
-        screen.newPictures();
+        newFrames();
         QElapsedTimer share;
         share.start();
         screen.grid->refreshImages();
@@ -811,11 +819,13 @@ void BM_LiveRefreshPass(benchmark::State &state)
     state.counters["x_goal"] = median(passMs) / median(bareMs) / 1.5;
 }
 BENCHMARK(BM_LiveRefreshPass)
-    ->ArgNames({"zoom", "landscape"})
-    ->Args({30, 0})
-    ->Args({30, 1})
-    ->Args({100, 0})
-    ->Args({100, 1})
+    ->ArgNames({"zoom", "landscape", "frames"})
+    ->Args({30, 0, 1})
+    ->Args({30, 1, 1})
+    ->Args({100, 0, 1})
+    ->Args({100, 1, 1})
+    ->Args({30, 0, 3})
+    ->Args({100, 1, 3})
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -29,6 +29,9 @@ void UpdateImageObj::stop()
 
 void UpdateImageObj::updateImg()
 {
-    m_grid->refreshImages();
+    QVector<QImage> replaced = m_grid->refreshImages();
     emit sigImagesUpdated();
+    // The repaint is asked for: the pages of pictures the stream has given
+    // up go back to the system here, off its path.
+    replaced.clear();
 }

@@ -375,8 +375,9 @@ void ZELPhoneGroupWid::requestImageRefresh()
         QMetaObject::invokeMethod(m_worker, &UpdateImageObj::updateImg, Qt::QueuedConnection);
 }
 
-void ZELPhoneGroupWid::refreshImages()
+QVector<QImage> ZELPhoneGroupWid::refreshImages()
 {
+    QVector<QImage> replaced;
     // One pass at a time: a pass reads the model before it writes the
     // cards, and one that read earlier must not write last.
     QMutexLocker pass(&m_passMutex);
@@ -425,6 +426,7 @@ void ZELPhoneGroupWid::refreshImages()
             if (size == entry.cellPixels || size == entry.cellPixels.transposed())
                 views[i] = opaqueViewOf(picture);
         }
+        replaced.reserve(2 * entries.size()); // no allocation under the lock
         {
             QMutexLocker lock(&m_cardMutex);
             for (int i = 0; i < entries.size(); ++i) {
@@ -438,18 +440,23 @@ void ZELPhoneGroupWid::refreshImages()
                 PhoneCard &card = m_cards[index];
                 if (card.playing)
                     continue; // its player shows the stream
-                card.image = pictures.at(i);
+                if (card.image.cacheKey() != pictures.at(i).cacheKey()) {
+                    replaced.append(std::move(card.image));
+                    card.image = pictures.at(i);
+                }
                 if (views.at(i).isNull())
                     continue;
                 const auto overlay = m_overlays.find(card.cid);
                 if (overlay != m_overlays.end() && overlay->cellPixels == entries.at(i).cellPixels) {
                     overlay->pictureKey = card.image.cacheKey();
+                    replaced.append(std::move(overlay->picture));
                     overlay->picture = views.at(i);
                 }
             }
         }
     }
     m_passCount.fetch_add(1);
+    return replaced;
 }
 
 // --- painting ------------------------------------------------------------------
@@ -668,7 +675,11 @@ void ZELPhoneGroupWid::cutOverlay(CardOverlay &overlay, const PhoneCard &card) c
                 whole();
                 return;
             }
-            sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
+            // A frame's side is two columns of one colour: one fill.
+            if (!sides.isEmpty() && sides.last().fill.right() == x - 1 && sides.last().colour.rgba() == first)
+                sides.last().fill.setRight(x);
+            else
+                sides.append({QRect(x, side.top(), 1, side.height()), QImage(), QColor::fromRgb(first)});
         }
     }
     // Above and below, only the rows and columns that show something: the

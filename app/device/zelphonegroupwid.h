@@ -94,8 +94,13 @@ public:
 
     // One thumbnail refresh pass; runs in the worker's thread (a caller on
     // another thread waits for a pass under way, so no pass writes older
-    // pictures over a later one's).
-    void refreshImages();
+    // pictures over a later one's). Gives the pictures the cards showed
+    // before it: the last copy of one may be an image its stream's copier
+    // has given up (the stream sent several frames since the last pass),
+    // whose pages go back to the system as that copy goes, so the worker
+    // lets go of them once it has asked for the repaint, not while the
+    // card mutex is held.
+    QVector<QImage> refreshImages();
 
 signals:
     void sigFunction(int nAction, QString strData);

@@ -547,33 +547,87 @@ void unmapPages(uchar *pages, size_t bytes)
 
 std::atomic<int> g_liveImages{0};
 
+// A buffer handed back to its copier by the last copy of an image the copier
+// had given up, kept for the next time both images are held. Shared by the
+// copier and every image it made, which may outlive it.
+struct Returned
+{
+    std::mutex mutex;
+    bool open = true; // the copier is alive
+    uchar *buffer = nullptr;
+    size_t bytes = 0;
+    int width = 0;
+    int height = 0;
+
+    // Hands the kept buffer, if any, back to the system; the mutex is held.
+    void unmapLocked()
+    {
+        if (!buffer)
+            return;
+        unmapPages(buffer, bytes);
+        buffer = nullptr;
+        g_liveImages.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
 // What an image needs to hand its pages back when its last copy goes.
 struct Pages
 {
     uchar *const buffer;
     const size_t bytes;
+    const int width;
+    const int height;
+    const std::shared_ptr<Returned> returned;
 };
 
-void unmapImage(void *info)
+void releaseImage(void *info)
 {
-    auto *pages = static_cast<Pages *>(info);
+    std::unique_ptr<Pages> pages(static_cast<Pages *>(info));
+    {
+        // Back to a live copier that keeps none yet: giving pages back to the
+        // system stops, for a moment, every core that runs a thread of the
+        // process, and a card grid lets go of hundreds of pictures at once.
+        std::lock_guard<std::mutex> lock(pages->returned->mutex);
+        Returned &returned = *pages->returned;
+        if (returned.open && !returned.buffer) {
+            returned.buffer = pages->buffer;
+            returned.bytes = pages->bytes;
+            returned.width = pages->width;
+            returned.height = pages->height;
+            return;
+        }
+    }
     unmapPages(pages->buffer, pages->bytes);
-    delete pages;
     g_liveImages.fetch_sub(1, std::memory_order_relaxed);
 }
 
-QImage mappedImage(int width, int height)
+// An image over the buffer its copier was handed back when it is of this
+// size, else over pages mapped for it.
+QImage newImage(int width, int height, const std::shared_ptr<Returned> &returned)
 {
     const qsizetype bpl = qsizetype(width) * 4;
     size_t bytes = size_t(bpl) * size_t(height);
-    uchar *buffer = mapPages(bytes);
-    if (!buffer)
-        return QImage();
-    auto *pages = new Pages{buffer, bytes};
-    g_liveImages.fetch_add(1, std::memory_order_relaxed);
-    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, unmapImage, pages);
+    uchar *buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(returned->mutex);
+        if (returned->buffer && returned->width == width && returned->height == height) {
+            buffer = returned->buffer;
+            bytes = returned->bytes;
+            returned->buffer = nullptr;
+        } else {
+            returned->unmapLocked(); // of another size: not wanted again
+        }
+    }
+    if (!buffer) {
+        buffer = mapPages(bytes);
+        if (!buffer)
+            return QImage();
+        g_liveImages.fetch_add(1, std::memory_order_relaxed);
+    }
+    auto *pages = new Pages{buffer, bytes, width, height, returned};
+    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, releaseImage, pages);
     if (image.isNull())
-        unmapImage(pages);
+        releaseImage(pages);
     return image;
 }
 
@@ -582,7 +636,17 @@ QImage mappedImage(int width, int height)
 // The images frames are written into, in turn.
 struct ZELFrameCopier::Kept
 {
+    ~Kept()
+    {
+        // The buffer kept goes back to the system, and so do the images' own
+        // with their last copies, wherever they are.
+        std::lock_guard<std::mutex> lock(returned->mutex);
+        returned->open = false;
+        returned->unmapLocked();
+    }
+
     std::mutex mutex;
+    const std::shared_ptr<Returned> returned = std::make_shared<Returned>();
     QImage images[2];
     int lastTaken = 1;
     // Counted once a frame's pixels are written; read before an image is
@@ -647,13 +711,20 @@ QImage ZELFrameCopier::takeImage(Kept &state, int width, int height)
             // nothing: a cache of the last picture painted is not reused.
             kept.bits();
             state.lastTaken = i;
+            // Not needed this time: a buffer handed back goes back to the
+            // system here, on the stream's thread, so a stream holds no more
+            // than before while its views keep up.
+            {
+                std::lock_guard<std::mutex> back(state.returned->mutex);
+                state.returned->unmapLocked();
+            }
             return kept; // shared from here on: no other frame takes it
         }
     }
     // Both are still read (or of another size): the one taken longer ago is
-    // left to its readers and goes back to the system with them.
+    // left to its readers and comes back to the copier with the last of them.
     const int replaced = 1 - state.lastTaken;
-    state.images[replaced] = mappedImage(width, height);
+    state.images[replaced] = newImage(width, height, state.returned);
     state.lastTaken = replaced;
     return state.images[replaced];
 }

@@ -226,6 +226,7 @@ private slots:
     void aKeptOverlayShowsWhatTheCardShowsNow_data();
     void aKeptOverlayShowsWhatTheCardShowsNow();
     void newPicturesComposeNoOverlayAgain();
+    void aPassHandsBackThePicturesItReplaced();
     void picturesThatSeeThroughShowOverWhite_data();
     void picturesThatSeeThroughShowOverWhite();
     void aPartOfTheGridPaintsAsTheWhole_data();
@@ -979,6 +980,46 @@ void TstPhoneGroupWid::newPicturesComposeNoOverlayAgain()
         QCOMPARE(m_grid->composedOverlayCount(), composed);
         m_model->cancelSelect();
     }
+}
+
+// The pictures a pass replaces go back to its caller: the last copy of a
+// stream's picture whose copier has given it up frees its pages as it goes,
+// and the worker lets go of them after asking for the repaint, not under the
+// card mutex the repaint waits for.
+void TstPhoneGroupWid::aPassHandsBackThePicturesItReplaced()
+{
+    withoutStreams();
+    const QString cid = QStringLiteral("QRA0000001");
+    m_model->selectDevice(1, cid, true);
+    QVERIFY(waitUntil([&] { return screenshotsCame({cid}); }, kWaitMs));
+    // A picture that tells when its last copy goes.
+    struct Tracked
+    {
+        QImage pixels;
+        bool *gone;
+    };
+    bool gone = false;
+    {
+        auto *tracked = new Tracked{pictureOf(Qt::darkCyan, QImage::Format_ARGB32), &gone};
+        const QImage picture(tracked->pixels.constBits(), tracked->pixels.width(), tracked->pixels.height(),
+                             tracked->pixels.bytesPerLine(), QImage::Format_ARGB32,
+                             [](void *info) {
+                                 auto *t = static_cast<Tracked *>(info);
+                                 *t->gone = true;
+                                 delete t;
+                             },
+                             tracked);
+        givePicture(cid, picture);
+    }
+    m_grid->refreshImages();
+    m_grid->repaint();
+    givePicture(cid, pictureOf(Qt::darkMagenta, QImage::Format_ARGB32));
+    QVERIFY2(!gone, "the card still shows it");
+    QVector<QImage> replaced = m_grid->refreshImages();
+    QVERIFY2(!gone, "handed back, not let go of in the pass");
+    QCOMPARE(m_grid->cards().at(0).image.pixelColor(0, 0), QColor(Qt::darkMagenta));
+    replaced.clear();
+    QVERIFY(gone);
 }
 
 void TstPhoneGroupWid::picturesThatSeeThroughShowOverWhite_data()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -170,6 +171,7 @@ private slots:
     void frameCopyMatchesQtsTurn();
     void copierNotesOpaqueThumbnails_data();
     void copierNotesOpaqueThumbnails();
+    void copierReusesTheBufferOfAnImageItGaveUp();
     void stalledReaderGetsOneAnnouncement();
     void stateIsReadWhileSdkThreadsReport();
     void firstFramesFromSeveralThreadsAtOnce();
@@ -588,6 +590,42 @@ void TstPhoneControlBase::copierNotesOpaqueThumbnails()
     QCOMPARE(ZELFrameCopier::isOpaque(again), opaque);
     QVERIFY(!ZELFrameCopier::isOpaque(QImage()));
     QVERIFY(!ZELFrameCopier::isOpaque(frame)); // not a copier's
+}
+
+// A view that keeps its picture while the stream sends several frames makes
+// the copier give that image up for a third; when the view lets go of it, its
+// buffer goes back to the copier, which writes the next such frame into it
+// instead of mapping new pages, and hands it back to the system when a frame
+// does not need it or with the copier.
+void TstPhoneControlBase::copierReusesTheBufferOfAnImageItGaveUp()
+{
+    const int before = ZELFrameCopier::liveImages();
+    const QImage frame = solidFrame(24, 40, qRgb(10, 20, 30));
+    auto copier = std::make_unique<ZELFrameCopier>();
+    QImage a = copier->copyFrame(frame, false);
+    QImage b = copier->copyFrame(frame, false);
+    QImage c = copier->copyFrame(frame, false); // a and b held: a is given up
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
+    const uchar *givenUp = a.constBits();
+    // The view lets go on its own thread.
+    std::thread([view = std::move(a)]() mutable { view = QImage(); }).join();
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3); // kept by the copier
+
+    QImage d = copier->copyFrame(frame, false); // b and c held
+    QCOMPARE(d.constBits(), givenUp);
+    QCOMPARE(d, frame);
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
+
+    b = QImage(); // given up for d: kept in turn
+    c = QImage();
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
+    QCOMPARE(copier->copyFrame(frame, false), frame); // into c's image: the kept one goes
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
+
+    copier.reset();
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 1); // d, still held
+    d = QImage();
+    QCOMPARE(ZELFrameCopier::liveImages(), before);
 }
 
 void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()
