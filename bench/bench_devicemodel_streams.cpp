@@ -20,6 +20,7 @@
 // Leaves out: the SDKs' own input handling and networking; the views' painting.
 #include "bdplayerdestory.h"
 #include "benchkit.h"
+#include "streambenchkit.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
 #include "standincontrol.h"
@@ -247,10 +248,7 @@ void thumbnailMemory(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const int cycles = int(state.range(1));
-    standin::PhoneScript busy; // thumbnails at a real rate, so every buffer is in use
-    busy.connectDelayMs = 0;
-    busy.fps = 20;
-    standin::setDefaultScript(busy);
+    streambench::streamsAt(20); // thumbnails at a real rate, so every buffer is in use
     account(0);
     const double before = residentMB();
     double perStream = 0, afterFirst = 0, afterLast = 0;
@@ -281,10 +279,7 @@ void thumbnailMemory(benchmark::State &state)
     state.counters["MB_after_first_teardown"] = afterFirst;
     state.counters["MB_after_last_teardown"] = afterLast;
     state.counters["growth_MB"] = afterLast - afterFirst;
-    standin::PhoneScript quiet;
-    quiet.connectDelayMs = 0;
-    quiet.fps = 1;
-    standin::setDefaultScript(quiet);
+    streambench::streamsAt(1);
 }
 BENCHMARK(thumbnailMemory)->ArgNames({"streams", "cycles"})->Args({300, 20})->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
@@ -293,28 +288,6 @@ BENCHMARK(thumbnailMemory)->ArgNames({"streams", "cycles"})->Args({300, 20})->It
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the model and the configuration write nothing into the user's folders
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QDir::setCurrent(home.path());
-    QGuiApplication app(argc, argv);
-    LogicStruct::registerMetaTypes();
-    ZELLogicThreadPool::instance()->init();
-    KSCLOUD_ENV_Init("log");
-    SWRuntime::getInstance()->init(2, (home.path() + "/baiduyun").toLocal8Bit().constData());
-    standin::PhoneScript quiet; // streams that connect at once and draw one frame a second
-    quiet.connectDelayMs = 0;
-    quiet.fps = 1;
-    standin::setDefaultScript(quiet);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    account(0);
-    ZELLogicThreadPool::instance()->unInit();
-    KSCLOUD_ENV_Deinit();
-    SWRuntime::getInstance()->deinit();
-    return 0;
+    // streams that draw one frame a second
+    return streambench::run(argc, argv, 1, [] { account(0); });
 }

@@ -18,6 +18,7 @@
 // Leaves out: painting and the views' own copies of their cells.
 #include "bdplayerdestory.h"
 #include "benchkit.h"
+#include "streambenchkit.h"
 #include "kscloudplay.h"
 #include "logicstruct.h"
 #include "standincontrol.h"
@@ -225,28 +226,6 @@ BENCHMARK(streamMemory)->ArgNames({"streams", "cycles"})->Args({300, 5})->Iterat
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the model and the configuration write nothing into the user's folders
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QDir::setCurrent(home.path());
-    QGuiApplication app(argc, argv);
-    LogicStruct::registerMetaTypes();
-    ZELLogicThreadPool::instance()->init();
-    KSCLOUD_ENV_Init("log");
-    SWRuntime::getInstance()->init(2, (home.path() + "/baiduyun").toLocal8Bit().constData());
-    standin::PhoneScript busy; // streams that connect at once and draw thumbnails at a real rate
-    busy.connectDelayMs = 0;
-    busy.fps = 20;
-    standin::setDefaultScript(busy);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    account(0);
-    ZELLogicThreadPool::instance()->unInit();
-    KSCLOUD_ENV_Deinit();
-    SWRuntime::getInstance()->deinit();
-    return 0;
+    // streams that draw thumbnails at a real rate
+    return streambench::run(argc, argv, 20, [] { account(0); });
 }
