@@ -4,9 +4,24 @@
 #include "zelwebsession.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
+
+// A script world of the page's own: documents cannot see into it, and
+// runJavaScript calls of the main world do not reach it.
+constexpr quint32 kDocumentWorld = QWebEngineScript::UserWorld + 1;
+
+QString randomMark()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QStringLiteral("zel-document-") +
+           QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
 
 // The page the engine gets for a new window. It hands the address the window
 // would show to the system browser (web addresses only) and shows nothing.
@@ -51,6 +66,19 @@ ZELWebPage::ZELWebPage(QWebEngineProfile *profile, QObject *parent)
     zelweb::holdProfile(profile);
     // The pages call the service from their local files.
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+
+    // Runs as each main-frame document is made (error pages too), before the
+    // document's own scripts. Its console line reaches javaScriptConsoleMessage
+    // on the same channel as, and so before, anything the document then says
+    // to the web channel.
+    m_documentMark = randomMark();
+    QWebEngineScript mark;
+    mark.setName(QStringLiteral("zel-document"));
+    mark.setWorldId(kDocumentWorld);
+    mark.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    mark.setRunsOnSubFrames(false);
+    mark.setSourceCode(QStringLiteral("console.log('%1');").arg(m_documentMark));
+    scripts().insert(mark);
 }
 
 ZELWebPage::~ZELWebPage()
@@ -73,4 +101,14 @@ bool ZELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
 QWebEnginePage *ZELWebPage::createWindow(WebWindowType)
 {
     return new WindowCatcher(profile(), this);
+}
+
+void ZELWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                          int lineNumber, const QString &sourceID)
+{
+    if (message == m_documentMark) {
+        emit documentCreated();
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

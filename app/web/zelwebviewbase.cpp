@@ -29,21 +29,6 @@ ZELWebViewBase::ZELWebViewBase(QWidget *parent)
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     // Pages are designed for a scale factor of 1.25.
     m_webView->setZoomFactor(ZELDpiTool::getScale() / 1.25);
-
-    // A page that is still loading has not connected to its bridge: asking it
-    // would go unheard. Whether the page listens is the new page's to say: the
-    // web channel connects to a bridge's signal once, for the first page that
-    // connects to it, and keeps that connection for every later page of the
-    // view. Publishing the bridge anew drops what the page before connected,
-    // so the channel carries onPageClose only once the new page connects.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
-        m_loaded = false;
-        republishBridge();
-    });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        m_loaded = ok;
-        m_loadFailed = !ok;
-    });
 }
 
 ZELWebViewBase::~ZELWebViewBase()
@@ -58,11 +43,17 @@ void ZELWebViewBase::setChannel(QObject *bridge)
 {
     if (!bridge)
         return;
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("nativeObj"), bridge);
-    m_webView->page()->setWebChannel(m_channel);
+    m_published = bridge;
     if (!bridge->parent())
         bridge->setParent(this);
+    publishBridge();
+
+    QWebEnginePage *page = m_webView->page();
+    if (auto *ownPage = qobject_cast<ZELWebPage *>(page))
+        connect(ownPage, &ZELWebPage::documentCreated, this, &ZELWebViewBase::publishBridge);
+    // Nothing is shown once the page's process has gone; a reload makes a
+    // new document.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &ZELWebViewBase::publishBridge);
 
     m_bridge = qobject_cast<ZELWebChannel *>(bridge);
     if (m_bridge) {
@@ -71,24 +62,30 @@ void ZELWebViewBase::setChannel(QObject *bridge)
     }
 }
 
-void ZELWebViewBase::republishBridge()
+void ZELWebViewBase::publishBridge()
 {
-    if (!m_channel || !m_bridge)
+    if (!m_published)
         return;
-    m_channel->deregisterObject(m_bridge);
-    m_channel->registerObject(QStringLiteral("nativeObj"), m_bridge);
+    QWebChannel *old = m_channel;
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("nativeObj"), m_published);
+    m_webView->page()->setWebChannel(m_channel);
+    if (old) {
+        // The page has let go of it; its connections to the bridge end now,
+        // and it goes once whatever it is doing is done.
+        old->deregisterObject(m_published);
+        old->deleteLater();
+    }
 }
 
 void ZELWebViewBase::loadUrl(const QString &url)
 {
-    m_loadFailed = false;
-    m_loaded = false;
     m_webView->load(QUrl(url, QUrl::TolerantMode));
 }
 
 void ZELWebViewBase::closePage()
 {
-    if (!m_bridge || m_loadFailed || !m_loaded || !pageListens()) {
+    if (!m_bridge || !pageListens()) {
         emit sigClose();
         return;
     }
@@ -106,9 +103,9 @@ void ZELWebViewBase::closePage()
     emit m_bridge->onPageClose();
 }
 
-// The page's script connects to onPageClose once its channel is up; the
-// channel connects to a bridge's signal only when the page now shown does (the
-// bridge is published anew for every page).
+// The document's script connects to onPageClose once its channel is up; the
+// channel connects to a bridge's signal only when the document now shown does
+// (each document has a channel of its own).
 bool ZELWebViewBase::pageListens() const
 {
     return m_bridge && m_bridge->hasPageCloseListener();

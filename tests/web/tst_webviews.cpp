@@ -23,10 +23,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include <atomic>
 
 using testkit::FakeService;
 using testkit::LoopbackServer;
@@ -60,10 +63,29 @@ parent.postMessage(JSON.stringify({
 }), '*');
 </script></body></html>)";
 
+// A service page that listens to onPageClose as our pages do, while a
+// picture of it never comes: the page connects to the bridge and its load
+// goes on.
+const QByteArray kListeningSlowPage = R"(<html><head>
+<script src="qrc:///qtwebchannel/qwebchannel.js"></script></head>
+<body>A service page that listens<img src="/h5/slow.png"><script>
+window.h5 = { beforeClose: null };
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    var bridge = channel.objects.nativeObj;
+    bridge.onPageClose.connect(function () {
+        if (!h5.beforeClose || h5.beforeClose() !== false)
+            bridge.onJsClose();
+    });
+    window.nativeObj = bridge;
+});
+</script></body></html>)";
+
 // A service of the test's own on 127.0.0.1, over http or https: its page
 // "/h5/page" sets a cookie of the service's own, as real services do (a
 // session, a CSRF or a load balancer's cookie); "/h5/frame" is a page for a
-// frame; anything else answers "ok".
+// frame; "/h5/empty" answers 204 No Content, "/h5/file" a download,
+// "/h5/listening" a page that listens and never finishes loading; anything
+// else answers "ok".
 std::unique_ptr<LoopbackServer> startSite(bool tls)
 {
     auto site =
@@ -75,6 +97,15 @@ std::unique_ptr<LoopbackServer> startSite(bool tls)
                                        {{"Set-Cookie", kServiceCookie + "; Path=/"}});
         else if (req.path == "/h5/frame")
             reply = testkit::htmlReply(kFrameReport);
+        else if (req.path == "/h5/empty")
+            reply = testkit::ScriptedReply::text(QByteArray(), 204);
+        else if (req.path == "/h5/file")
+            reply.headers = {{"Content-Type", "application/octet-stream"},
+                             {"Content-Disposition", "attachment; filename=\"records.csv\""}};
+        else if (req.path == "/h5/listening")
+            reply = testkit::htmlReply(kListeningSlowPage);
+        else if (req.path == "/h5/slow.png")
+            return testkit::ScriptedReply::never();
         // Pages of other origins may read the answer, as a service lets its pages do.
         if (req.hasHeader("Origin"))
             reply.headers += {{"Access-Control-Allow-Origin", req.header("Origin")},
@@ -127,6 +158,39 @@ bool fetchArrives(QWebEnginePage *page, const LoopbackServer &site, const QStrin
     runJs(page, QStringLiteral("fetch('%1', {credentials: 'include', cache: 'no-store'}).catch(function () {}); true")
                     .arg(url));
     return QTest::qWaitFor([&] { return requestsTo(site, path).size() > before; }, 10000);
+}
+
+// Counts, while it lives, the web channel's warnings that an object was
+// registered after its clients had started (which those clients never learn).
+class LateRegistrationWatch
+{
+public:
+    LateRegistrationWatch() { s_previous = qInstallMessageHandler(&LateRegistrationWatch::handle); }
+    ~LateRegistrationWatch() { qInstallMessageHandler(s_previous); }
+    Q_DISABLE_COPY(LateRegistrationWatch)
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(QLatin1String("Registered new object after initialization")))
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline std::atomic<int> s_count{0};
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// An address on 127.0.0.1 where nothing listens: connections to it are refused.
+QString refusingAddress()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return QString();
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 void setToken(const QString &token)
@@ -623,7 +687,8 @@ void TstWebViews::pageThatFailedToLoadClosesAtOnce()
     // The same popup pointed at a page that is not there.
     view->loadUrl(zelweb::localPageUrl(QStringLiteral("missing.html")));
     QTRY_VERIFY(!loaded.isEmpty() && !loaded.last().at(0).toBool());
-    QVERIFY(view->loadFailed());
+    // The engine's error page is the document shown now, and it does not listen.
+    QVERIFY(!view->bridge()->hasPageCloseListener());
     QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
 }
@@ -660,28 +725,46 @@ void TstWebViews::requestBeforeThePageListensClosesAtOnce()
 
 void TstWebViews::closeAsksOnlyAPageThatListensNow_data()
 {
-    // Where the popup's page goes after the cloud disk page, which listens:
-    // "service" (a service page that never connects to the bridge), "own" (one
-    // of our pages, which listens), "reload", "fragment" (a place in the same
-    // page), "back".
+    // Where the popup's page goes after the cloud disk page, which listens.
+    // Steps that leave the document shown in place: "refused" (a script sends
+    // it to an address that refuses the connection), "no content" (a link
+    // answered with 204), "attachment" (a link answered with a download),
+    // "outside link" (handed to the system browser), "push state",
+    // "fragment". Steps that bring a new document: "service" (a service page
+    // that never connects to the bridge), "own" (one of our pages, which
+    // listens), "reload", "back", "slow" (a service page that listens, and
+    // whose load is still running), "error page" (the service is down), and
+    // "process ends" (the page's process goes, nothing is shown).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("a service page after a listening page") << QStringList{"service"} << false;
-    QTest::newRow("a listening page after a listening page") << QStringList{"own"} << true;
+    QTest::newRow("an address that refuses the connection") << QStringList{"refused"} << true;
+    QTest::newRow("a link answered with 204 No Content") << QStringList{"no content"} << true;
+    QTest::newRow("a link answered as an attachment") << QStringList{"attachment"} << true;
+    QTest::newRow("an outside link handed to the browser") << QStringList{"outside link"} << true;
+    QTest::newRow("a history state pushed") << QStringList{"push state"} << true;
+    QTest::newRow("a place in the same page") << QStringList{"fragment"} << true;
     QTest::newRow("the listening page reloaded") << QStringList{"reload"} << true;
-    QTest::newRow("the listening page goes to a place in itself") << QStringList{"fragment"} << true;
+    QTest::newRow("a listening page after a listening page") << QStringList{"own"} << true;
     QTest::newRow("back from a service page") << QStringList{"service", "back"} << true;
+    QTest::newRow("a listening page still loading") << QStringList{"slow"} << true;
+    QTest::newRow("a service page after a listening page") << QStringList{"service"} << false;
     QTest::newRow("a service page after two listening pages") << QStringList{"own", "service"} << false;
+    QTest::newRow("a listening page left mid-load for a service page") << QStringList{"slow", "service"} << false;
+    QTest::newRow("an error page in place of the page") << QStringList{"error page"} << false;
+    QTest::newRow("the page's process ends") << QStringList{"process ends"} << false;
 }
 
-// The web channel connects to onPageClose once, for the first page that
-// listens, and keeps that connection for the pages after it: whether a
-// request asks is decided for the page now shown.
+// Whether a close request asks is decided for the document now shown: a
+// navigation that never replaces it leaves its answer as it was, a new
+// document does not listen until it connects to onPageClose.
 void TstWebViews::closeAsksOnlyAPageThatListensNow()
 {
     QFETCH(QStringList, steps);
     QFETCH(bool, asks);
+    const LateRegistrationWatch lateRegistrations;
+    const int lateBefore = lateRegistrations.count();
+    testkit::UrlCatcher browser;
     std::unique_ptr<LoopbackServer> service = startSite(false);
     QVERIFY(service);
     testkit::WebEnvironment::configure(service->baseUrl());
@@ -691,31 +774,89 @@ void TstWebViews::closeAsksOnlyAPageThatListensNow()
     ZELWebViewBase *view = viewOf(frame);
     QWebEnginePage *page = view->webView()->page();
     QVERIFY(view->bridge()->hasPageCloseListener());
+    // What only the document shown at the start holds.
+    runJs(page, QStringLiteral("window.kept = 1; true"));
+    const QStringList keeping{"refused", "no content", "attachment", "outside link", "push state", "fragment"};
+    const auto followLink = [page](const QString &url) {
+        runJs(page, QStringLiteral("var a = document.createElement('a'); a.href = '%1';"
+                                   " document.body.appendChild(a); a.click(); true")
+                        .arg(url));
+    };
+    const auto pathShown = [view] { return view->webView()->url().path(); };
 
     for (const QString &step : steps) {
         QSignalSpy loaded(view->webView(), &QWebEngineView::loadFinished);
-        QString path = QStringLiteral("/h5/page");
-        if (step == QLatin1String("service")) {
-            runJs(page, QStringLiteral("location.href = '%1'; true").arg(service->url(path)));
-        } else if (step == QLatin1String("own")) {
-            path = zelweb::localPageUrl(QStringLiteral("developer.html"));
-            runJs(page, QStringLiteral("location.href = '%1'; true").arg(path));
-            path = QUrl(path).path();
-        } else if (step == QLatin1String("reload")) {
-            path = view->webView()->url().path();
-            view->webView()->reload();
+        const auto finished = [&loaded](bool ok) {
+            return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().at(0).toBool() == ok; },
+                                   testkit::kEventWaitMs);
+        };
+        if (step == QLatin1String("refused")) {
+            const QString refusing = refusingAddress();
+            QVERIFY(!refusing.isEmpty());
+            runJs(page, QStringLiteral("location.href = '%1/x'; true").arg(refusing));
+            QVERIFY(finished(false));
+        } else if (step == QLatin1String("no content")) {
+            followLink(service->url(QStringLiteral("/h5/empty")));
+            QVERIFY(finished(false));
+            QCOMPARE(requestsTo(*service, "/h5/empty").size(), 1);
+        } else if (step == QLatin1String("attachment")) {
+            followLink(service->url(QStringLiteral("/h5/file")));
+            QVERIFY(finished(false));
+            QCOMPARE(requestsTo(*service, "/h5/file").size(), 1);
+        } else if (step == QLatin1String("outside link")) {
+            followLink(m_other->url(QStringLiteral("/page")));
+            QTRY_COMPARE(browser.opened.size(), 1);
+            QVERIFY(finished(false));
+        } else if (step == QLatin1String("push state")) {
+            runJs(page, QStringLiteral("history.pushState(null, '', '?isManage=1&pushed=1'); true"));
+            QTRY_VERIFY(view->webView()->url().query().contains(QLatin1String("pushed=1")));
         } else if (step == QLatin1String("fragment")) {
-            // The same document: no load, and the page has nothing to say anew.
             runJs(page, QStringLiteral("location.hash = 'files'; true"));
             QTRY_COMPARE(view->webView()->url().fragment(), QStringLiteral("files"));
-            continue;
-        } else {
+        } else if (step == QLatin1String("reload")) {
+            view->webView()->reload();
+            QVERIFY(finished(true));
+        } else if (step == QLatin1String("own")) {
+            runJs(page, QStringLiteral("location.href = '%1'; true")
+                            .arg(zelweb::localPageUrl(QStringLiteral("developer.html"))));
+            QVERIFY(finished(true));
+            QCOMPARE(view->webView()->url().fileName(), QStringLiteral("developer.html"));
+        } else if (step == QLatin1String("service")) {
+            runJs(page, QStringLiteral("location.href = '%1'; true").arg(service->url(QStringLiteral("/h5/page"))));
+            QVERIFY(QTest::qWaitFor([&] { return pathShown() == QLatin1String("/h5/page") && !loaded.isEmpty(); },
+                                    testkit::kEventWaitMs));
+        } else if (step == QLatin1String("back")) {
             runJs(page, QStringLiteral("history.back(); true"));
-            path = QUrl(zelweb::localPageUrl(QStringLiteral("upload.html"))).path();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return view->webView()->url().fileName() == QLatin1String("upload.html") && !loaded.isEmpty(); },
+                testkit::kEventWaitMs));
+        } else if (step == QLatin1String("slow")) {
+            runJs(page, QStringLiteral("location.href = '%1'; true").arg(service->url(QStringLiteral("/h5/listening"))));
+            QVERIFY(QTest::qWaitFor([&] { return pathShown() == QLatin1String("/h5/listening"); },
+                                    testkit::kEventWaitMs));
+            QVERIFY(waitForBridge(view, testkit::kEventWaitMs));
+            QVERIFY(runJs(page, QStringLiteral("document.readyState !== 'complete'")).toBool());
+            QVERIFY(loaded.isEmpty());
+        } else if (step == QLatin1String("error page")) {
+            const QString down = refusingAddress();
+            QVERIFY(!down.isEmpty());
+            testkit::WebEnvironment::configure(down); // the service, and nobody answers there
+            runJs(page, QStringLiteral("location.href = '%1/h5/page'; true").arg(down));
+            QVERIFY(finished(false));
+            QTRY_VERIFY(runJs(page, QStringLiteral("typeof window.kept")).toString() == QLatin1String("undefined"));
+        } else if (step == QLatin1String("process ends")) {
+            bool ended = false;
+            const QMetaObject::Connection watch =
+                connect(page, &QWebEnginePage::renderProcessTerminated, this, [&ended] { ended = true; });
+            view->webView()->load(QUrl(QStringLiteral("chrome://kill")));
+            const bool seen = QTest::qWaitFor([&ended] { return ended; }, testkit::kEventWaitMs);
+            disconnect(watch);
+            QVERIFY(seen);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool() &&
-                                     view->webView()->url().path() == path,
-                                 15000);
+        if (keeping.contains(step))
+            QCOMPARE(runJs(page, QStringLiteral("window.kept")).toInt(), 1);
     }
 
     // Nothing here connects to onPageClose (a spy would): whether the bridge
@@ -725,15 +866,20 @@ void TstWebViews::closeAsksOnlyAPageThatListensNow()
         QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
+        QCOMPARE(lateRegistrations.count(), lateBefore);
         return;
     }
     // The page now shown listens and keeps itself open (an upload running).
     QVERIFY(waitForBridge(view));
     runJs(page, QStringLiteral("window.asked = 0; h5.beforeClose = function () { window.asked++; return false; }; true"));
     QTest::mouseClick(closeButtonOf(frame), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard);
     QVERIFY(waitForJs(page, QStringLiteral("window.asked === 1")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard);
+    // Each document's bridge goes out on a channel of its own.
+    QCOMPARE(lateRegistrations.count(), lateBefore);
 }
 
 void TstWebViews::repeatsOfTheFirstRequestLeaveAPageThatDeclines_data()
