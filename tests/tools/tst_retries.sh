@@ -190,18 +190,26 @@ CT
             echo "note: the sanitizer reported the segmentation fault"
         elif ! grep -q ': QFATAL : TstCrashOnce::crashesInItsFirstRun() Received signal 11$' <<<"$segv"; then
             fail "the segmentation fault is not listed: $(cat "$ZEL_RETRY_LOG")"
-        elif grep -qE '^#[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' "$RUN/Testing/Temporary/LastTest.log"; then
-            # Where gdb may attach to the test, its output holds the stacks.
-            stacks=$(stacks_of tst_qsegv)
-            [ "$(head -n 1 <<<"$stacks")" = "    tst_qsegv: the stacks of its threads at the crash (gdb, from its output):" ] ||
-                fail "tst_qsegv: not its stacks from its output: $(cat "$ZEL_RETRY_LOG")"
-            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "tst_qsegv: no thread in the stacks: $stacks"
-            grep -qE '^      #[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' <<<"$stacks" ||
-                fail "tst_qsegv: the crashing frame is not in the stacks: $stacks"
-            [ "$(grep -c "tst_qsegv: " <<<"$stacks")" = 1 ] || fail "tst_qsegv: its core was read too: $stacks"
         else
-            echo "note: gdb could not attach to the crashed QtTest program here"
-            from_core tst_qsegv
+            # Where gdb may attach to the test, its output holds the threads'
+            # stacks, and the list takes them from there; else from the core.
+            # Which it was is told by the output, not by a frame's name (an
+            # optimising build may fold a function into its caller).
+            stacks=$(stacks_of tst_qsegv)
+            dumped=$(awk '/dumping stack ===$/ { on = 1 } /^=== End of stack trace ===$/ { on = 0 }
+                          on && /^(\(gdb\) )?Thread [0-9]+ / { n++ } END { print n + 0 }' \
+                         "$RUN/Testing/Temporary/LastTest.log")
+            if [ "$(head -n 1 <<<"$stacks")" = "    tst_qsegv: the stacks of its threads at the crash (gdb, from its output):" ]; then
+                [ "$dumped" -gt 0 ] || fail "tst_qsegv: stacks from an output that holds none: $stacks"
+                grep -qE '^      Thread 1 ' <<<"$stacks" || fail "tst_qsegv: no thread in the stacks: $stacks"
+                grep -qE '^      #[0-9]+ +(0x[0-9a-f]+ in )?TstCrashOnce::crashesInItsFirstRun ?\(' <<<"$stacks" ||
+                    fail "tst_qsegv: the crashing frame is not in the stacks: $stacks"
+                [ "$(grep -c "tst_qsegv: " <<<"$stacks")" = 1 ] || fail "tst_qsegv: its core was read too: $stacks"
+            else
+                [ "$dumped" = 0 ] || fail "tst_qsegv: the stacks in its output were not taken: $(cat "$ZEL_RETRY_LOG")"
+                echo "note: gdb could not attach to the crashed QtTest program here"
+                from_core tst_qsegv
+            fi
         fi
         from_core tst_qabort
     fi
