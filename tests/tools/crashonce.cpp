@@ -16,21 +16,25 @@ class TstCrashOnce : public QObject
     Q_OBJECT
 
 private slots:
-    void crashesInItsFirstRun()
-    {
-        QFile once(qEnvironmentVariable("ZEL_CRASH_ONCE"));
-        if (!once.exists()) {
-            QVERIFY(once.open(QIODevice::WriteOnly));
-            once.close();
-            // What a bad pointer and a call of a pure virtual function end
-            // in; the compiler may drop the real ones, undefined behaviour.
-            if (qgetenv("ZEL_CRASH_BY") == "segv")
-                std::raise(SIGSEGV);
-            else
-                __cxxabiv1::__cxa_pure_virtual();
-        }
-    }
+    void crashesInItsFirstRun();
 };
+
+// A frame of its own in every build type, not folded into the slot's caller
+// by an optimising compiler: tst_retries.sh looks for it in the stacks.
+Q_NEVER_INLINE void TstCrashOnce::crashesInItsFirstRun()
+{
+    QFile once(qEnvironmentVariable("ZEL_CRASH_ONCE"));
+    if (!once.exists()) {
+        QVERIFY(once.open(QIODevice::WriteOnly));
+        once.close();
+        // What a bad pointer and a call of a pure virtual function end
+        // in; the compiler may drop the real ones, undefined behaviour.
+        if (qgetenv("ZEL_CRASH_BY") == "segv")
+            std::raise(SIGSEGV);
+        else
+            __cxxabiv1::__cxa_pure_virtual();
+    }
+}
 
 QTEST_GUILESS_MAIN(TstCrashOnce)
 #include "crashonce.moc"

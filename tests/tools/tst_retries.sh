@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # tools/retries.awk over small ctest logs written here, and
-# zel_ctest_retrying (tools/common.sh) over a ctest run of programs that
-# crash in their first run: the line each names, and the stacks of the
-# crashed program's threads, read from its output where QtTest printed them,
-# else from its core file.
+# zel_ctest_retrying (tools/common.sh) over two ctest runs side by side of
+# programs that crash in their first run: the line each names, and the stacks
+# of the crashed program's threads, read from its output where QtTest printed
+# them, else from its own core file.
 #   tst_retries.sh [<a build's tst_crashonce>]
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/common.sh"
@@ -134,80 +134,153 @@ expect "a dump without threads" "$ABORTED" "Subprocess aborted: QFATAL : TstX::w
 # crash of a program without QtTest come with the stacks from a core file when
 # the machine lets one be written where it can be found (else it says why).
 # Each runs in a folder of its own, so that one core file name in the
-# kernel's core_pattern gives each its own file.
+# kernel's core_pattern gives each its own file; tst_crashy moves to a folder
+# outside its run's first, as a test in a temporary folder of its own does.
+# Two such runs go side by side, as two clones' or two build types' suites
+# do, with programs of the same names; once both have crashed theirs, and
+# before either reads a core, a program of that name from neither run crashes
+# in the temporary folder too. Each run reads and deletes its own core files,
+# and no other.
 CRASHER=${1:-}
-if command -v gdb >/dev/null && command -v ctest >/dev/null; then
-    RUN="$WORK/run"
-    mkdir -p "$RUN"
-    cp "$(command -v bash)" "$RUN/tst_crashy"
-    cat >"$RUN/CTestTestfile.cmake" <<CT
-add_test(tst_crashy "$RUN/tst_crashy" "-c" "if [ ! -e $RUN/crashed-once ]; then touch $RUN/crashed-once; kill -SEGV \\\$\\\$; fi")
-add_test(tst_calm "$RUN/tst_crashy" "-c" "true")
+if command -v gdb >/dev/null && command -v ctest >/dev/null && command -v mkfifo >/dev/null; then
+    [ -n "$CRASHER" ] || echo "note: no tst_crashonce given, the QtTest programs' crashes are left out"
+    # make_run <folder>: the ctest folder of one run. Its last test, tst_meet,
+    # says on $WORK/arrived that the run's crashes are over, then waits for
+    # the word on its run's "go" (fifos, whose readers hold them open for
+    # reading and writing, so that no open waits for the other side).
+    make_run() {
+        local run=$1 how test
+        mkdir -p "$run" "$run-moved"
+        cp "$(command -v bash)" "$run/tst_crashy"
+        cat >"$run/CTestTestfile.cmake" <<CT
+add_test(tst_crashy "$run/tst_crashy" "-c" "if [ ! -e $run/crashed-once ]; then touch $run/crashed-once; cd $run-moved && kill -SEGV \\\$\\\$; fi")
+add_test(tst_calm "$run/tst_crashy" "-c" "true")
 CT
-    if [ -n "$CRASHER" ]; then
-        for how in segv abort; do
-            cp "$CRASHER" "$RUN/tst_q$how"
-            cat >>"$RUN/CTestTestfile.cmake" <<CT
-add_test(tst_q$how "$RUN/tst_q$how")
-set_tests_properties(tst_q$how PROPERTIES ENVIRONMENT "ZEL_CRASH_BY=${how/abort/pure-virtual};ZEL_CRASH_ONCE=$RUN/q$how-once")
+        if [ -n "$CRASHER" ]; then
+            for how in segv abort; do
+                cp "$CRASHER" "$run/tst_q$how"
+                cat >>"$run/CTestTestfile.cmake" <<CT
+add_test(tst_q$how "$run/tst_q$how")
+set_tests_properties(tst_q$how PROPERTIES ENVIRONMENT "ZEL_CRASH_BY=${how/abort/pure-virtual};ZEL_CRASH_ONCE=$run/q$how-once")
 CT
+            done
+        fi
+        mkfifo "$run/go"
+        cat >"$run/meet.sh" <<MEET
+exec 4<>"$run/go"
+echo "$run" >"$WORK/arrived"
+read -r -t 240 -u 4 _ || true
+MEET
+        cat >>"$run/CTestTestfile.cmake" <<CT
+add_test(tst_meet "$run/tst_crashy" "$run/meet.sh")
+set_tests_properties(tst_meet PROPERTIES TIMEOUT 280)
+CT
+        for test in $(sed -n 's/^add_test(\([a-z_]*\) .*/\1/p' "$run/CTestTestfile.cmake"); do
+            mkdir -p "$run/$test.d"
+            echo "set_tests_properties($test PROPERTIES WORKING_DIRECTORY \"$run/$test.d\")" >>"$run/CTestTestfile.cmake"
         done
-    else
-        echo "note: no tst_crashonce given, the QtTest programs' crashes are left out"
-    fi
-    for test in $(sed -n 's/^add_test(\([a-z_]*\) .*/\1/p' "$RUN/CTestTestfile.cmake"); do
-        mkdir -p "$RUN/$test.d"
-        echo "set_tests_properties($test PROPERTIES WORKING_DIRECTORY \"$RUN/$test.d\")" >>"$RUN/CTestTestfile.cmake"
+    }
+    RUNS=("$WORK/a/run" "$WORK/b/run")
+    mkfifo "$WORK/arrived"
+    exec 3<>"$WORK/arrived"
+    pids=()
+    for run in "${RUNS[@]}"; do
+        make_run "$run"
+        ZEL_RETRY_LOG="$run/retries" zel_ctest_retrying "$run" crash-pass >/dev/null 2>&1 &
+        pids+=($!)
     done
-    export ZEL_RETRY_LOG="$WORK/retries"
-    : >"$ZEL_RETRY_LOG"
-    zel_ctest_retrying "$RUN" crash-pass >/dev/null 2>&1 || fail "the retried run is not green"
-    grep -q '^\[crash-pass\] tst_crashy: passed on run 2; first run: Exception: SegFault' "$ZEL_RETRY_LOG" ||
-        fail "the crash is not listed: $(cat "$ZEL_RETRY_LOG")"
-    grep -q 'tst_calm' "$ZEL_RETRY_LOG" && fail "a test that passed at once is listed"
-    # stacks_of <test>: the lines under the test's line, up to the next test's.
-    stacks_of() { awk -v t="$1" '/^\[/ { on = index($0, "[crash-pass] " t ":") == 1; next } on' "$ZEL_RETRY_LOG"; }
-    # from_core <test>: its stacks come from its core file, or why not is said.
+    met=0
+    for run in "${RUNS[@]}"; do
+        read -r -t 240 -u 3 _ && met=$((met + 1))
+    done
+    [ "$met" = 2 ] || fail "the two runs did not both reach their last test"
+    # Both runs are at their last test: the stranger crashes now.
+    mkdir -p "$WORK/elsewhere"
+    cp "$(command -v bash)" "$WORK/elsewhere/tst_crashy"
+    { (cd "$WORK/elsewhere" && zel_allow_core_files && exec ./tst_crashy -c 'kill -SEGV $$'); } 2>/dev/null
+    bystander=$(cd "$WORK/elsewhere" && ls core* 2>/dev/null | head -n 1)
+    for run in "${RUNS[@]}"; do
+        exec 5<>"$run/go" && echo go >&5 && exec 5>&-
+    done
+    for i in 0 1; do
+        wait "${pids[$i]}" || fail "${RUNS[$i]}: the retried run is not green"
+    done
+    exec 3>&-
+
+    # stacks_of <run> <test>: the lines under the test's line in the run's
+    # list, up to the next test's.
+    stacks_of() { awk -v t="$2" '/^\[/ { on = index($0, "[crash-pass] " t ":") == 1; next } on' "$1/retries"; }
+    # from_core <run> <test> <folder>: its stacks come from its own core file
+    # (the one in the folder it crashed in, where the core_pattern names no
+    # folder), read once, or why not is said.
     from_core() {
-        local test=$1 stacks
-        stacks=$(stacks_of "$test")
+        local run=$1 test=$2 folder=$3 stacks
+        stacks=$(stacks_of "$run" "$test")
         if grep -q "^    $test: the stacks of its threads at the crash (gdb, /" <<<"$stacks"; then
-            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "$test: no thread in the stacks: $stacks"
-            grep -qE '^      #0 ' <<<"$stacks" || fail "$test: no frame in the stacks: $stacks"
+            [ "$(grep -c "^    $test: " <<<"$stacks")" = 1 ] || fail "$run: $test: not only its own core read: $stacks"
+            case "$(cat /proc/sys/kernel/core_pattern)" in
+                /*) ;;
+                *) grep -qF "    $test: the stacks of its threads at the crash (gdb, $folder/" <<<"$stacks" ||
+                       fail "$run: $test: another folder's core read: $stacks" ;;
+            esac
+            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "$run: $test: no thread in the stacks: $stacks"
+            grep -qE '^      #0 ' <<<"$stacks" || fail "$run: $test: no frame in the stacks: $stacks"
         else
             grep -q "^    $test: no core file to read its threads' stacks from (" <<<"$stacks" ||
-                fail "$test: neither stacks nor why there are none: $(cat "$ZEL_RETRY_LOG")"
+                fail "$run: $test: neither stacks nor why there are none: $(cat "$run/retries")"
             echo "note: no core file here for $test: $(zel_core_note)"
         fi
     }
-    from_core tst_crashy
-    if [ -n "$CRASHER" ]; then
-        grep -q '^\[crash-pass\] tst_qabort: passed on run 2; first run: .*: pure virtual method called$' \
-            "$ZEL_RETRY_LOG" || fail "the pure virtual call is not listed: $(cat "$ZEL_RETRY_LOG")"
-        segv=$(grep '^\[crash-pass\] tst_qsegv: passed on run 2; first run: ' "$ZEL_RETRY_LOG")
-        if [[ $segv == *"AddressSanitizer: SEGV"* ]]; then
-            # Built with AddressSanitizer, whose report (with the stack) wins.
-            echo "note: the sanitizer reported the segmentation fault"
-        elif ! grep -q ': QFATAL : TstCrashOnce::crashesInItsFirstRun() Received signal 11$' <<<"$segv"; then
-            fail "the segmentation fault is not listed: $(cat "$ZEL_RETRY_LOG")"
-        elif grep -qE '^#[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' "$RUN/Testing/Temporary/LastTest.log"; then
-            # Where gdb may attach to the test, its output holds the stacks.
-            stacks=$(stacks_of tst_qsegv)
-            [ "$(head -n 1 <<<"$stacks")" = "    tst_qsegv: the stacks of its threads at the crash (gdb, from its output):" ] ||
-                fail "tst_qsegv: not its stacks from its output: $(cat "$ZEL_RETRY_LOG")"
-            grep -qE '^      Thread 1 ' <<<"$stacks" || fail "tst_qsegv: no thread in the stacks: $stacks"
-            grep -qE '^      #[0-9]+ .* in TstCrashOnce::crashesInItsFirstRun ' <<<"$stacks" ||
-                fail "tst_qsegv: the crashing frame is not in the stacks: $stacks"
-            [ "$(grep -c "tst_qsegv: " <<<"$stacks")" = 1 ] || fail "tst_qsegv: its core was read too: $stacks"
-        else
-            echo "note: gdb could not attach to the crashed QtTest program here"
-            from_core tst_qsegv
+    for run in "${RUNS[@]}"; do
+        log="$run/retries"
+        grep -q '^\[crash-pass\] tst_crashy: passed on run 2; first run: Exception: SegFault' "$log" ||
+            fail "$run: the crash is not listed: $(cat "$log")"
+        grep -qE 'tst_calm|tst_meet' "$log" && fail "$run: a test that passed at once is listed"
+        # tst_crashy crashed in a folder outside its run's, as a test that
+        # moved into a temporary folder of its own does.
+        from_core "$run" tst_crashy "$run-moved"
+        if [ -n "$CRASHER" ]; then
+            grep -q '^\[crash-pass\] tst_qabort: passed on run 2; first run: .*: pure virtual method called$' "$log" ||
+                fail "$run: the pure virtual call is not listed: $(cat "$log")"
+            segv=$(grep '^\[crash-pass\] tst_qsegv: passed on run 2; first run: ' "$log")
+            if [[ $segv == *"AddressSanitizer: SEGV"* ]]; then
+                # Built with AddressSanitizer, whose report (with the stack) wins.
+                echo "note: the sanitizer reported the segmentation fault"
+            elif ! grep -q ': QFATAL : TstCrashOnce::crashesInItsFirstRun() Received signal 11$' <<<"$segv"; then
+                fail "$run: the segmentation fault is not listed: $(cat "$log")"
+            else
+                # Where gdb may attach to the test, its output holds the threads'
+                # stacks, and the list takes them from there; else from the core.
+                # Which it was is told by the output, not by a frame's name (an
+                # optimising build may fold a function into its caller).
+                stacks=$(stacks_of "$run" tst_qsegv)
+                dumped=$(awk '/dumping stack ===$/ { on = 1 } /^=== End of stack trace ===$/ { on = 0 }
+                              on && /^(\(gdb\) )?Thread [0-9]+ / { n++ } END { print n + 0 }' \
+                             "$run/Testing/Temporary/LastTest.log")
+                if [ "$(head -n 1 <<<"$stacks")" = "    tst_qsegv: the stacks of its threads at the crash (gdb, from its output):" ]; then
+                    [ "$dumped" -gt 0 ] || fail "$run: tst_qsegv: stacks from an output that holds none: $stacks"
+                    grep -qE '^      Thread 1 ' <<<"$stacks" || fail "$run: tst_qsegv: no thread in the stacks: $stacks"
+                    grep -qE '^      #[0-9]+ +(0x[0-9a-f]+ in )?TstCrashOnce::crashesInItsFirstRun ?\(' <<<"$stacks" ||
+                        fail "$run: tst_qsegv: the crashing frame is not in the stacks: $stacks"
+                    [ "$(grep -c "tst_qsegv: " <<<"$stacks")" = 1 ] || fail "$run: tst_qsegv: its core was read too: $stacks"
+                else
+                    [ "$dumped" = 0 ] || fail "$run: tst_qsegv: the stacks in its output were not taken: $(cat "$log")"
+                    echo "note: gdb could not attach to the crashed QtTest program here"
+                    from_core "$run" tst_qsegv "$run/tst_qsegv.d"
+                fi
+            fi
+            from_core "$run" tst_qabort "$run/tst_qabort.d"
         fi
-        from_core tst_qabort
+        [ -z "$(zel_core_files "$run" "$run/Testing/cores-since")" ] || fail "$run: core files left behind"
+    done
+    if [ -n "$bystander" ]; then
+        [ -f "$WORK/elsewhere/$bystander" ] || fail "another program's core file was deleted"
+        grep -qF "$WORK/elsewhere" "${RUNS[0]}/retries" "${RUNS[1]}/retries" && fail "another program's core file was read"
+    else
+        echo "note: the other program left no core file in its folder here: $(zel_core_note)"
     fi
-    [ -z "$(zel_core_files "$RUN" "$RUN/Testing/cores-since")" ] || fail "core files left behind"
 else
-    echo "note: gdb or ctest missing, the run with a crash is left out"
+    echo "note: gdb, ctest or mkfifo missing, the runs with a crash are left out"
 fi
 
 if [ "$FAILURES" -gt 0 ]; then
