@@ -11,6 +11,7 @@
 #include "zelhttpmanage.h"
 #include "zellogicthreadpool.h"
 #include "zelphonecontrolitembaidu.h"
+#include "zelrequesttypes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,6 +55,68 @@ QByteArray sessionReply(const QJsonValue &streamToken)
     };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
+
+// Keeps an object's thread busy while it lives: nothing queued there runs meanwhile.
+class ThreadHold
+{
+public:
+    explicit ThreadHold(QObject *objectOnThatThread)
+        : m_gate(std::make_shared<Gate>())
+    {
+        const std::shared_ptr<Gate> gate = m_gate;
+        QMetaObject::invokeMethod(
+            objectOnThatThread,
+            [gate] {
+                gate->entered.release();
+                gate->released.acquire();
+            },
+            Qt::QueuedConnection);
+        m_holding = m_gate->entered.tryAcquire(1, testkit::kEventWaitMs);
+    }
+    ~ThreadHold() { m_gate->released.release(); }
+    Q_DISABLE_COPY(ThreadHold)
+
+    bool holding() const { return m_holding; }
+
+private:
+    struct Gate
+    {
+        QSemaphore entered;
+        QSemaphore released;
+    };
+    std::shared_ptr<Gate> m_gate;
+    bool m_holding = false;
+};
+
+// The play-session results the HTTP library hands out, counted on this thread.
+class SessionResults : public QObject
+{
+public:
+    SessionResults()
+    {
+        connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, this,
+                [this](const ZELHttpData::request_result &result) {
+                    if (result.type == ZELRequest::PlaySession)
+                        ++m_count;
+                });
+    }
+
+    // Until n results were handed out and the adapter has handled them. The
+    // server having answered is not enough: each result still travels from a
+    // pool thread through this thread to the session caller's thread, and its
+    // outcome on to the adapter's, each hop queued behind the one before.
+    bool waitHandled(int n, QObject *adapter)
+    {
+        if (!QTest::qWaitFor([&] { return m_count >= n; }, testkit::kEventWaitMs))
+            return false;
+        apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
+        apitest::drain(adapter);
+        return true;
+    }
+
+private:
+    int m_count = 0;
+};
 
 // Counts the queued calls that the watched object's thread runs for it.
 class QueuedCallCounter : public QObject
@@ -356,21 +419,26 @@ void TstPhoneControlItemBaiDu::stopWhileTheRequestRunsStartsNothing()
 
 void TstPhoneControlItemBaiDu::latestStartDecidesWhatResumes()
 {
-    m_env.fake.setDelay(kPlayPath, 200);
     ZELPhoneControlItemBaiDu *control = make(83);
     ControlLog log(control);
+    SessionResults results;
     runInItsThread(control, &ZELPhoneControlItemBaiDu::startAutoRefreshInThread);
-    control->startPlay();
-    QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_env.fake.requestsTo(kPlayPath).size(), 2, kWaitMs);
-    // Both session replies answered and handled: nothing more can resume.
-    QVERIFY(QTest::qWaitFor([&] { return m_env.fake.server().inFlight() == 0; }, kWaitMs));
-    apitest::drainThread(ZELLogicThreadPool::instance()->getLogicThread());
-    apitest::drain(control);
-    m_env.fake.setDelay(kPlayPath, 0);
+    {
+        // The thumbnail's session reply, whenever it comes, is handled only
+        // after the play start has asked for a session of its own.
+        ThreadHold hold(control);
+        QVERIFY(hold.holding());
+        control->startPlay();
+    }
+    // Both replies handled, in whichever order they came: the second one
+    // restarts the play stream, passing through the stopped mode.
+    QVERIFY(results.waitHandled(2, control));
+    QCOMPARE(m_env.fake.requestsTo(kPlayPath).size(), 2);
+    QCOMPARE(log.count(QStringLiteral("sigConnectFailed")), 0);
     QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModePlay));
     QCOMPARE(lastCall(QStringLiteral("VideoDisplayWinBase::setDstFormat")), (QVariantList{-1, 720, 1280, 0}));
     QCOMPARE(lastCall(QStringLiteral("SWDataSource::setPlayParams")).value(1).toList().value(1).toInt(), -1);
+    QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
     QTRY_COMPARE_WITH_TIMEOUT(standin::liveObjectCount(QStringLiteral("stream")), 1, kWaitMs);
 }
 
