@@ -77,4 +77,7 @@ private:
     // number of their stream and are dropped when it is no longer current.
     std::atomic<quint64> m_stream{0};
     QPointer<ZELBaiduSession> m_sessionCaller;
+    // Session requests sent and not yet answered (under the adapter lock).
+    // Each one gets one answer: the request library ends it at its time-out.
+    int m_sessionRequests = 0;
 };

@@ -15,28 +15,37 @@ void ZELPhoneControlItemBaiDu::getSessionId()
         connect(m_sessionCaller.data(), &ZELBaiduSession::sigPlaySession, this,
                 &ZELPhoneControlItemBaiDu::handleSessionId);
     }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ++m_sessionRequests;
     m_sessionCaller->requestPlaySession(m_id);
 }
 
 void ZELPhoneControlItemBaiDu::handleSessionId(bool ok, const QString &msg, const QJsonObject &reply)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_sessionRequests > 0)
+        --m_sessionRequests;
     const int pending = m_mode.load();
-    if (!ok) {
-        // A phone stopped while the request ran has no stream to fail.
-        if (pending == ModeStopped) {
-            qCWarning(lcPhoneControl).noquote() << "play session request failed:" << msg;
+    // Read aside: a reply without a session must not spoil one that another
+    // reply brought meanwhile.
+    const LogicStruct::baiduyun_play_login_info fetched =
+        ok ? ZELBaiduSession::parsePlaySession(reply, m_session) : LogicStruct::baiduyun_play_login_info();
+    if (fetched.sessionId.empty()) {
+        const QString failure = ok ? tr("获取会话失败") : msg;
+        // Nothing fails on this reply alone while it may not have the last
+        // word: a phone stopped while the request ran has no stream to fail;
+        // a request still on its way (a thumbnail start, then the player's,
+        // before the first answer) decides the pending start itself; and a
+        // session that such a request brought already serves the stream that
+        // start opened.
+        if (pending == ModeStopped || m_sessionRequests > 0 || !m_session.sessionId.empty()) {
+            qCWarning(lcPhoneControl).noquote() << "play session request failed:" << failure;
             return;
         }
-        onDisconnected(-1, msg);
+        onDisconnected(-1, failure);
         return;
     }
-    m_session = ZELBaiduSession::parsePlaySession(reply, m_session);
-    if (m_session.sessionId.empty()) {
-        if (pending != ModeStopped)
-            onDisconnected(-1, tr("获取会话失败"));
-        return;
-    }
+    m_session = fetched;
     ZELDeviceModel::instance()->setBaiduyunSessionByCid(m_cid, m_session.controlIp, m_session.controlPort,
                                                         m_session.sessionId, m_session.padCode,
                                                         m_session.userId);

@@ -13,6 +13,7 @@
 #include "zelphonecontrolitembaidu.h"
 #include "zelrequesttypes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
@@ -54,6 +55,22 @@ QByteArray sessionReply(const QJsonValue &streamToken)
          QJsonObject{{QStringLiteral("baiduPlayInfo"), QJsonObject{{QStringLiteral("streamToken"), streamToken}}}}},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// A reply that hands out a whole session for the phone `id`.
+QByteArray validSessionReply(qint64 id)
+{
+    const QJsonObject token{
+        {QStringLiteral("padCode"), padOf(id)},
+        {QStringLiteral("resultInfo"),
+         QJsonObject{{QStringLiteral("sessionId"), QStringLiteral("sess-%1").arg(id)},
+                     {QStringLiteral("userId"), 52001},
+                     {QStringLiteral("controlList"),
+                      QJsonArray{QJsonObject{{QStringLiteral("controlInfoList"),
+                                              QJsonArray{QJsonObject{{QStringLiteral("controlIp"), QStringLiteral("127.0.0.1")},
+                                                                     {QStringLiteral("controlPort"), 9012}}}}}}}}},
+    };
+    return sessionReply(QString::fromUtf8(QJsonDocument(token).toJson(QJsonDocument::Compact)));
 }
 
 // Keeps an object's thread busy while it lives: nothing queued there runs meanwhile.
@@ -100,6 +117,8 @@ public:
                         ++m_count;
                 });
     }
+
+    int count() const { return m_count; }
 
     // Until n results were handed out and the adapter has handled them. The
     // server having answered is not enough: each result still travels from a
@@ -158,6 +177,8 @@ private slots:
     void sessionWithoutControlListKeepsTheOldAddress();
     void stopWhileTheRequestRunsStartsNothing();
     void latestStartDecidesWhatResumes();
+    void overlappingSessionRepliesEndNoStream_data();
+    void overlappingSessionRepliesEndNoStream();
     void disconnectionDropsTheSession();
     void inputUsesTheSdksActionsAndKeys();
     void touchesLandInThePhonesOwnPixels();
@@ -440,6 +461,81 @@ void TstPhoneControlItemBaiDu::latestStartDecidesWhatResumes()
     QCOMPARE(lastCall(QStringLiteral("SWDataSource::setPlayParams")).value(1).toList().value(1).toInt(), -1);
     QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
     QTRY_COMPARE_WITH_TIMEOUT(standin::liveObjectCount(QStringLiteral("stream")), 1, kWaitMs);
+}
+
+void TstPhoneControlItemBaiDu::overlappingSessionRepliesEndNoStream_data()
+{
+    QTest::addColumn<QStringList>("answers"); // to the first and the second request that arrive
+    QTest::addColumn<bool>("sync");           // the second start is a sync tile's, else a player's
+    QTest::addColumn<bool>("streams");
+    QTest::newRow("first refused, second a session") << QStringList{"refused", "session"} << false << true;
+    QTest::newRow("first a session, second refused") << QStringList{"session", "refused"} << false << true;
+    QTest::newRow("first unreadable, second a session") << QStringList{"unreadable", "session"} << false << true;
+    QTest::newRow("first a session, second unreadable") << QStringList{"session", "unreadable"} << false << true;
+    QTest::newRow("both refused") << QStringList{"refused", "refused"} << false << false;
+    QTest::newRow("sync tile: first refused, second a session") << QStringList{"refused", "session"} << true << true;
+}
+
+// A thumbnail start, then a player opened (or a sync tile started) before the
+// thumbnail's session reply was handled: two requests under way. A reply without a session ends
+// nothing while the other may still bring one or has brought one; only when
+// neither does is the start a failure, reported once.
+void TstPhoneControlItemBaiDu::overlappingSessionRepliesEndNoStream()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, sync);
+    QFETCH(bool, streams);
+    const qint64 id = 93;
+    testkit::LoopbackServer odd;
+    const auto served = std::make_shared<std::atomic<int>>(0);
+    odd.setHandler([answers, served, id](const testkit::RecordedRequest &) {
+        const QString answer = answers.value(served->fetch_add(1));
+        if (answer == QLatin1String("session"))
+            return testkit::ScriptedReply::json(validSessionReply(id));
+        if (answer == QLatin1String("unreadable"))
+            return testkit::ScriptedReply::json(sessionReply(QStringLiteral("<xml/>")));
+        return testkit::ScriptedReply::json(QByteArrayLiteral(R"({"code":40001,"msg":"会话数已满"})"));
+    });
+    QVERIFY(odd.start());
+    m_env.useBaseUrl(odd.baseUrl());
+
+    ZELPhoneControlItemBaiDu *control = make(id);
+    ControlLog log(control);
+    SessionResults results;
+    auto *onLogicThread = new QObject;
+    onLogicThread->moveToThread(ZELLogicThreadPool::instance()->getLogicThread());
+    {
+        // The session caller reads the replies on the logic thread: neither
+        // reaches the adapter before both requests were sent and answered.
+        ThreadHold hold(onLogicThread);
+        QVERIFY(hold.holding());
+        runInItsThread(control, &ZELPhoneControlItemBaiDu::startAutoRefreshInThread);
+        if (sync)
+            runInItsThread(control, &ZELPhoneControlItemBaiDu::startSyncInThread);
+        else
+            control->startPlay();
+        QVERIFY(QTest::qWaitFor([&] { return results.count() >= 2; }, testkit::kEventWaitMs));
+    }
+    onLogicThread->deleteLater();
+    QVERIFY(results.waitHandled(2, control));
+    QCOMPARE(odd.requestCount(), 2);
+
+    if (!streams) {
+        QCOMPARE(log.count(QStringLiteral("sigConnectFailed")), 1);
+        QCOMPARE(int(control->getConnectState()), 2);
+        QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+        QCOMPARE(standin::journalCount(QStringLiteral("SWPlayer::SWPlayer")), 0);
+        return;
+    }
+    QCOMPARE(log.count(QStringLiteral("sigConnectFailed")), 0);
+    QCOMPARE(control->mode(), int(sync ? ZELPhoneControlBase::ModeSync : ZELPhoneControlBase::ModePlay));
+    QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
+    QCOMPARE(lastCall(QStringLiteral("SWDataSource::setLoginParams"), padOf(id)).value(3).toString(),
+             QStringLiteral("sess-%1").arg(id));
+    QTRY_COMPARE_WITH_TIMEOUT(standin::liveObjectCount(QStringLiteral("stream")), 1, kWaitMs);
+    LogicStruct::baiduyun_play_login_info cached;
+    QVERIFY(ZELDeviceModel::instance()->getBaiduyunSession(QStringLiteral("BD-%1").arg(id), cached));
+    QCOMPARE(cached.sessionId, "sess-" + std::to_string(id));
 }
 
 void TstPhoneControlItemBaiDu::disconnectionDropsTheSession()
