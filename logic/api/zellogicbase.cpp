@@ -44,7 +44,12 @@ ZELLogicBase::ZELLogicBase(QObject *parent)
     if (!logicThread)
         qCWarning(lcZelApi) << "the logic threads are not running; replies will not be handled";
     moveToThread(logicThread);
-    connect(ZELHttpManage::instance(), &ZELHttpManage::sigRequestRes, this, &ZELLogicBase::sltGetCallBack);
+    // By name, not by member pointer: Qt 5.15 keeps, for good, the slot object
+    // of a member-pointer connection whose receiver goes on its thread while
+    // another thread queues a result to it, and results are broadcast to
+    // every caller while callers come and go with their popups.
+    connect(ZELHttpManage::instance(), SIGNAL(sigRequestRes(ZELHttpData::request_result)), this,
+            SLOT(sltGetCallBack(ZELHttpData::request_result)));
 }
 
 ZELLogicBase::~ZELLogicBase() = default;

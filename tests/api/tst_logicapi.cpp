@@ -9,12 +9,15 @@
 #include "zellogicdevice.h"
 #include "zellogicgroup.h"
 #include "zellogicthreadpool.h"
+#include "zelrequesttypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using apitest::EventLog;
 using apitest::ReplyWaiter;
@@ -148,6 +151,7 @@ private slots:
 
     void eachCallerGetsOnlyItsOwnResults();
     void resultOfADeletedCallerReachesNoNewerCaller();
+    void callersThatGoWhileResultsAreBroadcastLeaveNothingBehind();
 
 private:
     // Creates fresh callers, runs one named call and waits for its replies.
@@ -798,6 +802,36 @@ void TstLogicApi::eachCallerGetsOnlyItsOwnResults()
     second->deleteLater();
     QCOMPARE(firstLog.events, (QStringList{"sigReboot(true,)", "sigReboot(true,)"}));
     QCOMPARE(secondLog.events, QStringList{QString::fromUtf8("sigReboot(false,设备不存在)")});
+}
+
+// Callers come and go on their thread (a popup's caller goes with the popup)
+// while results are broadcast from another thread. Nothing of a caller may
+// stay behind; what would, LeakSanitizer reports (tools/asan.sh).
+void TstLogicApi::callersThatGoWhileResultsAreBroadcastLeaveNothingBehind()
+{
+    const int callers = testkit::kSanitizerBuild ? 5000 : 20000;
+    QThread *callerThread = ZELLogicThreadPool::instance()->getLogicThread();
+    ZELHttpData::request_result nobodys;
+    nobodys.type = ZELRequest::Reboot;
+    nobodys.owner = -1;
+    std::atomic<bool> stop{false};
+    std::atomic<int> broadcasts{0};
+    // Bounded: every broadcast queues a call to every caller alive.
+    std::thread broadcaster([&] {
+        while (!stop && broadcasts < 200000) {
+            emit ZELHttpManage::instance()->sigRequestRes(nobodys);
+            ++broadcasts;
+        }
+    });
+    for (int i = 0; i < callers; ++i) {
+        auto *caller = new ZELLogicDevice;
+        QMetaObject::invokeMethod(caller, [caller] { delete caller; }, Qt::QueuedConnection);
+    }
+    apitest::drainThread(callerThread);
+    stop = true;
+    broadcaster.join();
+    apitest::drainThread(callerThread);
+    QVERIFY(broadcasts > 0);
 }
 
 void TstLogicApi::resultOfADeletedCallerReachesNoNewerCaller()
