@@ -67,8 +67,10 @@ fi
 export ZEL_WEBENGINE_PROCESS
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp print_suppressions=0"
+# A red first run still goes on to the second, so that one run tells all.
+first=0
 QTWEBENGINEPROCESS_PATH="$ROOT/tools/webengineprocess.sh" \
-    zel_ctest_retrying "$ASAN_DIR" AddressSanitizer --output-on-failure -j "$JOBS" --timeout 900
+    zel_ctest_retrying "$ASAN_DIR" AddressSanitizer --output-on-failure -j "$JOBS" --timeout 900 || first=$?
 
 # The tests whose programs ran the web engine, again: no suppressions, full
 # stacks, and every sanitizer report written to a log per process (the
@@ -106,4 +108,5 @@ if [ -n "$found" ]; then
     echo "$found"
     exit 1
 fi
+[ "$first" = 0 ] || exit "$first"
 exit "$status"
