@@ -811,25 +811,31 @@ void TstLogicApi::callersThatGoWhileResultsAreBroadcastLeaveNothingBehind()
 {
     const int callers = testkit::kSanitizerBuild ? 5000 : 20000;
     QThread *callerThread = ZELLogicThreadPool::instance()->getLogicThread();
+    auto *onCallerThread = new QObject;
+    onCallerThread->moveToThread(callerThread);
     ZELHttpData::request_result nobodys;
     nobodys.type = ZELRequest::Reboot;
     nobodys.owner = -1;
     std::atomic<bool> stop{false};
     std::atomic<int> broadcasts{0};
-    // Bounded: every broadcast queues a call to every caller alive.
     std::thread broadcaster([&] {
-        while (!stop && broadcasts < 200000) {
+        while (!stop) {
             emit ZELHttpManage::instance()->sigRequestRes(nobodys);
-            ++broadcasts;
+            // Every broadcast queues a call to every caller alive: now and
+            // then the callers' thread catches up, so few wait at a time.
+            if (++broadcasts % 8 == 0)
+                QMetaObject::invokeMethod(onCallerThread, [] {}, Qt::BlockingQueuedConnection);
         }
     });
     for (int i = 0; i < callers; ++i) {
         auto *caller = new ZELLogicDevice;
         QMetaObject::invokeMethod(caller, [caller] { delete caller; }, Qt::QueuedConnection);
+        if (i % 64 == 63)
+            apitest::drainThread(callerThread);
     }
-    apitest::drainThread(callerThread);
     stop = true;
     broadcaster.join();
+    onCallerThread->deleteLater();
     apitest::drainThread(callerThread);
     QVERIFY(broadcasts > 0);
 }
