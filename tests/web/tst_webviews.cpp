@@ -753,6 +753,9 @@ void TstWebViews::closeAsksOnlyAPageThatListensNow_data()
     QTest::newRow("a listening page left mid-load for a service page") << QStringList{"slow", "service"} << false;
     QTest::newRow("an error page in place of the page") << QStringList{"error page"} << false;
     QTest::newRow("the page's process ends") << QStringList{"process ends"} << false;
+    // After a navigation that kept the document, the next document decides again.
+    QTest::newRow("a service page after a 204") << QStringList{"no content", "service"} << false;
+    QTest::newRow("a listening page after a refused address") << QStringList{"refused", "own"} << true;
 }
 
 // Whether a close request asks is decided for the document now shown: a
