@@ -5,6 +5,7 @@
 #include "zelframecopier.h"
 #include "zellogicthreadpool.h"
 #include "zelphonecontrolbase.h"
+#include "testbounds.h"
 
 #include <QThread>
 #include <QSemaphore>
@@ -171,7 +172,8 @@ private slots:
     void frameCopyMatchesQtsTurn();
     void copierNotesOpaqueThumbnails_data();
     void copierNotesOpaqueThumbnails();
-    void copierReusesTheBufferOfAnImageItGaveUp();
+    void copierGivesUpAnImageWithItsLastReader();
+    void pixelsReadOnAnotherThreadComeBeforeTheNextFrame();
     void stalledReaderGetsOneAnnouncement();
     void stateIsReadWhileSdkThreadsReport();
     void firstFramesFromSeveralThreadsAtOnce();
@@ -593,11 +595,10 @@ void TstPhoneControlBase::copierNotesOpaqueThumbnails()
 }
 
 // A view that keeps its picture while the stream sends several frames makes
-// the copier give that image up for a third; when the view lets go of it, its
-// buffer goes back to the copier, which writes the next such frame into it
-// instead of mapping new pages, and hands it back to the system when a frame
-// does not need it or with the copier.
-void TstPhoneControlBase::copierReusesTheBufferOfAnImageItGaveUp()
+// the copier give that image up for a third. Its pages go back to the system
+// with its last reader, on that reader's thread: a stream never holds more
+// pictures than its views and its two images.
+void TstPhoneControlBase::copierGivesUpAnImageWithItsLastReader()
 {
     const int before = ZELFrameCopier::liveImages();
     const QImage frame = solidFrame(24, 40, qRgb(10, 20, 30));
@@ -606,26 +607,58 @@ void TstPhoneControlBase::copierReusesTheBufferOfAnImageItGaveUp()
     QImage b = copier->copyFrame(frame, false);
     QImage c = copier->copyFrame(frame, false); // a and b held: a is given up
     QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
-    const uchar *givenUp = a.constBits();
     // The view lets go on its own thread.
     std::thread([view = std::move(a)]() mutable { view = QImage(); }).join();
-    QCOMPARE(ZELFrameCopier::liveImages(), before + 3); // kept by the copier
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
 
-    QImage d = copier->copyFrame(frame, false); // b and c held
-    QCOMPARE(d.constBits(), givenUp);
+    QImage d = copier->copyFrame(frame, false); // b and c held: b is given up
     QCOMPARE(d, frame);
     QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
-
-    b = QImage(); // given up for d: kept in turn
+    b = QImage();
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
     c = QImage();
-    QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
-    QCOMPARE(copier->copyFrame(frame, false), frame); // into c's image: the kept one goes
+    QCOMPARE(copier->copyFrame(frame, false), frame); // into c's image
     QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
 
     copier.reset();
     QCOMPARE(ZELFrameCopier::liveImages(), before + 1); // d, still held
     d = QImage();
     QCOMPARE(ZELFrameCopier::liveImages(), before);
+}
+
+// A view that read a picture's pixels itself (one the copier could not vouch
+// for) and let go of it on its own thread comes before the frame written
+// into that image next. The two threads meet only through the image's share
+// count and a relaxed flag, so under ThreadSanitizer the copier alone must
+// give the order.
+void TstPhoneControlBase::pixelsReadOnAnotherThreadComeBeforeTheNextFrame()
+{
+    ZELFrameCopier copier;
+    const QImage frame = solidFrame(64, 48, qRgb(10, 20, 30));
+    QImage read = copier.copyFrame(frame, false);
+    QImage shown = copier.copyFrame(frame, false);
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> done{false};
+    bool opaque = false;
+    std::thread view([&opaque, &letGo, &done, picture = std::move(read)]() mutable {
+        opaque = ZELFrameCopier::pixelsOpaque(picture);
+        picture = QImage();
+        letGo.store(true, std::memory_order_relaxed);
+        while (!done.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    QDeadlineTimer deadline(testkit::kEventWaitMs);
+    while (!letGo.load(std::memory_order_relaxed) && !deadline.hasExpired())
+        std::this_thread::yield();
+    const bool viewLetGo = letGo.load(std::memory_order_relaxed);
+    // Into the image the view read: the only one no reader holds.
+    const QImage next = viewLetGo ? copier.copyFrame(solidFrame(64, 48, qRgb(1, 2, 3)), false) : QImage();
+    done.store(true, std::memory_order_relaxed);
+    view.join();
+    QVERIFY(viewLetGo);
+    QVERIFY(opaque);
+    QCOMPARE(next.pixel(0, 0), qRgb(1, 2, 3));
+    QCOMPARE(shown, frame);
 }
 
 void TstPhoneControlBase::stalledReaderGetsOneAnnouncement()
