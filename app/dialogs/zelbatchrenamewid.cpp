@@ -17,8 +17,8 @@
 
 namespace {
 
-// The hints under the fields on white: a lighter grey is too faint for their size.
-const char kHintColor[] = "#737373";
+// The hints under the fields: the usual secondary grey.
+const char kHintColor[] = "#8c8c8c";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
