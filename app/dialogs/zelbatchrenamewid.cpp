@@ -17,8 +17,8 @@
 
 namespace {
 
-// The hints under the fields on white: a lighter grey is too faint for their size.
-const char kHintColor[] = "#737373";
+// The hints under the fields: the usual secondary grey.
+const char kHintColor[] = "#8c8c8c";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
@@ -157,8 +157,8 @@ void ZELBatchRenameWid::initConnect()
 
 void ZELBatchRenameWid::on_pushButton_ok_clicked()
 {
-    const QString name = ui->lineEdit_name->text().trimmed();
-    const QString number = ui->lineEdit_num->text().trimmed();
+    const QString name = ui->lineEdit_name->text();
+    const QString number = ui->lineEdit_num->text();
     if (name.isEmpty()) {
         ZELToastWid::showToast(this, 1, tr("设备名称不能为空"), 3);
         return;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void numberField();
     void renamesTheOperatedPhones_data();
     void renamesTheOperatedPhones();
+    void theHintsAreSecondaryGrey();
     void anEmptyNameSendsNothing();
     void anEmptiedOperatedSetSendsNothing();
     void aRefusalKeepsThePopupOpen();
@@ -183,6 +185,17 @@ void TstBatchRenameWid::renamesTheOperatedPhones()
     QVERIFY(apitest::waitUntil([&] { return rename.isNull(); }));
     QVERIFY(testkit::findPopups(m_env.mainWindow()).isEmpty());
     QVERIFY(testkit::toastTexts().isEmpty());
+}
+
+void TstBatchRenameWid::theHintsAreSecondaryGrey()
+{
+    ZELBatchRenameWid *rename = open();
+    QVERIFY(QTest::qWaitForWindowExposed(rename->window()));
+    for (const char *name : {"label_4", "label_5"}) {
+        auto *hint = rename->findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(hint && hint->isVisible(), name);
+        QCOMPARE(hint->palette().color(QPalette::WindowText).name(), QStringLiteral("#8c8c8c"));
+    }
 }
 
 void TstBatchRenameWid::anEmptyNameSendsNothing()
