@@ -628,36 +628,40 @@ void TstPhoneControlBase::copierGivesUpAnImageWithItsLastReader()
 
 // A view that read a picture's pixels itself (one the copier could not vouch
 // for) and let go of it on its own thread comes before the frame written
-// into that image next. The two threads meet only through the image's share
-// count and a relaxed flag, so under ThreadSanitizer the copier alone must
-// give the order.
+// into that image next on another thread. The two threads meet only through
+// the image's share count and a relaxed flag, so under ThreadSanitizer the
+// copier alone must give the order. Both are threads of their own: accesses
+// from a test function are left out by the suppression of QtTest's library.
 void TstPhoneControlBase::pixelsReadOnAnotherThreadComeBeforeTheNextFrame()
 {
     ZELFrameCopier copier;
     const QImage frame = solidFrame(64, 48, qRgb(10, 20, 30));
+    const QImage nextFrame = solidFrame(64, 48, qRgb(1, 2, 3));
     QImage read = copier.copyFrame(frame, false);
-    QImage shown = copier.copyFrame(frame, false);
+    const QImage shown = copier.copyFrame(frame, false);
     std::atomic<bool> letGo{false};
-    std::atomic<bool> done{false};
     bool opaque = false;
-    std::thread view([&opaque, &letGo, &done, picture = std::move(read)]() mutable {
+    std::thread view([&opaque, &letGo, picture = std::move(read)]() mutable {
         opaque = ZELFrameCopier::pixelsOpaque(picture);
         picture = QImage();
         letGo.store(true, std::memory_order_relaxed);
-        while (!done.load(std::memory_order_relaxed))
-            std::this_thread::yield();
     });
-    QDeadlineTimer deadline(testkit::kEventWaitMs);
-    while (!letGo.load(std::memory_order_relaxed) && !deadline.hasExpired())
-        std::this_thread::yield();
-    const bool viewLetGo = letGo.load(std::memory_order_relaxed);
-    // Into the image the view read: the only one no reader holds.
-    const QImage next = viewLetGo ? copier.copyFrame(solidFrame(64, 48, qRgb(1, 2, 3)), false) : QImage();
-    done.store(true, std::memory_order_relaxed);
+    bool viewLetGo = false;
+    QImage next;
+    std::thread stream([&] {
+        QDeadlineTimer deadline(testkit::kEventWaitMs);
+        while (!letGo.load(std::memory_order_relaxed) && !deadline.hasExpired())
+            std::this_thread::yield();
+        viewLetGo = letGo.load(std::memory_order_relaxed);
+        // Into the image the view read: the only one no reader holds.
+        if (viewLetGo)
+            next = copier.copyFrame(nextFrame, false);
+    });
+    stream.join();
     view.join();
     QVERIFY(viewLetGo);
     QVERIFY(opaque);
-    QCOMPARE(next.pixel(0, 0), qRgb(1, 2, 3));
+    QCOMPARE(next, nextFrame);
     QCOMPARE(shown, frame);
 }
 
