@@ -206,8 +206,16 @@ void ZELSyncPhoneItem::readCurrentState()
 {
     if (strCid.isEmpty())
         return;
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    // Only a full stream is the tile's. A follower made the main phone is
+    // given to the tile while it still runs its sync stream, connected or
+    // ended, and that stream is restarted as a play stream right after: its
+    // state would leave the tile playing, or failed, over a stream that is
+    // only connecting. The play stream announces itself.
+    if (!model->isDevicePlaying(strCid))
+        return;
     QString errCode;
-    const int state = ZELDeviceModel::instance()->getDeviceConnectStatus(strCid, errCode);
+    const int state = model->getDeviceConnectStatus(strCid, errCode);
     if (state == ZELPhoneControlBase::StateConnected)
         markArrived(true, true);
     else if (state == ZELPhoneControlBase::StateFailed)

@@ -63,8 +63,10 @@ private:
     // A frame or connected notification: shows the newest picture, and
     // hides the strip once both have come since the phone was set.
     void markArrived(bool frame, bool connected);
-    // Asks the phone's stream what it already is: a stream that was running,
-    // or had failed, before the tile looked sends no new notification.
+    // Asks the phone's full stream what it already is: a stream that was
+    // running, or had failed, before the tile looked sends no new
+    // notification. A phone without one (a follower's sync stream) waits for
+    // its play stream's notifications.
     void readCurrentState();
 
     QWidget *widget_bg_zelSync = nullptr;

@@ -95,6 +95,8 @@ private slots:
     void turningTheOrientation();
     void landscapePicturesAreTurnedWhenStored();
     void followerBecomesMainPhone();
+    void followerWhoseStreamEndedBecomesMainPhone_data();
+    void followerWhoseStreamEndedBecomesMainPhone();
     void exitStopsSyncBeforeReporting();
     void closingDoesNotWaitForTheSleep();
     void passesDoNotPileUpBehindABusyGuiThread();
@@ -752,6 +754,8 @@ void TstSyncPage::followerBecomesMainPhone()
     QVERIFY(grid->tiles().at(index).image.isNull());
     QCOMPARE(grid->tiles().at(index).label->cid(), oldMain);
     QCOMPARE(m_page->mainTile()->getCid(), newMain);
+    // Its connected sync stream is not the tile's: the play stream starts over.
+    QCOMPARE(m_page->mainTile()->state(), int(ZELSyncPhoneItem::ItemConnecting));
     QCOMPARE(ZELConfig::instance()->getSyncMainId(), newMain);
     QVERIFY(control(newMain)->isHortial());
     QVERIFY(ZELDeviceModel::instance()->isDevicePlaying(newMain));
@@ -773,6 +777,43 @@ void TstSyncPage::followerBecomesMainPhone()
     clearCalls();
     m_page->findChild<QToolButton *>("toolButton_home")->click();
     QCOMPARE(receivers("key 3 4081"), m_phones);
+}
+
+void TstSyncPage::followerWhoseStreamEndedBecomesMainPhone_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("failed") << false;
+    QTest::newRow("dropped") << true; // lost, its mode kept
+}
+
+void TstSyncPage::followerWhoseStreamEndedBecomesMainPhone()
+{
+    QFETCH(bool, dropped);
+    startWith(3);
+    open();
+    const QString newMain = m_phones.at(1);
+    TestControl *c = control(newMain);
+    connectPhone(newMain);
+    if (dropped)
+        c->drop();
+    else
+        c->fail("100108002");
+    QVERIFY(synctest::waitForPasses(m_page));
+    QVERIFY(tile(newMain)->status >= ZELSyncPhoneWid::TileFailed); // its tile shows it ended
+
+    emit m_page->followerGrid()->sigChangeToMain(newMain);
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QCOMPARE(main->getCid(), newMain);
+    // The follower's failure is not the new play stream's.
+    QCOMPARE(main->state(), int(ZELSyncPhoneItem::ItemConnecting));
+    QCOMPARE(main->findChild<QLabel *>("label_progress")->text(), QStringLiteral("正在连接，请稍等..."));
+    QVERIFY(main->findChild<QPushButton *>("pushButton_retry")->isHidden());
+    QVERIFY(testkit::saveScreen(main, QStringLiteral("sync_tile_new_main_connecting_") + QTest::currentDataTag()));
+
+    connectPhone(newMain, Qt::blue);
+    QTRY_COMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    QVERIFY(main->findChild<QWidget *>("widget_progress")->isHidden());
+    QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
 }
 
 void TstSyncPage::exitStopsSyncBeforeReporting()
