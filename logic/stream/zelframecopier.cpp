@@ -547,48 +547,93 @@ void unmapPages(uchar *pages, size_t bytes)
 
 std::atomic<int> g_liveImages{0};
 
+// A buffer handed back to its copier by the last copy of an image the copier
+// had given up, kept for the next time both images are held. Shared by the
+// copier and every image it made, which may outlive it.
+struct Returned
+{
+    std::mutex mutex;
+    bool open = true; // the copier is alive
+    uchar *buffer = nullptr;
+    size_t bytes = 0;
+    int width = 0;
+    int height = 0;
+
+    // Hands the kept buffer, if any, back to the system; the mutex is held.
+    void unmapLocked()
+    {
+        if (!buffer)
+            return;
+        unmapPages(buffer, bytes);
+        buffer = nullptr;
+        g_liveImages.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
 // What an image needs to hand its pages back when its last copy goes.
 struct Pages
 {
     uchar *const buffer;
     const size_t bytes;
+    const int width;
+    const int height;
+    const std::shared_ptr<Returned> returned;
 };
 
-// Runs on the thread of the image's last reader. The card grid lets go of the
-// pictures a pass replaced only after asking for the repaint, outside its
-// lock, so pages given back there hold up neither the grid nor the repaint.
-void unmapImage(void *info)
+void releaseImage(void *info)
 {
     std::unique_ptr<Pages> pages(static_cast<Pages *>(info));
+    {
+        // Back to a live copier that keeps none yet: giving pages back to the
+        // system stops, for a moment, every core that runs a thread of the
+        // process, and a card grid lets go of hundreds of pictures at once.
+        std::lock_guard<std::mutex> lock(pages->returned->mutex);
+        Returned &returned = *pages->returned;
+        if (returned.open && !returned.buffer) {
+            returned.buffer = pages->buffer;
+            returned.bytes = pages->bytes;
+            returned.width = pages->width;
+            returned.height = pages->height;
+            return;
+        }
+    }
     unmapPages(pages->buffer, pages->bytes);
     g_liveImages.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// An image over pages mapped for it alone. Its pages are never handed on to
-// another image: the only buffers written again are the copier's own two,
-// after the order takeImage gives their writers. A buffer passed on by its
-// last reader would order the writers through Qt's share count alone, which
-// ThreadSanitizer does not see, and would stay with the stream as a fourth
-// picture until the next frame.
-QImage mappedImage(int width, int height)
+// An image over the buffer its copier was handed back when it is of this
+// size, else over pages mapped for it.
+QImage newImage(int width, int height, const std::shared_ptr<Returned> &returned)
 {
     const qsizetype bpl = qsizetype(width) * 4;
     size_t bytes = size_t(bpl) * size_t(height);
-    uchar *const buffer = mapPages(bytes);
-    if (!buffer)
-        return QImage();
-    g_liveImages.fetch_add(1, std::memory_order_relaxed);
-    auto *pages = new Pages{buffer, bytes};
-    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, unmapImage, pages);
+    uchar *buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(returned->mutex);
+        if (returned->buffer && returned->width == width && returned->height == height) {
+            buffer = returned->buffer;
+            bytes = returned->bytes;
+            returned->buffer = nullptr;
+        } else {
+            returned->unmapLocked(); // of another size: not wanted again
+        }
+    }
+    if (!buffer) {
+        buffer = mapPages(bytes);
+        if (!buffer)
+            return QImage();
+        g_liveImages.fetch_add(1, std::memory_order_relaxed);
+    }
+    auto *pages = new Pages{buffer, bytes, width, height, returned};
+    QImage image(buffer, width, height, bpl, QImage::Format_ARGB32, releaseImage, pages);
     if (image.isNull())
-        unmapImage(pages);
+        releaseImage(pages);
     return image;
 }
 
 // Counted once pixelsOpaque has read an image's pixels, which may be a
-// copier's; read before a copier writes one of its images again. The reader
-// let go of the image after it read, as every reader does, through Qt's share
-// count, which ThreadSanitizer does not see: this gives it that order.
+// copier's; read before a copier writes a buffer again (see
+// Kept::orderAfterEarlierUse).
 std::atomic<quint64> g_pixelsLookedAt{0};
 
 } // namespace
@@ -596,12 +641,34 @@ std::atomic<quint64> g_pixelsLookedAt{0};
 // The images frames are written into, in turn.
 struct ZELFrameCopier::Kept
 {
+    ~Kept()
+    {
+        // The buffer kept goes back to the system, and so do the images' own
+        // with their last copies, wherever they are.
+        std::lock_guard<std::mutex> lock(returned->mutex);
+        returned->open = false;
+        returned->unmapLocked();
+    }
+
     std::mutex mutex;
+    const std::shared_ptr<Returned> returned = std::make_shared<Returned>();
     QImage images[2];
     int lastTaken = 1;
-    // Counted once a frame's pixels are written; read before an image is
+    // Counted once a frame's pixels are written; read before a buffer is
     // written again.
     std::atomic<quint64> framesWritten{0};
+
+    // Before a buffer that held a frame is written again: one of the two
+    // images once its readers let go, or one handed back by the last reader
+    // of an image given up. Its last writer (perhaps another thread) and a
+    // reader that looked at its pixels in pixelsOpaque came before, through
+    // Qt's share count, which ThreadSanitizer does not see; these loads give
+    // it the same order in a form it follows.
+    void orderAfterEarlierUse()
+    {
+        framesWritten.load(std::memory_order_acquire);
+        g_pixelsLookedAt.load(std::memory_order_acquire);
+    }
 };
 
 ZELFrameCopier::ZELFrameCopier(Kernel kernel)
@@ -653,24 +720,33 @@ QImage ZELFrameCopier::takeImage(Kept &state, int width, int height)
         // decrement of its share count, which isDetached() has just read.
         if (kept.width() == width && kept.height() == height && kept.isDetached()) {
             acquireFence();
-            // The same order for the frame last written into it, perhaps by
-            // another thread, in a form ThreadSanitizer follows: it sees
-            // neither Qt's count nor the fence.
-            state.framesWritten.load(std::memory_order_acquire);
-            // And for a reader whose pixels pixelsOpaque read.
-            g_pixelsLookedAt.load(std::memory_order_acquire);
+            // ThreadSanitizer sees neither Qt's count nor the fence.
+            state.orderAfterEarlierUse();
             // Not shared, so this gives the image a new cache key and copies
             // nothing: a cache of the last picture painted is not reused.
             kept.bits();
             state.lastTaken = i;
+            // Not needed this time: a buffer handed back goes back to the
+            // system here, on the stream's thread, so a stream holds no more
+            // than before while its views keep up.
+            {
+                std::lock_guard<std::mutex> back(state.returned->mutex);
+                state.returned->unmapLocked();
+            }
             return kept; // shared from here on: no other frame takes it
         }
     }
     // Both are still read (or of another size): the one taken longer ago is
-    // left to its readers and goes back to the system with the last of them.
+    // left to its readers and comes back to the copier with the last of them.
     const int replaced = 1 - state.lastTaken;
-    state.images[replaced] = mappedImage(width, height);
+    state.images[replaced] = newImage(width, height, state.returned);
     state.lastTaken = replaced;
+    // Its buffer may be one handed back, last written by another frame. The
+    // returned buffer's mutex orders only the hand-back itself: the reader
+    // that let go last may have come to the image without an order after its
+    // writer that ThreadSanitizer sees (the copier's own handle, dropped here
+    // under the copier's mutex, was taken before that frame was written).
+    state.orderAfterEarlierUse();
     return state.images[replaced];
 }
 

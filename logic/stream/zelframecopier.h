@@ -10,9 +10,10 @@
 // copier and every copy of its image are gone, so the memory of a stopped
 // stream is really freed. A frame that comes while readers hold both images
 // (a view that keeps its picture for a second while the stream sends
-// several) is written into a third, mapped for it; the image given up for it
-// goes back to the system with its last reader, so a stream keeps no buffer
-// that no image uses.
+// several) is written into a third; the image given up for it hands its
+// buffer back to the copier when its last reader lets go, and the copier
+// keeps that one buffer for the next such frame instead of returning its
+// pages to the system and mapping new ones each time.
 #pragma once
 
 #include "zellogic_global.h"
@@ -66,7 +67,7 @@ public:
     static Kernel turnKernel(Kernel kernel, int width, int height);
 
     // How many images of every copier are alive, with the copier or with
-    // their readers (each is a buffer of its own).
+    // their readers (each is a buffer of its own), with the buffers kept.
     static int liveImages();
 
 private:
@@ -75,8 +76,9 @@ private:
     // are made by the thousand and may never see one.
     Kept &kept();
     // One of the two images, of that size, that no reader holds any more,
-    // else a new one in place of the one taken longer ago. Shared with the
-    // copier, which never reads its pixels, so it is written without a copy.
+    // else a new one (over the buffer kept, if of that size) in place of the
+    // one taken longer ago. Shared with the copier, which never reads its
+    // pixels, so it is written without a copy.
     QImage takeImage(Kept &kept, int width, int height);
 
     const Kernel m_kernel;

@@ -172,7 +172,8 @@ private slots:
     void frameCopyMatchesQtsTurn();
     void copierNotesOpaqueThumbnails_data();
     void copierNotesOpaqueThumbnails();
-    void copierGivesUpAnImageWithItsLastReader();
+    void copierReusesTheBufferOfAnImageItGaveUp();
+    void bufferHandedBackComesAfterItsLastFrame();
     void pixelsReadOnAnotherThreadComeBeforeTheNextFrame();
     void stalledReaderGetsOneAnnouncement();
     void stateIsReadWhileSdkThreadsReport();
@@ -595,10 +596,11 @@ void TstPhoneControlBase::copierNotesOpaqueThumbnails()
 }
 
 // A view that keeps its picture while the stream sends several frames makes
-// the copier give that image up for a third. Its pages go back to the system
-// with its last reader, on that reader's thread: a stream never holds more
-// pictures than its views and its two images.
-void TstPhoneControlBase::copierGivesUpAnImageWithItsLastReader()
+// the copier give that image up for a third; when the view lets go of it, its
+// buffer goes back to the copier, which writes the next such frame into it
+// instead of mapping new pages, and hands it back to the system when a frame
+// does not need it or with the copier.
+void TstPhoneControlBase::copierReusesTheBufferOfAnImageItGaveUp()
 {
     const int before = ZELFrameCopier::liveImages();
     const QImage frame = solidFrame(24, 40, qRgb(10, 20, 30));
@@ -607,23 +609,68 @@ void TstPhoneControlBase::copierGivesUpAnImageWithItsLastReader()
     QImage b = copier->copyFrame(frame, false);
     QImage c = copier->copyFrame(frame, false); // a and b held: a is given up
     QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
+    const uchar *givenUp = a.constBits();
     // The view lets go on its own thread.
     std::thread([view = std::move(a)]() mutable { view = QImage(); }).join();
-    QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3); // kept by the copier
 
-    QImage d = copier->copyFrame(frame, false); // b and c held: b is given up
+    QImage d = copier->copyFrame(frame, false); // b and c held
+    QCOMPARE(d.constBits(), givenUp);
     QCOMPARE(d, frame);
     QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
-    b = QImage();
-    QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
+
+    b = QImage(); // given up for d: kept in turn
     c = QImage();
-    QCOMPARE(copier->copyFrame(frame, false), frame); // into c's image
+    QCOMPARE(ZELFrameCopier::liveImages(), before + 3);
+    QCOMPARE(copier->copyFrame(frame, false), frame); // into c's image: the kept one goes
     QCOMPARE(ZELFrameCopier::liveImages(), before + 2);
 
     copier.reset();
     QCOMPARE(ZELFrameCopier::liveImages(), before + 1); // d, still held
     d = QImage();
     QCOMPARE(ZELFrameCopier::liveImages(), before);
+}
+
+// A buffer handed back is written again after the frame last written into
+// it, on another thread. Here the image given up goes with the copier's own
+// handle, dropped by the thread that needed a picture of another size, and
+// that thread writes the next frame of the first size into the buffer. The
+// two threads meet only through relaxed flags and the copier, so under
+// ThreadSanitizer the copier alone must give the order.
+void TstPhoneControlBase::bufferHandedBackComesAfterItsLastFrame()
+{
+    ZELFrameCopier copier;
+    const QImage frame = solidFrame(64, 48, qRgb(10, 20, 30));
+    const QImage other = solidFrame(48, 64, qRgb(40, 50, 60));
+    std::atomic<bool> written{false};
+    std::atomic<bool> done{false};
+    std::thread first([&] {
+        QImage older = copier.copyFrame(frame, false);
+        copier.copyFrame(frame, false); // written last, held by the copier alone
+        written.store(true, std::memory_order_relaxed);
+        while (!done.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    bool firstWrote = false;
+    QImage again;
+    std::thread second([&] {
+        QDeadlineTimer deadline(testkit::kEventWaitMs);
+        while (!written.load(std::memory_order_relaxed) && !deadline.hasExpired())
+            std::this_thread::yield();
+        firstWrote = written.load(std::memory_order_relaxed);
+        if (firstWrote) {
+            // Two of the other size give up both images; the one written
+            // last goes back to the copier with the copier's handle.
+            const QImage a = copier.copyFrame(other, false);
+            const QImage b = copier.copyFrame(other, false);
+            again = copier.copyFrame(frame, false); // into the buffer handed back
+        }
+        done.store(true, std::memory_order_relaxed);
+    });
+    second.join();
+    first.join();
+    QVERIFY(firstWrote);
+    QCOMPARE(again, frame);
 }
 
 // A view that read a picture's pixels itself (one the copier could not vouch
