@@ -6,9 +6,14 @@
 //   delivered frames (goal: 1.2 MB), "x_goal" that over its goal;
 // - its parts: "pictures_per_stream" (frame-sized images alive: the stand-ins'
 //   frame buffers and screens, the frame copiers' images wherever they are
-//   held), "picture_MB" (one thumbnail picture), "heap_MB_per_stream" (the
-//   C heap in use: the stream's bookkeeping, objects and queues of the client
-//   and the stand-ins) and "other_MB_per_stream" (the rest of the resident
+//   held, with the buffer a copier keeps from the last reader of an image it
+//   gave up to its next frame: most of a fourth picture here, where the view
+//   lags a frame or two; without it each such frame maps fresh pages, and
+//   bench_devicepage's live refresh pass with three frames between passes
+//   took several times as long), "picture_MB" (one thumbnail picture),
+//   "heap_MB_per_stream" (the C heap in use: the stream's bookkeeping,
+//   objects and queues of the client and the stand-ins) and
+//   "other_MB_per_stream" (the rest of the resident
 //   growth: thread stacks as far as they are touched, the heap's free room);
 // - "floor_MB": three pictures (one being made, one waiting, one shown) and the
 //   bookkeeping measured here, and "x_floor" the figure over it;

@@ -74,6 +74,16 @@ private:
     }
 };
 
+// Waits until another thread sets the flag, with no order between the two
+// threads that ThreadSanitizer sees (the loads are relaxed); whether it came.
+bool awaitUnordered(const std::atomic<bool> &flag)
+{
+    QDeadlineTimer deadline(testkit::kEventWaitMs);
+    while (!flag.load(std::memory_order_relaxed) && !deadline.hasExpired())
+        std::this_thread::yield();
+    return flag.load(std::memory_order_relaxed);
+}
+
 QImage solidFrame(int width, int height, QRgb colour)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -648,16 +658,12 @@ void TstPhoneControlBase::bufferHandedBackComesAfterItsLastFrame()
         QImage older = copier.copyFrame(frame, false);
         copier.copyFrame(frame, false); // written last, held by the copier alone
         written.store(true, std::memory_order_relaxed);
-        while (!done.load(std::memory_order_relaxed))
-            std::this_thread::yield();
+        awaitUnordered(done);
     });
     bool firstWrote = false;
     QImage again;
     std::thread second([&] {
-        QDeadlineTimer deadline(testkit::kEventWaitMs);
-        while (!written.load(std::memory_order_relaxed) && !deadline.hasExpired())
-            std::this_thread::yield();
-        firstWrote = written.load(std::memory_order_relaxed);
+        firstWrote = awaitUnordered(written);
         if (firstWrote) {
             // Two of the other size give up both images; the one written
             // last goes back to the copier with the copier's handle.
@@ -696,10 +702,7 @@ void TstPhoneControlBase::pixelsReadOnAnotherThreadComeBeforeTheNextFrame()
     bool viewLetGo = false;
     QImage next;
     std::thread stream([&] {
-        QDeadlineTimer deadline(testkit::kEventWaitMs);
-        while (!letGo.load(std::memory_order_relaxed) && !deadline.hasExpired())
-            std::this_thread::yield();
-        viewLetGo = letGo.load(std::memory_order_relaxed);
+        viewLetGo = awaitUnordered(letGo);
         // Into the image the view read: the only one no reader holds.
         if (viewLetGo)
             next = copier.copyFrame(nextFrame, false);

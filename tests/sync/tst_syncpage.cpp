@@ -10,6 +10,7 @@
 #include "skinresources.h"
 #include "synctestkit.h"
 #include "tempappfolder.h"
+#include "testbounds.h"
 #include "testcontrol.h"
 #include "zelconfig.h"
 #include "zeldevicemodel.h"
@@ -811,7 +812,7 @@ void TstSyncPage::followerWhoseStreamEndedBecomesMainPhone()
     QVERIFY(testkit::saveScreen(main, QStringLiteral("sync_tile_new_main_connecting_") + QTest::currentDataTag()));
 
     connectPhone(newMain, Qt::blue);
-    QTRY_COMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(main->state(), int(ZELSyncPhoneItem::ItemPlaying), testkit::kEventWaitMs);
     QVERIFY(main->findChild<QWidget *>("widget_progress")->isHidden());
     QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
 }
