@@ -249,17 +249,15 @@ void ZELLogicGroup::dealGroupDeleteCallBack(int err, const ZELHttpData::request_
 
 void ZELLogicGroup::dealCustomerServiceCallBack(int err, const ZELHttpData::request_result &result)
 {
+    // The address is taken wherever the reply carries one, whatever its code;
+    // without one (a failed request included) it is empty.
     const Reply reply = readReply(err, result);
-    QString url;
-    if (reply.bSucc) {
-        url = reply.root.value(QLatin1String("result"))
-                  .toObject()
-                  .value(QLatin1String("customer_service"))
-                  .toObject()
-                  .value(QLatin1String("skipAddress"))
-                  .toString();
-    }
-    emit sigCustomerServiceCallBack(url);
+    emit sigCustomerServiceCallBack(reply.root.value(QLatin1String("result"))
+                                        .toObject()
+                                        .value(QLatin1String("customer_service"))
+                                        .toObject()
+                                        .value(QLatin1String("skipAddress"))
+                                        .toString());
 }
 
 void ZELLogicGroup::dealUpgradeInfoCallBack(int err, const ZELHttpData::request_result &result)

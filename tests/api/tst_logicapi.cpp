@@ -144,6 +144,8 @@ private slots:
     void upgradeAndCustomerServiceReadTheResult();
     void replyReadsAsItsDecodedText_data();
     void replyReadsAsItsDecodedText();
+    void customerServiceAddressWhateverTheCode_data();
+    void customerServiceAddressWhateverTheCode();
 
     void failures_data();
     void failures();
@@ -621,11 +623,12 @@ void TstLogicApi::replyReadsAsItsDecodedText_data()
                                             << QString::fromUtf8("https://kf.example.invalid/客服");
 }
 
-void TstLogicApi::replyReadsAsItsDecodedText()
+namespace {
+
+// What the customer-service parser reports for a reply body, handed to it as
+// the HTTP library would hand it over.
+QStringList customerServiceEvents(const QByteArray &bytes, const QString &text)
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    QFETCH(QString, url);
     auto *group = new ZELLogicGroup;
     EventLog log;
     log.watch(group, &ZELLogicGroup::sigCustomerServiceCallBack, "sigCustomerServiceCallBack");
@@ -635,8 +638,39 @@ void TstLogicApi::replyReadsAsItsDecodedText()
     result.responseData = bytes;
     result.response = text;
     QMetaObject::invokeMethod(group, "sltGetCallBack", Q_ARG(ZELHttpData::request_result, result));
-    QTRY_COMPARE(log.events, QStringList{"sigCustomerServiceCallBack(" + url + ")"});
+    QTest::qWaitFor([&] { return !log.events.isEmpty(); }, testkit::kEventWaitMs);
     group->deleteLater();
+    return log.events;
+}
+
+} // namespace
+
+void TstLogicApi::replyReadsAsItsDecodedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QCOMPARE(customerServiceEvents(bytes, text), QStringList{"sigCustomerServiceCallBack(" + url + ")"});
+}
+
+void TstLogicApi::customerServiceAddressWhateverTheCode_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("accepted") << QByteArray(R"({"code":10000,"result":{"customer_service":{"skipAddress":"https://kf.example.invalid/a"}}})")
+                              << "https://kf.example.invalid/a";
+    QTest::newRow("refused, with an address")
+        << QByteArray(R"({"code":500,"msg":"busy","result":{"customer_service":{"skipAddress":"https://kf.example.invalid/b"}}})")
+        << "https://kf.example.invalid/b";
+    QTest::newRow("refused, without one") << QByteArray(R"({"code":500,"msg":"busy"})") << "";
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << "";
+}
+
+void TstLogicApi::customerServiceAddressWhateverTheCode()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, url);
+    QCOMPARE(customerServiceEvents(reply, QString::fromUtf8(reply)), QStringList{"sigCustomerServiceCallBack(" + url + ")"});
 }
 
 // --- failures ---------------------------------------------------------------------------------
