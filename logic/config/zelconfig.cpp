@@ -46,18 +46,6 @@ QString loginPath()
     return ZELConfig::settingsFolder() + QLatin1Char('/') + kLoginFile;
 }
 
-// The stored recent names, without the empty entries that an empty list and
-// older versions leave in the text.
-QStringList readAppNames(const QString &stored)
-{
-    QStringList names;
-    for (const QString &name : stored.split(kAppNameSeparator)) {
-        if (!name.isEmpty() && !names.contains(name) && names.size() < kMaxAppNames)
-            names << name;
-    }
-    return names;
-}
-
 void createEmptyIfAbsent(const QString &path)
 {
     if (QFile::exists(path))
@@ -155,7 +143,9 @@ void ZELConfig::initUserConfig(QString account)
     QMutexLocker lock(&m_mutex);
     m_account = account;
     m_syncMain = settings.value(kKeySyncMain).toString();
-    m_appNames = readAppNames(settings.value(kKeyAppName).toString());
+    // Split as stored, empty parts kept: an account with no names yet has one
+    // empty name, which the app chooser offers as an empty row.
+    m_appNames = settings.value(kKeyAppName).toString().split(kAppNameSeparator);
     m_needTip = needTip.isEmpty() ? true : QVariant(needTip).toBool();
 }
 
@@ -228,7 +218,7 @@ bool ZELConfig::insertAppName(QString name)
 {
     // Kept as given, spaces included. A name holding the separator would come
     // back as two names.
-    if (name.isEmpty() || name.contains(kAppNameSeparator))
+    if (name.contains(kAppNameSeparator))
         return false;
     QMutexLocker lock(&m_mutex);
     const int at = m_appNames.indexOf(name);

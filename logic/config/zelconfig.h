@@ -32,8 +32,8 @@ public:
     void setMainSyncPhoneId(const QString &cid);
     void setNeedTipForRoot(bool need);
     // Puts a package name, as given, at the head of the current account's recent
-    // list (at most five). An empty name or one holding "#" (the separator of
-    // the stored list) is refused: false, and nothing changes.
+    // list (at most five). A name holding "#" (the separator of the stored
+    // list) is refused: false, and nothing changes.
     bool insertAppName(QString name);
 
     QString getAccessKey() const;
@@ -41,7 +41,8 @@ public:
     QString getDoMain() const;
     int getBusinessSpace() const;
     QString getSyncMainId() const;
-    // The recent package names, newest first; empty when there are none.
+    // The recent package names, newest first, as stored: an account with none
+    // yet has one empty name.
     QStringList getAppList() const;
     bool isNeedTipsForRootChange() const;
 

@@ -57,7 +57,7 @@ private slots:
     void recentAppNames_data();
     void recentAppNames();
     void recentAppNamesSurviveTheNextLogin();
-    void storedRecentAppNamesLoseTheirEmptyEntries();
+    void storedRecentAppNamesKeepTheirEmptyEntries();
     void needTipFlag_data();
     void needTipFlag();
     void needTipChoiceIsKeptForTheNextLogin();
@@ -173,20 +173,24 @@ void TstZelConfig::recentAppNames_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("a, b, a") << QStringList{"a", "b", "a"} << QStringList{"a", "b"} << "a#b";
+    // An account starts with one empty name, which stays behind the new ones
+    // until it is pushed past the fifth place.
+    QTest::newRow("a, b, a") << QStringList{"a", "b", "a"} << QStringList{"a", "b", ""} << "a#b#";
     QTest::newRow("six names keep the last five")
         << QStringList{"n1", "n2", "n3", "n4", "n5", "n6"} << QStringList{"n6", "n5", "n4", "n3", "n2"}
         << "n6#n5#n4#n3#n2";
     QTest::newRow("case variants are different names")
-        << QStringList{"com.demo.App", "com.demo.app"} << QStringList{"com.demo.app", "com.demo.App"}
-        << "com.demo.app#com.demo.App";
+        << QStringList{"com.demo.App", "com.demo.app"} << QStringList{"com.demo.app", "com.demo.App", ""}
+        << "com.demo.app#com.demo.App#";
     QTest::newRow("names are kept as given, spaces included")
-        << QStringList{" com.a", "com.a \t", " com.a"} << QStringList{" com.a", "com.a \t"} << " com.a#com.a \t";
+        << QStringList{" com.a", "com.a \t", " com.a"} << QStringList{" com.a", "com.a \t", ""}
+        << " com.a#com.a \t#";
     QTest::newRow("a name of spaces only is kept")
-        << QStringList{"x", "   "} << QStringList{"   ", "x"} << "   #x";
-    QTest::newRow("an empty name is refused") << QStringList{"x", ""} << QStringList{"x"} << "x";
+        << QStringList{"x", "   "} << QStringList{"   ", "x", ""} << "   #x#";
+    QTest::newRow("an empty name is stored like any other")
+        << QStringList{"x", ""} << QStringList{"", "x"} << "#x";
     QTest::newRow("a name holding the separator is refused")
-        << QStringList{"x", "com.a#com.b", "#"} << QStringList{"x"} << "x";
+        << QStringList{"x", "com.a#com.b", "#"} << QStringList{"x", ""} << "x#";
 }
 
 void TstZelConfig::recentAppNames()
@@ -195,7 +199,7 @@ void TstZelConfig::recentAppNames()
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("13800000000"));
-    QCOMPARE(config->getAppList(), QStringList());
+    QCOMPARE(config->getAppList(), QStringList{QString()});
 
     for (const QString &name : inserted)
         config->insertAppName(name);
@@ -215,25 +219,25 @@ void TstZelConfig::recentAppNamesSurviveTheNextLogin()
     config->insertAppName(QStringLiteral(" com.c "));
     config->insertAppName(QStringLiteral("  "));
     config->initUserConfig(QStringLiteral("u2"));
-    QCOMPARE(config->getAppList(), QStringList());
+    QCOMPARE(config->getAppList(), QStringList{QString()});
 
     config->initUserConfig(QStringLiteral("u1"));
-    QCOMPARE(config->getAppList(), (QStringList{"  ", " com.c ", "com.b", "com.a"}));
+    QCOMPARE(config->getAppList(), (QStringList{"  ", " com.c ", "com.b", "com.a", ""}));
 }
 
-void TstZelConfig::storedRecentAppNamesLoseTheirEmptyEntries()
+void TstZelConfig::storedRecentAppNamesKeepTheirEmptyEntries()
 {
-    // As older versions wrote it: an empty entry for "no names", and the
-    // empty names they stored. A name of one space is a name.
-    writeRaw(zelFile("13800000000.ini"), "[General]\nappName=#com.a## #com.b#\n");
+    // Read as stored: the empty entry of "no names yet" and empty names among
+    // the others. A name of one space is a name.
+    writeRaw(zelFile("13800000000.ini"), "[General]\nappName=com.a## #com.b\n");
     ZELConfig *config = ZELConfig::instance();
     config->initConfig();
     config->initUserConfig(QStringLiteral("13800000000"));
-    QCOMPARE(config->getAppList(), (QStringList{"com.a", " ", "com.b"}));
+    QCOMPARE(config->getAppList(), (QStringList{"com.a", "", " ", "com.b"}));
 
     QVERIFY(config->insertAppName(QStringLiteral("com.c")));
-    QVERIFY(!config->insertAppName(QString()));
-    QCOMPARE(storedValue(zelFile("13800000000.ini"), "appName").toString(), QStringLiteral("com.c#com.a# #com.b"));
+    QVERIFY(config->insertAppName(QString()));
+    QCOMPARE(storedValue(zelFile("13800000000.ini"), "appName").toString(), QStringLiteral("#com.c#com.a# #com.b"));
 }
 
 void TstZelConfig::needTipFlag_data()
@@ -355,7 +359,7 @@ void TstZelConfig::tokenStoredInClearByHandStillReads()
     QCOMPARE(ZELUserModel::Instance()->getAuthInfo(), QStringLiteral("plain-token-77"));
     QCOMPARE(ZELUserModel::Instance()->getUserId(), qint64(77));
     QVERIFY(ZELUserModel::Instance()->isAutoLogin());
-    QCOMPARE(config->getAppList(), QStringList());
+    QCOMPARE(config->getAppList(), QStringList{QString()});
     QVERIFY(QFileInfo::exists(zelFile("13800000000.ini")));
 
     const QByteArray raw = readRaw(zelFile("xxx.ini"));
