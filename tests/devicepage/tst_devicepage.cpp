@@ -552,6 +552,22 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
     QVERIFY(!ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000002")));
     QCOMPARE(m_fx.child<QLabel>("label_cal")->text(), QStringLiteral("已选中 1 台设备"));
 
+    // A phone put under maintenance since the search: the model refuses it,
+    // and its box goes back to what the model holds.
+    QCheckBox *fourth = nullptr;
+    for (QCheckBox *box : m_fx.page()->findChildren<QCheckBox *>())
+        if (box->property("cid") == QStringLiteral("QRA0000004"))
+            fourth = box;
+    QVERIFY(fourth && fourth->isEnabled());
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    for (auto &group : lists)
+        for (LogicStruct::device_node &phone : group.second)
+            if (phone.cid == QStringLiteral("QRA0000004"))
+                phone.dmsstatus = 1;
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QTest::mouseClick(fourth, Qt::LeftButton, {}, QPoint(4, fourth->height() / 2));
+    QVERIFY(!ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000004")));
+    QVERIFY(!fourth->isChecked());
 }
 
 void TstDevicePage::failedSearchShowsItsMessage()
