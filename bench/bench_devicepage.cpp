@@ -77,6 +77,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -445,7 +447,15 @@ void BM_CardGridMemory(benchmark::State &state)
     constexpr int kCards = 3000;
     fillModel(kCards);
     Page page;
-    page.page->findChild<QComboBox *>(QStringLiteral("comboBox_ratio"))->setCurrentText(QStringLiteral("30"));
+    // The zoom field applies a value as it is finished: Return.
+    auto *zoom = page.page->findChild<QComboBox *>(QStringLiteral("comboBox_ratio"));
+    zoom->setEditText(QStringLiteral("30"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(zoom->lineEdit(), &enter);
+    if (page.grid->zoom() != 30) {
+        state.SkipWithError("the zoom field did not apply 30 %");
+        return;
+    }
     page.page->findChild<QCheckBox *>(QStringLiteral("checkBox_checkall"))->click();
     page.settle();
     double landscape = 0;

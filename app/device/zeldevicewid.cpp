@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -297,14 +297,9 @@ bool ZELDeviceWid::eventFilter(QObject *watched, QEvent *event)
         painter.drawLine(QPointF(x, bottom + 2), QPointF(x, mid->height()));
         return true;
     }
-    if (watched == ui->comboBox_ratio && event->type() == QEvent::FocusOut) {
-        // A zoom left unfinished (emptied, or one digit) applied nothing: the
-        // field shows again the zoom the cards have.
-        const QString inForce = QString::number(ui->widget_devices->zoom());
-        if (ui->comboBox_ratio->currentText() != inForce) {
-            const QSignalBlocker quiet(ui->comboBox_ratio);
-            ui->comboBox_ratio->setEditText(inForce);
-        }
-    }
+    // The combo's own list opening takes the focus too: the field is not left then.
+    if (watched == ui->comboBox_ratio && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        finishZoomField();
     return ZELBaseWid::eventFilter(watched, event);
 }

@@ -94,6 +94,7 @@ private:
     void applySyncOperate();
     // The zoom the cards have and the orientation the buttons show, into the model.
     void applyZoomAndOrientation();
+    void finishZoomField();
 
     // Search.
     void onSerchTextChanged(const QString &text);

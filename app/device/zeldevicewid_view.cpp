@@ -49,7 +49,12 @@ void ZELDeviceWid::initConnect()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
     connect(ui->widget_devices, &ZELPhoneGroupWid::sigFunction, this, &ZELDeviceWid::sltFunction);
-    connect(ui->comboBox_ratio, &QComboBox::currentTextChanged, this, &ZELDeviceWid::onShowViewRatioChanged);
+    // A zoom applies as it is finished: chosen from the list, Return, or the
+    // field left (the event filter). The text on the way counts for nothing:
+    // the field completes a "3" to "30" from its list, and that resized every
+    // stream before the "5" of "35" came.
+    connect(ui->comboBox_ratio, &QComboBox::textActivated, this, &ZELDeviceWid::onShowViewRatioChanged);
+    connect(ui->comboBox_ratio->lineEdit(), &QLineEdit::returnPressed, this, &ZELDeviceWid::finishZoomField);
     connect(ui->pushButton_batch, &QPushButton::clicked, this, &ZELDeviceWid::showBatchMenu);
     connect(ui->pushButton_move, &QPushButton::clicked, this, &ZELDeviceWid::showMoveMenu);
     connect(ui->pushButton_selectPhone, &QPushButton::clicked, this, &ZELDeviceWid::showSelectMenu);
@@ -294,14 +299,22 @@ void ZELDeviceWid::onSearchHitClicked(bool checked)
 
 void ZELDeviceWid::onShowViewRatioChanged(const QString &text)
 {
-    // Every keystroke in the field arrives here: only a finished value in range
-    // counts, so typing "35" never sends 3 % to every stream on the way.
     bool isNumber = false;
     const int percent = text.toInt(&isNumber, 10);
     if (!isNumber || percent < kMinZoom || percent > kMaxZoom)
         return;
     ui->widget_devices->setZoom(percent);
     ZELDeviceModel::instance()->setShowRatio(percent / 100.0);
+}
+
+void ZELDeviceWid::finishZoomField()
+{
+    onShowViewRatioChanged(ui->comboBox_ratio->currentText());
+    // A zoom left unfinished (emptied, one digit) applied nothing: the field
+    // shows again the zoom the cards have.
+    const QString inForce = QString::number(ui->widget_devices->zoom());
+    if (ui->comboBox_ratio->currentText() != inForce)
+        ui->comboBox_ratio->setEditText(inForce);
 }
 
 void ZELDeviceWid::on_pushButton_v_clicked()

@@ -1,7 +1,8 @@
 // The server API call that hands out a Baidu play session for one phone. It is
 // an API caller like the others: the request goes through the HTTP library
-// with its 30 s time-out, and the one rule of the caller base decides whether
-// the reply succeeded.
+// with its 30 s time-out, so a request that is never answered still ends. Its
+// reply is judged by the session it holds, whatever its code: the caller hands
+// the reply object on even when the caller base's rule refuses it.
 #pragma once
 
 #include "logicstruct.h"
@@ -28,8 +29,9 @@ public:
                                                                   const LogicStruct::baiduyun_play_login_info &previous);
 
 signals:
-    // ok false: msg says why (the server's message, or a network failure).
-    // ok true: root is the reply object.
+    // ok false: the caller base's rule refused the reply, msg says why (the
+    // server's message, or a network failure). root is the reply object
+    // whenever the reply was one, refused or not; empty when the request failed.
     void sigPlaySession(bool ok, QString msg, QJsonObject root);
 
 protected:

@@ -27,10 +27,11 @@ void ZELPhoneControlItemBaiDu::handleSessionId(bool ok, const QString &msg, cons
         --m_sessionRequests;
     const int pending = m_mode.load();
     // Read aside: a reply without a session must not spoil one that another
-    // reply brought meanwhile.
-    const LogicStruct::baiduyun_play_login_info fetched =
-        ok ? ZELBaiduSession::parsePlaySession(reply, m_session) : LogicStruct::baiduyun_play_login_info();
+    // reply brought meanwhile. Whether the reply holds a session decides, not
+    // its code: the service may hand one out with a code other than success.
+    const LogicStruct::baiduyun_play_login_info fetched = ZELBaiduSession::parsePlaySession(reply, m_session);
     if (fetched.sessionId.empty()) {
+        // A refused reply logs the service's message or the network text.
         const QString failure = ok ? tr("获取会话失败") : msg;
         // Nothing fails on this reply alone while it may not have the last
         // word: a phone stopped while the request ran has no stream to fail;

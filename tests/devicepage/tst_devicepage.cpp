@@ -1,7 +1,7 @@
 // The device page as a user meets it, apart from its batch tool bar: the form
 // as built, select all and the select menu with the counters, the coupled
 // auto-refresh and sync toggles, card actions forwarded with the orientation,
-// the zoom field typed digit by digit, search with its hits, and the
+// the zoom field applied as a value is finished, search with its hits, and the
 // connection summary with the retry of failed streams.
 #include "pagefixture.h"
 
@@ -18,6 +18,7 @@
 #include "zelphonegroupwid.h"
 #include "zellogicdevice.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,16 @@ QStringList hitTexts(const QWidget *page, bool enabledOnly = false)
     return out;
 }
 
+// The zoom a phone's stream was given since the last clear, as "ratio x" calls.
+QStringList ratioCalls(const modeltest::TestControl *control)
+{
+    QStringList ratios;
+    for (const QString &call : control->calls())
+        if (call.startsWith(QLatin1String("ratio")))
+            ratios << call;
+    return ratios;
+}
+
 } // namespace
 
 class TstDevicePage : public QObject
@@ -78,8 +89,9 @@ private slots:
     void togglesAreCoupled();
     void viewSettingsGoBackIntoTheModel();
     void cardActionsCarryTheOrientation();
-    void zoomAppliesOnlyValuesInRange_data();
-    void zoomAppliesOnlyValuesInRange();
+    void zoomAppliesOnlyFinishedValues_data();
+    void zoomAppliesOnlyFinishedValues();
+    void zoomChosenFromTheListAppliesAtOnce();
     void onlyTheLatestSearchShowsItsHits();
     void hitsThatCannotBeSelectedAreDisabled();
     void failedSearchShowsItsMessage();
@@ -367,30 +379,36 @@ void TstDevicePage::cardActionsCarryTheOrientation()
     QVERIFY(!m_fx.child<QPushButton>("pushButton_h")->isChecked());
 }
 
-void TstDevicePage::zoomAppliesOnlyValuesInRange_data()
+void TstDevicePage::zoomAppliesOnlyFinishedValues_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown");   // while typing, with the field's completion
+    QTest::addColumn<bool>("enter");      // finished with Return, else by leaving the field
     QTest::addColumn<QStringList>("applied");
-    QTest::addColumn<QString>("added"); // the item Enter adds to the list (Qt's default), or none
+    QTest::addColumn<QString>("after");   // the field once left
+    QTest::addColumn<QString>("added");   // the item Return adds to the list (Qt's default), or none
 
     // The field completes what is typed from its list (Qt's inline completion of
     // an editable combo): "3" shows as "30", and a refused first digit brings up
-    // the first item, "100". Only values the field shows complete are applied.
-    QTest::newRow("35") << "35" << "35" << QStringList{"ratio 0.3", "ratio 0.35"} << "35";
-    QTest::newRow("30") << "30" << "30" << QStringList{"ratio 0.3"} << "";
-    QTest::newRow("100") << "100" << "100" << QStringList{"ratio 1"} << "";
-    QTest::newRow("45") << "45" << "45" << QStringList{"ratio 0.4", "ratio 0.45"} << "45";
-    QTest::newRow("29: the 2 is refused") << "29" << "9" << QStringList{"ratio 1"} << "";
-    QTest::newRow("101: the last 1 is refused") << "101" << "100" << QStringList{"ratio 1"} << "";
-    QTest::newRow("cleared") << "" << "" << QStringList{} << "";
+    // the first item, "100". Nothing shown on the way is applied.
+    QTest::newRow("35, Return") << "35" << "35" << true << QStringList{"ratio 0.35"} << "35" << "35";
+    QTest::newRow("35, left") << "35" << "35" << false << QStringList{"ratio 0.35"} << "35" << "";
+    QTest::newRow("3 completed to 30, Return") << "3" << "30" << true << QStringList{"ratio 0.3"} << "30" << "";
+    QTest::newRow("100, Return") << "100" << "100" << true << QStringList{"ratio 1"} << "100" << "";
+    QTest::newRow("45, Return") << "45" << "45" << true << QStringList{"ratio 0.45"} << "45" << "45";
+    QTest::newRow("101: the last 1 is refused") << "101" << "100" << true << QStringList{"ratio 1"} << "100" << "";
+    QTest::newRow("29: the 2 is refused, 9 left") << "29" << "9" << false << QStringList{} << "100" << "";
+    QTest::newRow("9, Return: not finished") << "9" << "9" << true << QStringList{} << "100" << "";
+    QTest::newRow("cleared, left") << "" << "" << false << QStringList{} << "100" << "";
 }
 
-void TstDevicePage::zoomAppliesOnlyValuesInRange()
+void TstDevicePage::zoomAppliesOnlyFinishedValues()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(bool, enter);
     QFETCH(QStringList, applied);
+    QFETCH(QString, after);
     QFETCH(QString, added);
 
     modeltest::TestControlFactory factory;
@@ -401,36 +419,68 @@ void TstDevicePage::zoomAppliesOnlyValuesInRange()
     modeltest::TestControl *control = factory.control(QStringLiteral("QRA0000001"));
     control->clearCalls();
 
-    QLineEdit *field = m_fx.child<QComboBox>("comboBox_ratio")->lineEdit();
+    auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
+    auto *grid = m_fx.child<ZELPhoneGroupWid>("widget_devices");
+    QLineEdit *field = combo->lineEdit();
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, typed);
+    for (const QChar digit : typed) {
+        QTest::keyClick(field, digit.toLatin1());
+        QVERIFY2(ratioCalls(control).isEmpty(), qPrintable(field->text()));
+        QCOMPARE(grid->zoom(), 100);
+    }
     QCOMPARE(field->text(), shown);
-    QStringList ratios;
-    for (const QString &call : control->calls())
-        if (call.startsWith(QLatin1String("ratio")))
-            ratios << call;
-    QCOMPARE(ratios, applied);
-    // Enter keeps the value; a finished value not listed yet joins the list at
-    // its end (the combo's own insert policy), and applies nothing more.
-    auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
-    QCOMPARE(combo->insertPolicy(), QComboBox::InsertAtBottom);
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(field->text(), shown);
-    QCOMPARE(combo->count(), added.isEmpty() ? 6 : 7);
-    QCOMPARE(combo->itemText(combo->count() - 1), added.isEmpty() ? QStringLiteral("30") : added);
-    // Leaving the field shows the zoom the cards have, and applies nothing more.
+
+    if (enter) {
+        // A finished value not listed yet joins the list at its end (the
+        // combo's own insert policy).
+        QCOMPARE(combo->insertPolicy(), QComboBox::InsertAtBottom);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(combo->count(), added.isEmpty() ? 6 : 7);
+        QCOMPARE(combo->itemText(combo->count() - 1), added.isEmpty() ? QStringLiteral("30") : added);
+    }
+    // Leaving the field applies what it shows, once, or shows again the zoom
+    // the cards have.
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(combo, &leave); // the combo holds the focus for its field
-    const int inForce = m_fx.child<ZELPhoneGroupWid>("widget_devices")->zoom();
-    QCOMPARE(field->text(), QString::number(inForce));
-    if (!applied.isEmpty())
-        QCOMPARE(QStringLiteral("ratio %1").arg(inForce / 100.0), applied.last());
-    int ratioCalls = 0;
-    for (const QString &call : control->calls())
-        ratioCalls += call.startsWith(QLatin1String("ratio")) ? 1 : 0;
-    QCOMPARE(ratioCalls, applied.size());
+    QCOMPARE(ratioCalls(control), applied);
+    QCOMPARE(field->text(), after);
+    QCOMPARE(QString::number(grid->zoom()), after);
+    model->cancelSelect();
+}
+
+void TstDevicePage::zoomChosenFromTheListAppliesAtOnce()
+{
+    modeltest::TestControlFactory factory;
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    model->selectDevice(1, QStringLiteral("QRA0000001"), true);
+    QVERIFY(model->getControl(QStringLiteral("QRA0000001")));
+    modeltest::TestControl *control = factory.control(QStringLiteral("QRA0000001"));
+    control->clearCalls();
+    auto *combo = m_fx.child<QComboBox>("comboBox_ratio");
+    auto *grid = m_fx.child<ZELPhoneGroupWid>("widget_devices");
+
+    // A click on "60" in the list the arrow opens.
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const QRect item = list->visualRect(combo->model()->index(combo->findText(QStringLiteral("60")), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->window()->isVisible());
+    QCOMPARE(ratioCalls(control), QStringList{"ratio 0.6"});
+    QCOMPARE(grid->zoom(), 60);
+    QCOMPARE(combo->currentText(), QStringLiteral("60"));
+
+    // The arrow key steps to the next item and applies it as well.
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(ratioCalls(control), (QStringList{"ratio 0.6", "ratio 0.5"}));
+    QCOMPARE(grid->zoom(), 50);
+    // Leaving the field after a choice applies nothing more.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(combo, &leave);
+    QCOMPARE(ratioCalls(control).size(), 2);
     model->cancelSelect();
 }
 
@@ -501,6 +551,23 @@ void TstDevicePage::hitsThatCannotBeSelectedAreDisabled()
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
     QVERIFY(!ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000002")));
     QCOMPARE(m_fx.child<QLabel>("label_cal")->text(), QStringLiteral("已选中 1 台设备"));
+
+    // A phone put under maintenance since the search: the model refuses it,
+    // and its box goes back to what the model holds.
+    QCheckBox *fourth = nullptr;
+    for (QCheckBox *box : m_fx.page()->findChildren<QCheckBox *>())
+        if (box->property("cid") == QStringLiteral("QRA0000004"))
+            fourth = box;
+    QVERIFY(fourth && fourth->isEnabled());
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    for (auto &group : lists)
+        for (LogicStruct::device_node &phone : group.second)
+            if (phone.cid == QStringLiteral("QRA0000004"))
+                phone.dmsstatus = 1;
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QTest::mouseClick(fourth, Qt::LeftButton, {}, QPoint(4, fourth->height() / 2));
+    QVERIFY(!ZELDeviceModel::instance()->isDeviceSelected(QStringLiteral("QRA0000004")));
+    QVERIFY(!fourth->isChecked());
 }
 
 void TstDevicePage::failedSearchShowsItsMessage()

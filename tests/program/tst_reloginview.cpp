@@ -79,6 +79,7 @@ void TstReloginView::newPageStreamsAtTheZoomAndOrientationItShows()
         QLineEdit *zoom = child<QComboBox>(first, "comboBox_ratio")->lineEdit();
         zoom->selectAll();
         QTest::keyClicks(zoom, QStringLiteral("75"));
+        QTest::keyClick(zoom, Qt::Key_Return);
         child<QPushButton>(first, "pushButton_h")->click();
         ZEL_STEP(streamPhone(first, firstLogin));
 

@@ -71,6 +71,7 @@ private slots:
     void phoneEventsBecomeSignals();
     void stopReleasesOnADestroyThread();
     void defaultLogHoldsNoInputAndNoAccessKey();
+    void thumbnailStartIsRoutine();
     void stopChangesNothingBeforeItHasTheAdapterLock();
     void failuresWhileTheViewStopsNeverDeadlock();
 
@@ -593,6 +594,39 @@ void TstPhoneControlItem::defaultLogHoldsNoInputAndNoAccessKey()
         if (line.contains(QLatin1String(" zel.")))
             QVERIFY2(line.startsWith(QString::number(QtWarningMsg)), qPrintable(line));
     }
+    g_log.clear();
+}
+
+// Warnings are failures: a thumbnail start, also one that ends a player's
+// stream, is routine and leaves a debug line only.
+void TstPhoneControlItem::thumbnailStartIsRoutine()
+{
+    const QString cid = QStringLiteral("KS-THUMB-LOG");
+    QLoggingCategory::setFilterRules(QStringLiteral("zel.phonecontrol.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    ZELPhoneControlItem *control = make(cid);
+    ControlLog log(control);
+    runInItsThread(control, &ZELPhoneControlItem::startAutoRefreshInThread); // from stopped
+    const bool thumbnail = log.waitFor(QStringLiteral("sigConnected"));
+    control->startPlay();
+    const bool played = log.waitFor(QStringLiteral("sigConnected"), 2);
+    runInItsThread(control, &ZELPhoneControlItem::startAutoRefreshInThread); // from the player's stream
+    const bool thumbnailAgain = log.waitFor(QStringLiteral("sigConnected"), 3);
+    control->stop();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(thumbnail && played && thumbnailAgain);
+
+    QMutexLocker lock(&g_logMutex);
+    int startLines = 0;
+    for (const QString &line : qAsConst(g_log)) {
+        if (!line.contains(QLatin1String(" zel.phonecontrol ")))
+            continue;
+        QVERIFY2(!line.startsWith(QString::number(QtWarningMsg)), qPrintable(line));
+        if (line.startsWith(QString::number(QtDebugMsg)) && line.contains(cid) && line.contains(QLatin1String("thumbnail")))
+            ++startLines;
+    }
+    QVERIFY2(startLines >= 2, qPrintable(g_log.join(QLatin1Char('\n'))));
     g_log.clear();
 }
 

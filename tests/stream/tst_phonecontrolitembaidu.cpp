@@ -174,8 +174,11 @@ private slots:
     void failedSessionRequestIsAFailure();
     void unreadableSessionIsAFailure_data();
     void unreadableSessionIsAFailure();
+    void sessionServesWhateverTheCode_data();
+    void sessionServesWhateverTheCode();
     void sessionWithoutControlListKeepsTheOldAddress();
     void stopWhileTheRequestRunsStartsNothing();
+    void failedReplyAfterAStopReportsNothing();
     void latestStartDecidesWhatResumes();
     void overlappingSessionRepliesEndNoStream_data();
     void overlappingSessionRepliesEndNoStream();
@@ -367,6 +370,8 @@ void TstPhoneControlItemBaiDu::unreadableSessionIsAFailure_data()
         << sessionReply(QString::fromUtf8(QJsonDocument(token).toJson(QJsonDocument::Compact)));
     QTest::newRow("token that is not JSON") << sessionReply(QStringLiteral("<xml/>"));
     QTest::newRow("no baiduPlayInfo") << QByteArray(R"({"code":10000,"msg":"","result":{}})");
+    QTest::newRow("refused, no session") << QByteArray(R"({"code":40001,"msg":"会话数已满"})");
+    QTest::newRow("empty body") << QByteArray();
 }
 
 void TstPhoneControlItemBaiDu::unreadableSessionIsAFailure()
@@ -385,6 +390,45 @@ void TstPhoneControlItemBaiDu::unreadableSessionIsAFailure()
     QCOMPARE(control->getErrCode(), QStringLiteral("-1"));
     LogicStruct::baiduyun_play_login_info cached;
     QVERIFY(!ZELDeviceModel::instance()->getBaiduyunSession(QStringLiteral("BD-80"), cached));
+    release(control);
+    m_controls.removeOne(control);
+}
+
+void TstPhoneControlItemBaiDu::sessionServesWhateverTheCode_data()
+{
+    QTest::addColumn<QJsonObject>("envelope"); // in place of "code" and "msg"
+    QTest::newRow("code 10001") << QJsonObject{{QStringLiteral("code"), 10001}, {QStringLiteral("msg"), QString()}};
+    QTest::newRow("code 500 with a message")
+        << QJsonObject{{QStringLiteral("code"), 500}, {QStringLiteral("msg"), QStringLiteral("服务繁忙")}};
+    QTest::newRow("neither code nor msg") << QJsonObject();
+    QTest::newRow("code as a text") << QJsonObject{{QStringLiteral("code"), QStringLiteral("10000")}};
+}
+
+// The reply is judged by the session it holds: its code is not examined.
+void TstPhoneControlItemBaiDu::sessionServesWhateverTheCode()
+{
+    QFETCH(QJsonObject, envelope);
+    const qint64 id = 94;
+    QJsonObject reply = QJsonDocument::fromJson(validSessionReply(id)).object();
+    reply.remove(QStringLiteral("code"));
+    reply.remove(QStringLiteral("msg"));
+    for (auto it = envelope.constBegin(); it != envelope.constEnd(); ++it)
+        reply.insert(it.key(), it.value());
+    testkit::LoopbackServer odd;
+    QVERIFY(odd.start());
+    odd.setReply("POST", kPlayPath, testkit::ScriptedReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    m_env.useBaseUrl(odd.baseUrl());
+
+    ZELPhoneControlItemBaiDu *control = make(id);
+    ControlLog log(control);
+    control->startPlay();
+    QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
+    QCOMPARE(log.count(QStringLiteral("sigConnectFailed")), 0);
+    QCOMPARE(lastCall(QStringLiteral("SWDataSource::setLoginParams"), padOf(id)).value(3).toString(),
+             QStringLiteral("sess-%1").arg(id));
+    LogicStruct::baiduyun_play_login_info cached;
+    QVERIFY(ZELDeviceModel::instance()->getBaiduyunSession(QStringLiteral("BD-%1").arg(id), cached));
+    QCOMPARE(cached.sessionId, "sess-" + std::to_string(id));
     release(control);
     m_controls.removeOne(control);
 }
@@ -436,6 +480,29 @@ void TstPhoneControlItemBaiDu::stopWhileTheRequestRunsStartsNothing()
     control->startPlay();
     QVERIFY(log.waitFor(QStringLiteral("sigConnected")));
     QCOMPARE(m_env.fake.requestsTo(kPlayPath).size(), 1);
+}
+
+// The phone stopped while its request ran has no stream to fail: a refusal
+// that comes afterwards reports nothing.
+void TstPhoneControlItemBaiDu::failedReplyAfterAStopReportsNothing()
+{
+    testkit::LoopbackServer odd;
+    QVERIFY(odd.start());
+    odd.setReply("POST", kPlayPath,
+                 testkit::ScriptedReply::json(QByteArrayLiteral(R"({"code":40001,"msg":"会话数已满"})")).delayed(300));
+    m_env.useBaseUrl(odd.baseUrl());
+    ZELPhoneControlItemBaiDu *control = make(95);
+    ControlLog log(control);
+    SessionResults results;
+    control->startPlay();
+    control->stop();
+    QVERIFY(results.waitHandled(1, control));
+    QCOMPARE(log.events, QStringList());
+    QCOMPARE(int(control->getConnectState()), 0);
+    QCOMPARE(control->mode(), int(ZELPhoneControlBase::ModeStopped));
+    QCOMPARE(standin::journalCount(QStringLiteral("SWPlayer::SWPlayer")), 0);
+    release(control);
+    m_controls.removeOne(control);
 }
 
 void TstPhoneControlItemBaiDu::latestStartDecidesWhatResumes()
