@@ -32,18 +32,6 @@ namespace {
 constexpr int kShutdownPolls = 10;
 int g_shutdownPollMs = 1000;
 
-// A phone id as the views send it: text, or a number where a view wrote one.
-QString idText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const qint64 id = ZELActionData::readId(value);
-        return id >= 0 ? QString::number(id) : QString();
-    }
-    return QString();
-}
-
 } // namespace
 
 ZELObject *ZELObject::instance()
@@ -214,6 +202,7 @@ void ZELObject::unInit()
 void ZELObject::sltFunction(int action, QString strData)
 {
     const QJsonObject data = ZELActionData::parse(strData);
+    const QString cid = data.value(QLatin1String("cid")).toString();
     switch (action) {
     case ActionClose:
         exitProgram();
@@ -237,21 +226,21 @@ void ZELObject::sltFunction(int action, QString strData)
         reLogin();
         break;
     case ActionDeviceInfo:
-        showDeviceInfo(idText(data.value(QLatin1String("cid"))));
+        showDeviceInfo(cid);
         break;
     case ActionSelectDevice:
-        selectDevices(idText(data.value(QLatin1String("cid"))), data.value(QLatin1String("checked")).toBool());
+        selectDevices(cid, data.value(QLatin1String("checked")).toBool());
         break;
     case ActionAppDetail:
         showAppDetail(ZELActionData::readId(data.value(QLatin1String("user_id")), 0),
-                      idText(data.value(QLatin1String("cid"))), data.value(QLatin1String("title")).toString());
+                      cid, data.value(QLatin1String("title")).toString());
         break;
     case ActionPlay: {
         const qint64 id = ZELActionData::readId(data.value(QLatin1String("id")), 0);
         if (data.value(QLatin1String("playing")).toBool())
             emit sigActivePlayWid(id);
         else
-            openPlayer(id, idText(data.value(QLatin1String("cid"))), data.value(QLatin1String("title")).toString(),
+            openPlayer(id, cid, data.value(QLatin1String("title")).toString(),
                        data.value(QLatin1String("isHortail")).toBool());
         break;
     }
@@ -263,13 +252,13 @@ void ZELObject::sltFunction(int action, QString strData)
         startSync();
         break;
     case ActionOneKeyNewPhone:
-        showOneKeyNewPhone(idText(data.value(QLatin1String("cid"))));
+        showOneKeyNewPhone(cid);
         break;
     case ActionBatchRename:
-        showBatchRename(idText(data.value(QLatin1String("cid"))));
+        showBatchRename(cid);
         break;
     case ActionBatchTransfer:
-        showBatchTransfer(idText(data.value(QLatin1String("cid"))));
+        showBatchTransfer(cid);
         break;
     default:
         // The portrait and landscape buttons, the batch app operations and the
@@ -280,10 +269,8 @@ void ZELObject::sltFunction(int action, QString strData)
 
 void ZELObject::selectDevices(const QString &cids, bool checked)
 {
-    QStringList list = cids.split(QLatin1Char(','));
-    list.removeAll(QString());
-    if (list.isEmpty())
-        return;
+    // The model passes over ids it does not hold, empty ones among them.
+    const QStringList list = cids.split(QLatin1Char(','));
     if (checked)
         ZELDeviceModel::instance()->addOperateDevice(list);
     else

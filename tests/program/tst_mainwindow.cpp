@@ -324,6 +324,14 @@ void TstMainWindow::selectReadsIdsAndSkipsEmptyOnes()
     ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"cid\":\",,\",\"checked\":true}"));
     ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"checked\":true}"));
     QCOMPARE(model->getOperateDeviceNum(), 0);
+
+    // Empty parts of an unticking leave the operated phones as they are.
+    model->addOperateDevice(kPhoneA);
+    ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"cid\":\",,\",\"checked\":false}"));
+    ZELObject::instance()->sltFunction(ActionSelectDevice, QStringLiteral("{\"checked\":false}"));
+    QCOMPARE(model->getOperateDeviceNum(), 1);
+    QVERIFY(model->isDeviceOperate(kPhoneA));
+    model->deleteOperateDevice(kPhoneA);
     model->cancelSelect();
 }
 

@@ -321,6 +321,8 @@ void TstUpgradeWid::refusedInstallerStartsNothing_data()
     QTest::newRow("signed by another key") << "other key";
     QTest::newRow("no publisher key in the build") << "no key";
     QTest::newRow("installer changed after signing") << "changed";
+    // Signed and verified, but nothing can run it: not under way either.
+    QTest::newRow("verified installer that cannot start") << "cannot start";
 }
 
 void TstUpgradeWid::refusedInstallerStartsNothing()
@@ -330,8 +332,14 @@ void TstUpgradeWid::refusedInstallerStartsNothing()
         m_server->setReply("GET", "/dl/zelInstall.exe.sig", binary(m_other.signBytes(m_installer)));
     else if (why == QLatin1String("no key"))
         zelupgrade::setPublisherKey(QByteArray());
-    else
+    else if (why == QLatin1String("changed"))
         m_server->setReply("GET", "/dl/zelInstall.exe", binary(m_installer + "echo more\n"));
+    else {
+        const QByteArray unrunnable =
+            "#!/nonexistent/interpreter\necho started > '" + QFile::encodeName(m_marker) + "'\n";
+        m_server->setReply("GET", "/dl/zelInstall.exe", binary(unrunnable));
+        m_server->setReply("GET", "/dl/zelInstall.exe.sig", binary(m_publisher.signBytes(unrunnable)));
+    }
 
     CUpgradeWid *w = upgradeTo(QStringLiteral("/dl/zelInstall.exe"), 2);
     QVERIFY(w);
@@ -346,8 +354,10 @@ void TstUpgradeWid::refusedInstallerStartsNothing()
         testkit::saveScreen(m_main.get(), QStringLiteral("upgrade_refused"));
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_marker));
-    QVERIFY(!(QFileInfo(ZELConfig::settingsFolder() + QStringLiteral("/install/zelInstall.exe")).permissions() &
-              QFileDevice::ExeOwner));
+    // Only a verified installer is made runnable, right before its start.
+    if (why != QLatin1String("cannot start"))
+        QVERIFY(!(QFileInfo(ZELConfig::settingsFolder() + QStringLiteral("/install/zelInstall.exe")).permissions() &
+                  QFileDevice::ExeOwner));
 }
 
 QTEST_MAIN(TstUpgradeWid)
