@@ -40,6 +40,11 @@ ZELDpiTool::ScaleResult ZELDpiTool::computeScale(int screenWidth, double dpi, co
     s = steps * 5 / 100.0;
 
     ScaleResult result;
+    // A screen reported without an available area (or one too narrow for the
+    // smallest step) measures nothing: its factor would be 0, every scaled
+    // size 1 pixel and the window empty. The design values stand instead.
+    if (available.isEmpty() || steps < 1)
+        return result;
     result.scale = s;
     result.windowSize = QSize(int(1280 * s), int(720 * s));
     result.fitsScreen = result.windowSize.width() < available.width()

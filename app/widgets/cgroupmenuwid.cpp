@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -71,15 +72,34 @@ void CGroupMenuWid::setWidth(int w)
     setFixedWidth(w + scaled(10) + scaled(10));
 }
 
+// An entry is chosen by a release on it after a press on it, with any button.
+// The press keeps the mouse, so a release anywhere else still comes to the
+// entry pressed: sliding off the entry, or off the menu, is how a user backs
+// out of a press. The visible part counts: a half-scrolled entry's hidden
+// part lies outside the menu.
 bool CGroupMenuWid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_pressed = qobject_cast<QLabel *>(watched);
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto *release = static_cast<QMouseEvent *>(event);
         auto *label = qobject_cast<QLabel *>(watched);
-        const QString key = label ? label->property(kKeyProperty).toString() : QString();
+        const bool onPressedEntry =
+            label && label == m_pressed && label->visibleRegion().contains(release->pos());
+        if (release->buttons() == Qt::NoButton)
+            m_pressed = nullptr;
+        const QString key = onPressedEntry ? label->property(kKeyProperty).toString() : QString();
         if (!key.isEmpty()) {
             emit sigSel(label->text(), key);
             close();
         }
+        break;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

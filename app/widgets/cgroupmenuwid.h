@@ -4,8 +4,10 @@
 // deletes itself once closed (by a choice or a click outside).
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -32,4 +34,5 @@ private:
     QVBoxLayout *m_contentLayout = nullptr;
     int m_maxHeight = 0;
     int m_count = 0;
+    QPointer<QLabel> m_pressed; // the entry a button went down on
 };

@@ -181,10 +181,8 @@ void ZELBasePopupWid::setContent(QWidget *content)
         showAlone(true);
         return;
     }
+    m_fitsContentWidth = true;
     coverParent();
-    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).width();
-    if (wanted > width())
-        content->setFixedWidth(width() - kNarrowedContentMargin);
     show();
     raise();
     takeKeyboard();
@@ -222,10 +220,39 @@ void ZELBasePopupWid::coverParent()
     }
     setFixedSize(area.size());
     move(area.topLeft());
+    if (m_fitsContentWidth)
+        fitContentWidth();
     if (!m_followsParent) {
         m_followsParent = true;
         host->installEventFilter(this);
     }
+}
+
+// A content wider than the frame is narrowed to fit it with room to spare,
+// each time the frame takes its size: a window shrunk under an open popup
+// would otherwise leave the panel, its text and scroll bar, hanging over the
+// frame's edges. Once the frame has room again the content gets its own
+// width back.
+void ZELBasePopupWid::fitContentWidth()
+{
+    QWidget *content = m_content;
+    if (!content)
+        return;
+    if (m_narrowedTo >= 0) {
+        // Bounds the content set itself since then are its own and stay.
+        if (content->minimumWidth() == m_narrowedTo && content->maximumWidth() == m_narrowedTo) {
+            content->setMinimumWidth(m_contentMinWidth);
+            content->setMaximumWidth(m_contentMaxWidth);
+        }
+        m_narrowedTo = -1;
+    }
+    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).width();
+    if (wanted <= width())
+        return;
+    m_contentMinWidth = content->minimumWidth();
+    m_contentMaxWidth = content->maximumWidth();
+    m_narrowedTo = qMax(0, width() - kNarrowedContentMargin);
+    content->setFixedWidth(m_narrowedTo);
 }
 
 // A window maximised, restored or resized by the desktop under an open popup
@@ -301,6 +328,19 @@ ZELBasePopupWid::~ZELBasePopupWid()
     // A frame deleted while shown is hidden only by the base destructor,
     // too late to pass the keyboard on.
     giveKeyboardBack();
+}
+
+// A key pressed in the popup is the popup's. A shortcut of the window under
+// the overlay would still take it (Ctrl+V in a player or the sync page pastes
+// the desktop's clipboard on the phones behind a confirm box): the key goes
+// to the popup's control as a plain key instead.
+bool ZELBasePopupWid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return ZELBaseWid::event(event);
 }
 
 // Escape does what the title bar's close button does; a frame without one

@@ -63,6 +63,7 @@ protected:
     void initUi() override;
     void initStyle() override;
     void initSize() override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -74,6 +75,7 @@ private:
     void giveKeyboardBack();
     void hostContent(QWidget *content);
     void coverParent();
+    void fitContentWidth();
     void showAlone(bool narrowWideContent);
     void onCloseClicked();
 
@@ -93,5 +95,9 @@ private:
 
     QPointer<QWidget> m_content;
     bool m_followsParent = false; // laid over its parent, it keeps to the parent's size
+    bool m_fitsContentWidth = false; // a popup content, narrowed when wider than the frame
+    int m_narrowedTo = -1; // the width the frame fixed on its content, -1 for none
+    int m_contentMinWidth = 0; // the content's own bounds before it was narrowed
+    int m_contentMaxWidth = QWIDGETSIZE_MAX;
     QPointer<QWidget> m_focusBefore; // had the keyboard before the overlay took it
 };

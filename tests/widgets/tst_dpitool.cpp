@@ -59,6 +59,11 @@ void TstDpiTool::factorForScreen_data()
     QTest::newRow("5120 at 96") << 5120 << 96.0 << QSize(5120, 2800) << 1.0 << QSize(1280, 720) << true;
     QTest::newRow("5120 at 384") << 5120 << 384.0 << QSize(5120, 2800) << 1.0 << QSize(1280, 720) << true;
     QTest::newRow("5120 above 384") << 5120 << 385.0 << QSize(5120, 2880) << 4.0 << QSize(5120, 2880) << false;
+    // An available area that measures nothing keeps the design values: the
+    // factor would be 0 (each size 1 pixel), the window empty.
+    QTest::newRow("no available area") << 1920 << 96.0 << QSize(0, 0) << 1.0 << QSize(1280, 720) << false;
+    QTest::newRow("available area without height") << 1920 << 96.0 << QSize(1920, 0) << 1.0 << QSize(1280, 720) << false;
+    QTest::newRow("available area under one step") << 1920 << 96.0 << QSize(63, 1000) << 1.0 << QSize(1280, 720) << false;
 }
 
 void TstDpiTool::factorForScreen()

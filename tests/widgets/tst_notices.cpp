@@ -62,6 +62,7 @@ private slots:
     void cameraNoticeClosesWithItsButton();
     void aboutNoticeNamesTheQtInUse();
     void aboutNoticeIsNarrowedInANarrowWindow();
+    void aboutNoticeFollowsAWindowShrunkUnderIt();
 
 private:
     testkit::TempAppFolder m_folder;
@@ -236,6 +237,42 @@ void TstNotices::aboutNoticeIsNarrowedInANarrowWindow()
     auto *about = new CAboutWid(nullptr);
     frame->setContent(about);
     QCOMPARE(about->width(), 660);
+}
+
+// The window shrunk under the open notice narrows the notice with it, so its
+// text and scroll bar stay inside; widened again, the notice is as wide as
+// before.
+void TstNotices::aboutNoticeFollowsAWindowShrunkUnderIt()
+{
+    QCOMPARE(m_main->width(), 1000);
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("关于"), m_main);
+    auto *about = new CAboutWid(nullptr);
+    frame->setContent(about);
+    QTRY_COMPARE(about->width(), 862);
+    auto *panel = child<QWidget>(frame, "widget_content");
+
+    m_main->resize(760, 700);
+    QTRY_COMPARE(frame->width(), 760);
+    QCOMPARE(about->width(), 720);
+    // Laid out as if opened in that window: centred, room on either side.
+    QTRY_COMPARE(panel->width(), 720);
+    QCOMPARE(panel->x(), 20);
+    auto *text = child<QTextEdit>(about, "textEdit");
+    QScrollBar *bar = text->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    const QRect textInFrame(text->mapTo(frame.data(), QPoint(0, 0)), text->size());
+    QVERIFY(textInFrame.left() >= 0 && textInFrame.right() < frame->width());
+    const QRect barInFrame(bar->mapTo(frame.data(), QPoint(0, 0)), bar->size());
+    QVERIFY(barInFrame.left() > textInFrame.left() && barInFrame.right() < frame->width());
+    QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about_shrunk")));
+
+    m_main->resize(1000, 700);
+    QTRY_COMPARE(frame->width(), 1000);
+    QTRY_COMPARE(about->width(), 862);
+    QTRY_COMPARE(panel->width(), 862);
+    QCOMPARE(panel->x(), (1000 - 862) / 2);
+    QCOMPARE(about->maximumWidth(), QWIDGETSIZE_MAX);
+    QVERIFY(about->minimumWidth() >= 862);
 }
 
 QTEST_MAIN(TstNotices)

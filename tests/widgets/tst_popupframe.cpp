@@ -6,9 +6,12 @@
 #include "zelbasepopupwid.h"
 #include "zeldpitool.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -89,12 +92,14 @@ private slots:
     void coversItsParent_data();
     void coversItsParent();
     void narrowsAWideContent();
+    void narrowsAgainAsTheParentIsResized();
     void nullContentDiscardsTheFrame();
     void closeButtonClosesThroughTheContent();
     void closeButtonDiscardsAContentOfAnotherKind();
     void webPageDecidesOnClosing();
     void escapeClosesLikeTheCloseButton();
     void keyboardStaysInThePopup();
+    void shortcutsUnderTheOverlayWaitForTheirWindow();
     void untitledFrameKeepsTheContentInsideThePanel();
     void mainWidgetPointerFollowsTheWindow();
     void withoutAnyWindowTheFrameStandsAlone();
@@ -153,6 +158,40 @@ void TstPopupFrame::narrowsAWideContent()
     frame->setContent(content);
     QCOMPARE(content->width(), 660);
     QCOMPARE(content->maximumWidth(), 660);
+}
+
+// A content of a fixed width: narrowed when the window shrinks under it, back
+// at its own width when the window has room again. A web page never is.
+void TstPopupFrame::narrowsAgainAsTheParentIsResized()
+{
+    StandInMainWid main(5);
+    main.resize(900, 600);
+    main.show();
+    auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+    auto *content = new StandInContent(800);
+    frame->setContent(content);
+    QCOMPARE(content->width(), 800);
+
+    main.resize(705, 600);
+    QTRY_COMPARE(frame->width(), 695);
+    QCOMPARE(content->width(), 655);
+    main.resize(600, 600);
+    QTRY_COMPARE(frame->width(), 590);
+    QCOMPARE(content->width(), 550);
+    main.resize(1000, 600);
+    QTRY_COMPARE(frame->width(), 990);
+    QTRY_COMPARE(content->width(), 800);
+    QCOMPARE(content->minimumWidth(), 800);
+    QCOMPARE(content->maximumWidth(), 800);
+
+    setMainWidget(&main);
+    auto *webFrame = new ZELBasePopupWid(QStringLiteral("云盘"), nullptr);
+    auto *page = new StandInWebPage;
+    page->setFixedWidth(1200);
+    webFrame->setWebContent(page);
+    main.resize(800, 600);
+    QTRY_COMPARE(webFrame->width(), 790);
+    QCOMPARE(page->width(), 1200);
 }
 
 void TstPopupFrame::nullContentDiscardsTheFrame()
@@ -293,6 +332,46 @@ void TstPopupFrame::keyboardStaysInThePopup()
     QCOMPARE(pressedBehind.count(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(frame.isNull());
+}
+
+// The window's own shortcut (a player's Ctrl+V paste) takes no key meant for
+// the popup over it; a field in the popup still pastes, and once the popup is
+// gone the shortcut works again.
+void TstPopupFrame::shortcutsUnderTheOverlayWaitForTheirWindow()
+{
+    StandInMainWid main(0);
+    auto *video = new QLabel(&main);
+    video->setFocusPolicy(Qt::StrongFocus);
+    auto *paste = new QShortcut(QKeySequence(QStringLiteral("Ctrl+V")), video);
+    paste->setContext(Qt::WindowShortcut);
+    QSignalSpy pasted(paste, &QShortcut::activated);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    video->setFocus();
+    QTest::keyClick(video, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasted.count(), 1);
+
+    auto *content = new StandInContent;
+    auto *field = new QLineEdit(content);
+    content->layout()->addWidget(field);
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QString(), &main);
+    frame->showTitle(false);
+    frame->setContent(content);
+    QCOMPARE(QApplication::focusWidget(), frame.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasted.count(), 1);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("com.tencent.mm"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasted.count(), 1);
+    QCOMPARE(field->text(), QStringLiteral("com.tencent.mm"));
+
+    delete frame;
+    QCOMPARE(QApplication::focusWidget(), video);
+    QTest::keyClick(video, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasted.count(), 2);
 }
 
 void TstPopupFrame::untitledFrameKeepsTheContentInsideThePanel()
