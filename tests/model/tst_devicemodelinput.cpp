@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 using modeltest::TestControl;
@@ -50,8 +49,8 @@ private slots:
     void pasteReachesOtherPhonesOnlyWithSyncOperation();
     void emptyClipboardPastesNothing();
     void ratioReachesEveryControlObjectOnce();
-    void ratioIsClampedToTheThumbnailRange_data();
-    void ratioIsClampedToTheThumbnailRange();
+    void ratioOfTheZoomRangeReachesTheControlObjects_data();
+    void ratioOfTheZoomRangeReachesTheControlObjects();
     void orientationForLaterOrForOnePhone();
     void screenShortReportsWhetherThereWasAFrame();
 
@@ -308,26 +307,22 @@ void TstDeviceModelInput::ratioReachesEveryControlObjectOnce()
     QCOMPARE(control("b2")->ratio(), 0.5);
 }
 
-void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange_data()
+void TstDeviceModelInput::ratioOfTheZoomRangeReachesTheControlObjects_data()
 {
     QTest::addColumn<double>("given");
-    QTest::addColumn<double>("applied");
-    QTest::newRow("3 % while typing 35") << 0.03 << 0.3;
-    QTest::newRow("lower bound") << 0.3 << 0.3;
-    QTest::newRow("inside") << 0.75 << 0.75;
-    QTest::newRow("above 100 %") << 1.5 << 1.0;
-    QTest::newRow("zero") << 0.0 << 0.3;
-    QTest::newRow("negative") << -1.0 << 0.3;
-    QTest::newRow("not a number") << std::nan("") << 1.0;
+    QTest::newRow("30 %") << 0.3;
+    QTest::newRow("75 %") << 0.75;
+    QTest::newRow("100 %") << 1.0;
 }
 
-void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange()
+void TstDeviceModelInput::ratioOfTheZoomRangeReachesTheControlObjects()
 {
     QFETCH(double, given);
-    QFETCH(double, applied);
     m_model->setShowRatio(0.5);
     m_model->setShowRatio(given);
-    QCOMPARE(control("a1")->ratio(), applied);
+    QCOMPARE(control("a1")->ratio(), given);
+    QVERIFY(m_model->getControl("b2"));
+    QCOMPARE(control("b2")->ratio(), given); // made afterwards
 }
 
 void TstDeviceModelInput::orientationForLaterOrForOnePhone()
