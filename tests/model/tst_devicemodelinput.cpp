@@ -62,6 +62,7 @@ private slots:
     void changingTheMainPhoneHandsTheFormerOneOver();
     void formerMainThatIsNoLongerOperatedIsReleased();
     void stopSyncStopsEverySyncStream();
+    void stopSyncEndsTheMainPhoneOfItsRun();
     void stopRightAfterStartLeavesNothingStreaming();
     void mainPhoneFollowsTheOperatedSet();
 
@@ -507,6 +508,29 @@ void TstDeviceModelInput::stopSyncStopsEverySyncStream()
     m_model->selectDevice(5, "b2", true);
     drain(control("b2"));
     QVERIFY(control("b2")->calls().isEmpty());
+}
+
+void TstDeviceModelInput::stopSyncEndsTheMainPhoneOfItsRun()
+{
+    // The main phone is unticked while sync runs: it plays and is selected,
+    // so it keeps its control object. Leaving sync ends that phone's full
+    // stream, not one of whichever phone would be the main one now.
+    m_model->startSync();
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
+    QPointer<TestControl> main = control("a1");
+    m_model->deleteOperateDevice(QStringLiteral("a1"));
+    QVERIFY(main);
+    QVERIFY(m_model->isDevicePlaying("a1"));
+
+    m_model->stopSync();
+    QVERIFY(!m_model->isDevicePlaying("a1"));
+    QString err;
+    QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1); // not operated: released
+    QVERIFY(QTest::qWaitFor([&] { return main.isNull(); }, testkit::kEventWaitMs));
+    for (const QString &cid : QStringList{"a2", "a3"}) {
+        drain(control(cid));
+        QCOMPARE(control(cid)->mode(), int(ZELPhoneControlBase::ModeStopped));
+    }
 }
 
 void TstDeviceModelInput::stopRightAfterStartLeavesNothingStreaming()
