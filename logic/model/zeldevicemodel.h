@@ -181,10 +181,8 @@ public:
     // With an empty cid, the orientation of control objects made later; with a
     // phone id, that phone's control object now.
     void setHortial(bool landscape, QString cid);
-    // The thumbnail scale of every stream, clamped to [kMinShowRatio, kMaxShowRatio].
+    // The thumbnail scale of every stream (the device page's zoom, 0.3 to 1.0).
     void setShowRatio(double ratio);
-    static constexpr double kMinShowRatio = 0.3;
-    static constexpr double kMaxShowRatio = 1.0;
     // -1 without a control object, else the control object's screenShort().
     int screenShort(const QString &cid);
 

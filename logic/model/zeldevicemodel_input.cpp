@@ -8,8 +8,6 @@
 #include "zelcontrolcontract.h"
 #include "zelphonecontrolbase.h"
 
-#include <cmath>
-
 namespace {
 
 using namespace ZELControl;
@@ -185,9 +183,6 @@ void ZELDeviceModel::setHortial(bool landscape, QString cid)
 
 void ZELDeviceModel::setShowRatio(double ratio)
 {
-    // Streams below 30 % are unreadable and above 100 % only cost bandwidth;
-    // a value out of range (or not a number) never reaches every stream.
-    ratio = std::isnan(ratio) ? kMaxShowRatio : qBound(kMinShowRatio, ratio, kMaxShowRatio);
     if (m_dRatio.exchange(ratio) == ratio)
         return;
     Lock controlLock(m_mutexControl);

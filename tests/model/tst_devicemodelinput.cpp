@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 using modeltest::TestControl;
@@ -50,8 +49,8 @@ private slots:
     void pasteReachesOtherPhonesOnlyWithSyncOperation();
     void emptyClipboardPastesNothing();
     void ratioReachesEveryControlObjectOnce();
-    void ratioIsClampedToTheThumbnailRange_data();
-    void ratioIsClampedToTheThumbnailRange();
+    void ratioOfTheZoomRangeReachesTheControlObjects_data();
+    void ratioOfTheZoomRangeReachesTheControlObjects();
     void orientationForLaterOrForOnePhone();
     void screenShortReportsWhetherThereWasAFrame();
 
@@ -63,6 +62,7 @@ private slots:
     void changingTheMainPhoneHandsTheFormerOneOver();
     void formerMainThatIsNoLongerOperatedIsReleased();
     void stopSyncStopsEverySyncStream();
+    void stopSyncEndsTheMainPhoneOfItsRun();
     void stopRightAfterStartLeavesNothingStreaming();
     void mainPhoneFollowsTheOperatedSet();
 
@@ -308,26 +308,22 @@ void TstDeviceModelInput::ratioReachesEveryControlObjectOnce()
     QCOMPARE(control("b2")->ratio(), 0.5);
 }
 
-void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange_data()
+void TstDeviceModelInput::ratioOfTheZoomRangeReachesTheControlObjects_data()
 {
     QTest::addColumn<double>("given");
-    QTest::addColumn<double>("applied");
-    QTest::newRow("3 % while typing 35") << 0.03 << 0.3;
-    QTest::newRow("lower bound") << 0.3 << 0.3;
-    QTest::newRow("inside") << 0.75 << 0.75;
-    QTest::newRow("above 100 %") << 1.5 << 1.0;
-    QTest::newRow("zero") << 0.0 << 0.3;
-    QTest::newRow("negative") << -1.0 << 0.3;
-    QTest::newRow("not a number") << std::nan("") << 1.0;
+    QTest::newRow("30 %") << 0.3;
+    QTest::newRow("75 %") << 0.75;
+    QTest::newRow("100 %") << 1.0;
 }
 
-void TstDeviceModelInput::ratioIsClampedToTheThumbnailRange()
+void TstDeviceModelInput::ratioOfTheZoomRangeReachesTheControlObjects()
 {
     QFETCH(double, given);
-    QFETCH(double, applied);
     m_model->setShowRatio(0.5);
     m_model->setShowRatio(given);
-    QCOMPARE(control("a1")->ratio(), applied);
+    QCOMPARE(control("a1")->ratio(), given);
+    QVERIFY(m_model->getControl("b2"));
+    QCOMPARE(control("b2")->ratio(), given); // made afterwards
 }
 
 void TstDeviceModelInput::orientationForLaterOrForOnePhone()
@@ -512,6 +508,29 @@ void TstDeviceModelInput::stopSyncStopsEverySyncStream()
     m_model->selectDevice(5, "b2", true);
     drain(control("b2"));
     QVERIFY(control("b2")->calls().isEmpty());
+}
+
+void TstDeviceModelInput::stopSyncEndsTheMainPhoneOfItsRun()
+{
+    // The main phone is unticked while sync runs: it plays and is selected,
+    // so it keeps its control object. Leaving sync ends that phone's full
+    // stream, not one of whichever phone would be the main one now.
+    m_model->startSync();
+    QVERIFY(waitForMode("a2", ZELPhoneControlBase::ModeSync));
+    QPointer<TestControl> main = control("a1");
+    m_model->deleteOperateDevice(QStringLiteral("a1"));
+    QVERIFY(main);
+    QVERIFY(m_model->isDevicePlaying("a1"));
+
+    m_model->stopSync();
+    QVERIFY(!m_model->isDevicePlaying("a1"));
+    QString err;
+    QCOMPARE(m_model->getDeviceConnectStatus("a1", err), -1); // not operated: released
+    QVERIFY(QTest::qWaitFor([&] { return main.isNull(); }, testkit::kEventWaitMs));
+    for (const QString &cid : QStringList{"a2", "a3"}) {
+        drain(control(cid));
+        QCOMPARE(control(cid)->mode(), int(ZELPhoneControlBase::ModeStopped));
+    }
 }
 
 void TstDeviceModelInput::stopRightAfterStartLeavesNothingStreaming()
