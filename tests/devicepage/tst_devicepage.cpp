@@ -71,6 +71,7 @@ private slots:
     void cleanup();
 
     void serchHintIsLighterThanTypedText();
+    void flatButtonsShowNoBox();
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
@@ -650,6 +651,27 @@ void TstDevicePage::serchHintIsLighterThanTypedText()
     field->clear();
     QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
     QVERIFY2(hint > typed + 60, qPrintable(QStringLiteral("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstDevicePage::flatButtonsShowNoBox()
+{
+    // A flat button lets the page show through around its icon and text: with
+    // only a transparent background the style drew a dark box there.
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.mainWindow()));
+    for (const char *name :
+         {"pushButton_serch", "pushButton_newGroup", "pushButton_refreshList", "pushButton_selectPhone",
+          "pushButton_syncPhone", "pushButton_source", "pushButton_batch", "pushButton_restart", "pushButton_recover",
+          "pushButton_move", "pushButton_openDev", "pushButton_closeDev", "pushButton_devDetail", "pushButton_sync",
+          "pushButton_autoRefresh", "pushButton_h", "pushButton_v"}) {
+        auto *button = m_fx.child<QPushButton>(name);
+        QVERIFY2(button && button->isVisible(), name);
+        QWidget *window = m_fx.mainWindow();
+        const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+        for (const QPoint &corner : {QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)}) {
+            const int grey = qGray(image.pixel(corner));
+            QVERIFY2(grey > 200, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(grey)));
+        }
+    }
 }
 
 QTEST_MAIN(TstDevicePage)
