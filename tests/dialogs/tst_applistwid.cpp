@@ -61,6 +61,7 @@ private slots:
     void takesTheNameAsTyped();
     void listItemsTakeTheirGrey();
     void exampleNameIsLighterThanTypedName();
+    void typingCompletesNothing();
     void sendsNothingOnceTheOperatedSetIsEmpty();
     void cancelAndCloseRememberNothing();
     void theConfirmedNameLeadsTheNextChooser();
@@ -310,6 +311,20 @@ void TstAppListWid::exampleNameIsLighterThanTypedName()
     const int typed = testkit::darkestGrey(edit->grab().toImage(), 2);
     QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
     QVERIFY2(hint > typed + 60, qPrintable(QStringLiteral("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstAppListWid::typingCompletesNothing()
+{
+    // A completed name is easy to confirm by mistake: only what is typed shows.
+    storeRecentNames(QStringLiteral("com.b#com.a"));
+    ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QLineEdit *edit = comboOf(chooser)->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("com"));
+    QCOMPARE(edit->text(), QStringLiteral("com"));
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 void TstAppListWid::sendsNothingOnceTheOperatedSetIsEmpty()
