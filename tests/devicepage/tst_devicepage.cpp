@@ -72,6 +72,7 @@ private slots:
 
     void serchHintIsLighterThanTypedText();
     void flatButtonsShowNoBox();
+    void toolBarGapsComeFromTheStyle();
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
@@ -672,6 +673,20 @@ void TstDevicePage::flatButtonsShowNoBox()
             QVERIFY2(grey > 200, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(grey)));
         }
     }
+}
+
+void TstDevicePage::toolBarGapsComeFromTheStyle()
+{
+    // The tool bar's buttons stand as far apart as the style sets push buttons,
+    // not at the layout's spacing property.
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.mainWindow()));
+    auto *first = m_fx.child<QPushButton>("pushButton_selectPhone");
+    auto *second = m_fx.child<QPushButton>("pushButton_syncPhone");
+    QCOMPARE(second->y(), first->y());
+    auto *toolBar = m_fx.child<QWidget>("widget_operBatch");
+    const int gap = toolBar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, toolBar);
+    QVERIFY(gap >= 0);
+    QCOMPARE(second->x() - (first->x() + first->width()), gap);
 }
 
 QTEST_MAIN(TstDevicePage)
