@@ -4,6 +4,7 @@
 #include "screens.h"
 #include "skinresources.h"
 #include "tempappfolder.h"
+#include "urlcatcher.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfig.h"
@@ -45,31 +46,6 @@ ZELTipsWid *shownTips(QWidget *over)
     }
     return nullptr;
 }
-
-// Every scheme a link may carry, so nothing reaches the desktop itself.
-const QStringList kCaughtSchemes{"http", "https", "file", "javascript", "mailto", "ftp"};
-
-// Takes what the program hands to the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher()
-    {
-        for (const QString &scheme : kCaughtSchemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const QString &scheme : kCaughtSchemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // A translation of the notice's heading, as a catalogue would give it.
 class HeadingTranslator : public QTranslator
@@ -342,7 +318,7 @@ void TstNotices::aboutLinksOpenOnlyWebAddresses()
     QFETCH(QString, address);
     QFETCH(bool, inNotice);
     QFETCH(bool, opened);
-    UrlCatcher browser;
+    testkit::UrlCatcher browser;
     CAboutWid *about = showAbout();
     auto *text = child<QTextEdit>(about, "textEdit");
     if (!inNotice)
@@ -363,7 +339,7 @@ void TstNotices::aboutLinksOpenOnlyWebAddresses()
 
 void TstNotices::aboutLinkWithoutBrowserSaysSo()
 {
-    UrlCatcher browser;
+    testkit::UrlCatcher browser;
     // A handler the desktop cannot call: opening fails as it does where no
     // browser is set up.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "noSuchHandler");
