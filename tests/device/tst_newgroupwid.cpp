@@ -33,12 +33,7 @@ QLineEdit *field(ZELNewGroupWid *popup)
 // The darkest grey of what the field shows: its hint or the typed name.
 int darkestInk(QLineEdit *edit)
 {
-    const QImage image = edit->grab().toImage();
-    int darkest = 255;
-    for (int y = 2; y < image.height() - 2; ++y)
-        for (int x = 2; x < image.width() - 2; ++x)
-            darkest = qMin(darkest, qGray(image.pixel(x, y)));
-    return darkest;
+    return testkit::darkestGrey(edit->grab().toImage(), 2);
 }
 
 QPushButton *button(ZELNewGroupWid *popup, const char *name)

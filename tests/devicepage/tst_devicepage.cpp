@@ -637,14 +637,7 @@ void TstDevicePage::serchHintIsLighterThanTypedText()
     // The hint "搜索云手机" must not look like a keyword already typed.
     auto *field = m_fx.child<QLineEdit>("lineEdit_serch");
     QVERIFY(field->text().isEmpty());
-    const auto darkestInk = [field] {
-        const QImage image = field->grab().toImage();
-        int darkest = 255;
-        for (int y = 2; y < image.height() - 2; ++y)
-            for (int x = 2; x < image.width() - 2; ++x)
-                darkest = qMin(darkest, qGray(image.pixel(x, y)));
-        return darkest;
-    };
+    const auto darkestInk = [field] { return testkit::darkestGrey(field->grab().toImage(), 2); };
     field->clearFocus(); // no text cursor in the picture
     const int hint = darkestInk();
     field->setText(QStringLiteral("搜索云手机"));
