@@ -181,18 +181,14 @@ void ZELAppListWid::initStyle()
                  .arg(scaled(24));
     sheet += QStringLiteral("QComboBox#comboBox_name::down-arrow{border-image:url(source/skin/devicelist/downArrow.png);"
                             "background:transparent;}");
-    // An item view takes its font from its own rule, not from "::item"; the
-    // items' left padding puts a name under the one in the field.
     sheet += QStringLiteral("QComboBox#comboBox_name QAbstractItemView{background-color:white;border:1px solid #E4E4E4;"
                             "border-radius:5px;padding-top:5px;padding-bottom:5px;padding-left:0px;"
-                            "padding-right:0px;outline:0px;font-size:%1px;}")
-                 .arg(scaled(20));
+                            "padding-right:0px;outline:0px;}");
     sheet += QStringLiteral("QComboBox#comboBox_name QAbstractItemView::item{background-color:white;color:%1;"
-                            "height:%2px;font-size:%3px;outline:none;padding-left:%4px;}")
+                            "height:%2px;font-size:%3px;outline:none;}")
                  .arg(QLatin1String(kItemTextColor))
                  .arg(scaled(30))
-                 .arg(scaled(20))
-                 .arg(scaled(10));
+                 .arg(scaled(20));
     sheet += QStringLiteral("QComboBox#comboBox_name QAbstractItemView::item:selected{background-color:#4096ff;"
                             "color:white;border:none;height:%1px;font-size:%2px;}")
                  .arg(scaled(30))

@@ -5,7 +5,8 @@
 
 #include "zelbasewid.h"
 
-class QTextEdit;
+class QTextBrowser;
+class QUrl;
 class QVBoxLayout;
 
 class CAboutWid : public ZELBasePopContentWid
@@ -15,7 +16,8 @@ class CAboutWid : public ZELBasePopContentWid
 public:
     explicit CAboutWid(QWidget *parent = nullptr);
 
-    // The notice as rich text, naming the Qt version in use.
+    // The notice as rich text, naming the Qt version in use; it passes the
+    // translation step, so a translation may replace it.
     static QString noticeHtml();
 
 protected:
@@ -25,7 +27,8 @@ protected:
 
 private:
     void buildForm();
+    void openLink(const QUrl &url);
 
     QVBoxLayout *verticalLayout = nullptr;
-    QTextEdit *textEdit = nullptr;
+    QTextBrowser *textEdit = nullptr;
 };

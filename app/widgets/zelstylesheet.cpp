@@ -112,7 +112,7 @@ QString scrollBarStyleSheet()
     return QStringLiteral(
         "QScrollBar:vertical{width:10px;border-style:flat;border-radius: 5px;border:0px;background: rgb(229, 229, 229);}"
         "QScrollBar::handle:vertical{background: rgba(126,126,126,0.50);width:10px;border-radius: 5px;min-height:90px;border-style:flat;}"
-        "QScrollBar::handle:vertical:hover{background: rgba(85,85,85,0.90);border-radius: 5px;width:15px;}"
+        "QScrollBar::handle:vertical::hover{background: rgba(85,85,85,0.90);border-radius: 5px;width:15px;}"
         "QScrollBar::sub-page:vertical{background: rgb(229, 229, 229); border-style:flat; }"
         "QScrollBar::add-page:vertical{background: rgb(229, 229, 229);border-style:flat;}"
         "QScrollBar::add-line:vertical{background: rgb(229, 229, 229);}"

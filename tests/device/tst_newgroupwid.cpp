@@ -33,12 +33,7 @@ QLineEdit *field(ZELNewGroupWid *popup)
 // The darkest grey of what the field shows: its hint or the typed name.
 int darkestInk(QLineEdit *edit)
 {
-    const QImage image = edit->grab().toImage();
-    int darkest = 255;
-    for (int y = 2; y < image.height() - 2; ++y)
-        for (int x = 2; x < image.width() - 2; ++x)
-            darkest = qMin(darkest, qGray(image.pixel(x, y)));
-    return darkest;
+    return testkit::darkestGrey(edit->grab().toImage(), 2);
 }
 
 QPushButton *button(ZELNewGroupWid *popup, const char *name)
@@ -73,6 +68,7 @@ private slots:
     void failureReturnsToEditing();
     void answerAfterClosingIsDropped();
     void hintIsLighterThanTypedName();
+    void returnKeySendsOnce_data();
     void returnKeySendsOnce();
     void typingGoesIntoTheField();
 
@@ -267,17 +263,32 @@ void TstNewGroupWid::hintIsLighterThanTypedName()
     QVERIFY2(hint > typed + 60, qPrintable(QString("hint %1, typed %2").arg(hint).arg(typed)));
 }
 
+void TstNewGroupWid::returnKeySendsOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("add") << 0 << kAddPath;
+    QTest::newRow("rename") << 1 << kModifyPath;
+}
+
 void TstNewGroupWid::returnKeySendsOnce()
 {
-    m_env.fake.setDelay(kAddPath, 300);
-    ZELNewGroupWid *popup = open(0);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, path);
+    m_env.fake.setDelay(path, 300);
+    ZELNewGroupWid *popup = open(mode);
+    if (mode == 1)
+        popup->setGroup(5, "办公");
     field(popup)->setFocus();
+    field(popup)->selectAll();
     field(popup)->insert("销售部");
     QTest::keyClick(field(popup), Qt::Key_Return);
     QVERIFY(popup->isWaiting());
     QTest::keyClick(field(popup), Qt::Key_Return); // while waiting: nothing more
     QVERIFY(waitUntil([&] { return m_popup.isNull(); }));
-    QCOMPARE(namesAdded(m_env.fake), QStringList{"销售部"});
+    const QList<RecordedRequest> sent = m_env.fake.requestsTo(path);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent.first().body.contains(QString("销售部").toUtf8()));
 }
 
 void TstNewGroupWid::typingGoesIntoTheField()

@@ -82,6 +82,8 @@ private slots:
     void cleanup();
 
     void serchHintIsLighterThanTypedText();
+    void flatButtonsShowNoBox();
+    void toolBarGapsComeFromTheStyle();
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
@@ -702,14 +704,7 @@ void TstDevicePage::serchHintIsLighterThanTypedText()
     // The hint "搜索云手机" must not look like a keyword already typed.
     auto *field = m_fx.child<QLineEdit>("lineEdit_serch");
     QVERIFY(field->text().isEmpty());
-    const auto darkestInk = [field] {
-        const QImage image = field->grab().toImage();
-        int darkest = 255;
-        for (int y = 2; y < image.height() - 2; ++y)
-            for (int x = 2; x < image.width() - 2; ++x)
-                darkest = qMin(darkest, qGray(image.pixel(x, y)));
-        return darkest;
-    };
+    const auto darkestInk = [field] { return testkit::darkestGrey(field->grab().toImage(), 2); };
     field->clearFocus(); // no text cursor in the picture
     const int hint = darkestInk();
     field->setText(QStringLiteral("搜索云手机"));
@@ -717,6 +712,41 @@ void TstDevicePage::serchHintIsLighterThanTypedText()
     field->clear();
     QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
     QVERIFY2(hint > typed + 60, qPrintable(QStringLiteral("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstDevicePage::flatButtonsShowNoBox()
+{
+    // A flat button lets the page show through around its icon and text: with
+    // only a transparent background the style drew a dark box there.
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.mainWindow()));
+    for (const char *name :
+         {"pushButton_serch", "pushButton_newGroup", "pushButton_refreshList", "pushButton_selectPhone",
+          "pushButton_syncPhone", "pushButton_source", "pushButton_batch", "pushButton_restart", "pushButton_recover",
+          "pushButton_move", "pushButton_openDev", "pushButton_closeDev", "pushButton_devDetail", "pushButton_sync",
+          "pushButton_autoRefresh", "pushButton_h", "pushButton_v"}) {
+        auto *button = m_fx.child<QPushButton>(name);
+        QVERIFY2(button && button->isVisible(), name);
+        QWidget *window = m_fx.mainWindow();
+        const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+        for (const QPoint &corner : {QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)}) {
+            const int grey = qGray(image.pixel(corner));
+            QVERIFY2(grey > 200, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(grey)));
+        }
+    }
+}
+
+void TstDevicePage::toolBarGapsComeFromTheStyle()
+{
+    // The tool bar's buttons stand as far apart as the style sets push buttons,
+    // not at the layout's spacing property.
+    QVERIFY(QTest::qWaitForWindowExposed(m_fx.mainWindow()));
+    auto *first = m_fx.child<QPushButton>("pushButton_selectPhone");
+    auto *second = m_fx.child<QPushButton>("pushButton_syncPhone");
+    QCOMPARE(second->y(), first->y());
+    auto *toolBar = m_fx.child<QWidget>("widget_operBatch");
+    const int gap = toolBar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, toolBar);
+    QVERIFY(gap >= 0);
+    QCOMPARE(second->x() - (first->x() + first->width()), gap);
 }
 
 QTEST_MAIN(TstDevicePage)

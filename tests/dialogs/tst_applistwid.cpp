@@ -13,7 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +60,8 @@ private slots:
     void takesTheNameAsTyped_data();
     void takesTheNameAsTyped();
     void listItemsTakeTheirGrey();
+    void exampleNameIsLighterThanTypedName();
+    void typingCompletesNothing();
     void sendsNothingOnceTheOperatedSetIsEmpty();
     void cancelAndCloseRememberNothing();
     void theConfirmedNameLeadsTheNextChooser();
@@ -145,8 +147,13 @@ void TstAppListWid::offersTheRecentNames()
         combo->showPopup();
         QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
         testkit::saveScreen(combo->view()->window(), QStringLiteral("applist_dropdown"));
-        // The names in the list at their own size, not the default font's.
-        QCOMPARE(QFontInfo(combo->view()->font()).pixelSize(), scaled(20));
+        // Each name whole in its row.
+        for (int row = 0; row < combo->count(); ++row) {
+            const QRect rect = combo->view()->visualRect(combo->model()->index(row, 0));
+            QCOMPARE(rect.height(), scaled(30));
+            QVERIFY(QFontMetrics(combo->view()->font()).boundingRect(combo->itemText(row)).height() <= rect.height());
+            QVERIFY(QFontMetrics(combo->view()->font()).horizontalAdvance(combo->itemText(row)) < rect.width());
+        }
         combo->hidePopup();
     }
     if (QByteArray(QTest::currentDataTag()) == "none yet")
@@ -273,19 +280,51 @@ void TstAppListWid::listItemsTakeTheirGrey()
     storeRecentNames(QStringLiteral("com.b#com.a"));
     ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
     QVERIFY(chooser->styleSheet().contains(
-        QStringLiteral("QComboBox#comboBox_name QAbstractItemView::item{background-color:white;color:#959595;")));
+        QStringLiteral("QComboBox#comboBox_name QAbstractItemView{background-color:white;border:1px solid #E4E4E4;"
+                       "border-radius:5px;padding-top:5px;padding-bottom:5px;padding-left:0px;padding-right:0px;"
+                       "outline:0px;}")));
+    QVERIFY(chooser->styleSheet().contains(
+        QStringLiteral("QComboBox#comboBox_name QAbstractItemView::item{background-color:white;color:#959595;"
+                       "height:%1px;font-size:%2px;outline:none;}")
+            .arg(scaled(30))
+            .arg(scaled(20))));
     // The second row is neither selected nor under the pointer: it shows the grey.
     QComboBox *combo = comboOf(chooser);
     combo->showPopup();
     QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
     const QRect row = combo->view()->visualRect(combo->model()->index(1, 0));
-    const QImage shot = combo->view()->viewport()->grab(row).toImage();
-    int darkest = 255;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+    const int darkest = testkit::darkestGrey(combo->view()->viewport()->grab(row).toImage());
     combo->hidePopup();
     QVERIFY2(darkest >= 0x95 - 4 && darkest < 0xd0, qPrintable(QString::number(darkest)));
+}
+
+void TstAppListWid::exampleNameIsLighterThanTypedName()
+{
+    // The example in the empty field must not look like a name already typed.
+    ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QLineEdit *edit = comboOf(chooser)->lineEdit();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser->window()));
+    QVERIFY(edit->text().isEmpty());
+    chooser->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->setFocus(); // no text cursor
+    const int hint = testkit::darkestGrey(edit->grab().toImage(), 2);
+    edit->insert(QStringLiteral("com.tencent.mm"));
+    const int typed = testkit::darkestGrey(edit->grab().toImage(), 2);
+    QVERIFY2(typed < 80, qPrintable(QString::number(typed)));
+    QVERIFY2(hint > typed + 60, qPrintable(QStringLiteral("hint %1, typed %2").arg(hint).arg(typed)));
+}
+
+void TstAppListWid::typingCompletesNothing()
+{
+    // A completed name is easy to confirm by mistake: only what is typed shows.
+    storeRecentNames(QStringLiteral("com.b#com.a"));
+    ZELAppListWid *chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QLineEdit *edit = comboOf(chooser)->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("com"));
+    QCOMPARE(edit->text(), QStringLiteral("com"));
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 void TstAppListWid::sendsNothingOnceTheOperatedSetIsEmpty()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -135,6 +136,15 @@ QStringList clippedTexts(QWidget *w)
                        .arg(found.room.width()).arg(found.room.height());
     }
     return clipped;
+}
+
+int darkestGrey(const QImage &image, int inset)
+{
+    int darkest = 255;
+    for (int y = inset; y < image.height() - inset; ++y)
+        for (int x = inset; x < image.width() - inset; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
 }
 
 } // namespace testkit

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QWidget;
 
 namespace testkit {
@@ -28,5 +29,9 @@ void useProgramStyle();
 // text fits. Word-wrapped and rich-text labels are left out; a widget that
 // shortens its text itself is checked with the text it draws.
 QStringList clippedTexts(QWidget *w);
+
+// The darkest grey (qGray) of a picture, its outer inset pixels left out:
+// how dark the darkest ink of a text is, whatever its colour.
+int darkestGrey(const QImage &image, int inset = 0);
 
 } // namespace testkit

@@ -5,7 +5,6 @@
 #include "zelwebengineswitches.h"
 #include "zelwebviewbase.h"
 
-#include <QDesktopServices>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
@@ -96,19 +95,6 @@ ScriptedReply htmlReply(const QByteArray &body, const HeaderList &headers)
     ScriptedReply reply = ScriptedReply::text(body);
     reply.headers = HeaderList{{"Content-Type", "text/html;charset=UTF-8"}} + headers;
     return reply;
-}
-
-UrlCatcher::UrlCatcher(const QStringList &schemes)
-    : m_schemes(schemes)
-{
-    for (const QString &scheme : m_schemes)
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-}
-
-UrlCatcher::~UrlCatcher()
-{
-    for (const QString &scheme : m_schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 } // namespace testkit

@@ -5,6 +5,7 @@
 
 #include "fakeservice.h"
 #include "tempappfolder.h"
+#include "urlcatcher.h"
 #include "zelbasepopupwid.h"
 #include "zelwebpage.h"
 
@@ -94,26 +95,6 @@ protected:
     void initUi() override {}
     void initStyle() override {}
     void initSize() override {}
-};
-
-// Catches what the program hands to the system browser, per scheme.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit UrlCatcher(const QStringList &schemes = {QStringLiteral("http"), QStringLiteral("https"),
-                                                      QStringLiteral("file"), QStringLiteral("javascript"),
-                                                      QStringLiteral("ftp"), QStringLiteral("mailto"),
-                                                      QStringLiteral("data")});
-    ~UrlCatcher() override;
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-
-private:
-    QStringList m_schemes;
 };
 
 } // namespace testkit

@@ -4,6 +4,7 @@
 #include "screens.h"
 #include "skinresources.h"
 #include "tempappfolder.h"
+#include "urlcatcher.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfig.h"
@@ -12,11 +13,14 @@
 #include "zelvideoandaudiotipwid.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -43,6 +47,40 @@ ZELTipsWid *shownTips(QWidget *over)
     return nullptr;
 }
 
+// A translation of the notice's heading, as a catalogue would give it.
+class HeadingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        const QString source = QString::fromUtf8(sourceText);
+        if (qstrcmp(context, "CAboutWid") != 0 || !source.contains(kHeading))
+            return QString();
+        return QString(source).replace(kHeading, QStringLiteral("About the Qt library"));
+    }
+    static const QString kHeading;
+};
+const QString HeadingTranslator::kHeading = QStringLiteral("关于使用Qt库及遵循LGPL协议的声明");
+
+// Where the link to href shows in the text box's viewport, scrolled into view.
+QPoint linkPoint(QTextEdit *text, const QString &href)
+{
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(text->document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            text->setTextCursor(cursor);
+            text->ensureCursorVisible();
+            return text->cursorRect(cursor).center();
+        }
+    }
+    return QPoint(-1, -1);
+}
+
 } // namespace
 
 class TstNotices : public QObject
@@ -63,8 +101,14 @@ private slots:
     void aboutNoticeNamesTheQtInUse();
     void aboutNoticeIsNarrowedInANarrowWindow();
     void aboutNoticeFollowsAWindowShrunkUnderIt();
+    void aboutLinksOpenOnlyWebAddresses_data();
+    void aboutLinksOpenOnlyWebAddresses();
+    void aboutLinkWithoutBrowserSaysSo();
+    void aboutNoticeIsTranslatable();
 
 private:
+    CAboutWid *showAbout();
+
     testkit::TempAppFolder m_folder;
     QWidget *m_main = nullptr;
 };
@@ -225,6 +269,12 @@ void TstNotices::aboutNoticeNamesTheQtInUse()
     const QString version = QString::fromLatin1(qVersion());
     QVERIFY(notice.contains(QStringLiteral("https://download.qt.io/archive/qt/%1/%2/submodules/")
                                 .arg(version.section(QLatin1Char('.'), 0, 1), version)));
+    // The licence texts' addresses can be read, not only followed.
+    for (const char *address : {"https://www.gnu.org/licenses/lgpl-3.0.html",
+                                "https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html",
+                                "https://www.gnu.org/licenses/gpl-3.0.html",
+                                "https://www.gnu.org/licenses/old-licenses/gpl-2.0.html"})
+        QVERIFY2(notice.contains(QString::fromLatin1(address)), address);
     QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about")));
 }
 
@@ -273,6 +323,84 @@ void TstNotices::aboutNoticeFollowsAWindowShrunkUnderIt()
     QCOMPARE(panel->x(), (1000 - 862) / 2);
     QCOMPARE(about->maximumWidth(), QWIDGETSIZE_MAX);
     QVERIFY(about->minimumWidth() >= 862);
+}
+
+CAboutWid *TstNotices::showAbout()
+{
+    auto *frame = new ZELBasePopupWid(QStringLiteral("关于"), m_main);
+    auto *about = new CAboutWid(nullptr);
+    frame->setContent(about);
+    return about;
+}
+
+void TstNotices::aboutLinksOpenOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("inNotice"); // else put in the text box as a translation might bring it
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("LGPL 3.0") << "https://www.gnu.org/licenses/lgpl-3.0.html" << true << true;
+    QTest::newRow("LGPL 2.1") << "https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html" << true << true;
+    QTest::newRow("GPL 3.0") << "https://www.gnu.org/licenses/gpl-3.0.html" << true << true;
+    QTest::newRow("GPL 2.0") << "https://www.gnu.org/licenses/old-licenses/gpl-2.0.html" << true << true;
+    QTest::newRow("Qt licensing") << "https://www.qt.io/licensing/" << true << true;
+    QTest::newRow("plain http") << "http://www.example.com/licence.html" << false << true;
+    QTest::newRow("local file") << "file:///etc/passwd" << false << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false << false;
+    QTest::newRow("mail") << "mailto:someone@example.com" << false << false;
+    QTest::newRow("relative") << "licence.html" << false << false;
+}
+
+void TstNotices::aboutLinksOpenOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, inNotice);
+    QFETCH(bool, opened);
+    testkit::UrlCatcher browser;
+    CAboutWid *about = showAbout();
+    auto *text = child<QTextEdit>(about, "textEdit");
+    if (!inNotice)
+        text->setHtml(QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(address.toHtmlEscaped()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+
+    const QPoint at = linkPoint(text, address);
+    QCOMPARE(text->anchorAt(at), address);
+    if (QByteArray(QTest::currentDataTag()) == "LGPL 3.0")
+        QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about_licences")));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    QCOMPARE(browser.opened, opened ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    // The notice stays as it was: a link never replaces it.
+    QVERIFY(text->toPlainText().contains(address));
+    QVERIFY(testkit::toastTexts().isEmpty());
+}
+
+void TstNotices::aboutLinkWithoutBrowserSaysSo()
+{
+    testkit::UrlCatcher browser;
+    // A handler the desktop cannot call: opening fails as it does where no
+    // browser is set up.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "noSuchHandler");
+    CAboutWid *about = showAbout();
+    auto *text = child<QTextEdit>(about, "textEdit");
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    const QString address = QStringLiteral("https://www.gnu.org/licenses/gpl-3.0.html");
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, linkPoint(text, address));
+    QTRY_COMPARE(testkit::toastTexts(), QStringList{QStringLiteral("无法打开浏览器，请检查系统默认浏览器后重试")});
+    QVERIFY(browser.opened.isEmpty());
+}
+
+void TstNotices::aboutNoticeIsTranslatable()
+{
+    HeadingTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    CAboutWid *about = showAbout();
+    const QString notice = child<QTextEdit>(about, "textEdit")->toPlainText();
+    QVERIFY(notice.startsWith(QStringLiteral("About the Qt library")));
+    QVERIFY(!notice.contains(HeadingTranslator::kHeading));
+    // The translated notice still names the Qt in use and its addresses.
+    QVERIFY(notice.contains(QString::fromLatin1(qVersion())));
+    QVERIFY(notice.contains(QStringLiteral("https://www.gnu.org/licenses/lgpl-3.0.html")));
 }
 
 QTEST_MAIN(TstNotices)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -79,6 +80,17 @@ QStringList imagesNamedIn(const QString &sheet)
         paths.append(it.next().captured(1));
     return paths;
 }
+
+// A scroll bar whose style option the test can read, to find its handle.
+class ExposedScrollBar : public QScrollBar
+{
+public:
+    explicit ExposedScrollBar(QWidget *parent)
+        : QScrollBar(Qt::Vertical, parent)
+    {
+    }
+    using QScrollBar::initStyleOption;
+};
 
 } // namespace
 
@@ -150,8 +162,31 @@ void TstStyleSheet::scrollBarSheetIsFixedAndItsHoverRuleApplies()
     const QString atOne = scrollBarStyleSheet();
     setFactor(1.5);
     QCOMPARE(scrollBarStyleSheet(), atOne);
-    QVERIFY(atOne.contains(QStringLiteral("QScrollBar::handle:vertical:hover{")));
-    QVERIFY(!atOne.contains(QStringLiteral("::hover")));
+    QVERIFY(atOne.contains(QStringLiteral(
+        "QScrollBar::handle:vertical::hover{background: rgba(85,85,85,0.90);border-radius: 5px;width:15px;}")));
+
+    // Qt reads the doubled colon before "hover" as the state: the handle
+    // under the pointer darkens.
+    QWidget host;
+    host.setStyleSheet(atOne);
+    auto *bar = new ExposedScrollBar(&host);
+    bar->setRange(0, 1000);
+    bar->setPageStep(10);
+    bar->setGeometry(0, 0, 10, 300);
+    host.resize(40, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QStyleOptionSlider option;
+    bar->initStyleOption(&option);
+    const QPoint handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+                              .center();
+    QTest::mouseMove(&host, QPoint(30, 150));
+    const QColor normal = bar->grab().toImage().pixelColor(handle);
+    QTest::mouseMove(bar, handle);
+    // rgba(126,126,126,0.50) and rgba(85,85,85,0.90) over the groove's rgb(229, 229, 229).
+    QVERIFY2(qAbs(normal.red() - 0xb2) <= 3, qPrintable(normal.name()));
+    const auto hovered = [bar, handle] { return bar->grab().toImage().pixelColor(handle); };
+    QTRY_VERIFY2(qAbs(hovered().red() - 0x63) <= 3, qPrintable(hovered().name()));
 }
 
 void TstStyleSheet::sharedSheetsParseAndNameShippedImages()
