@@ -639,8 +639,13 @@ void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses()
     const QList<ZELBasePopupWid *> popups = testkit::findPopups(player);
     QCOMPARE(popups.size(), 1);
     QPointer<ZELBasePopupWid> frame = popups.first();
-    // While it is open, keys are the popup's.
+    // While it is open, keys are the popup's: the window's paste shortcut
+    // takes none either.
     QVERIFY(QApplication::focusWidget() != label);
+    QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板"));
+    control(kPhone)->clearCalls();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control(kPhone)->count("paste"), 0);
     if (close == "cancel")
         QVERIFY(testkit::clickConfirm(testkit::findConfirmBoxes().value(0), false));
     else

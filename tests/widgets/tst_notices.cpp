@@ -104,6 +104,8 @@ private slots:
     void aboutLinksOpenOnlyWebAddresses_data();
     void aboutLinksOpenOnlyWebAddresses();
     void aboutLinkWithoutBrowserSaysSo();
+    void aboutLinkChosenByKeyboardOpensTheSameWay_data();
+    void aboutLinkChosenByKeyboardOpensTheSameWay();
     void aboutNoticeIsTranslatable();
 
 private:
@@ -387,6 +389,38 @@ void TstNotices::aboutLinkWithoutBrowserSaysSo()
     QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, linkPoint(text, address));
     QTRY_COMPARE(testkit::toastTexts(), QStringList{QStringLiteral("无法打开浏览器，请检查系统默认浏览器后重试")});
     QVERIFY(browser.opened.isEmpty());
+}
+
+// Tab moves through the links of the notice and Return follows one: the same
+// door as a click, web addresses only.
+void TstNotices::aboutLinkChosenByKeyboardOpensTheSameWay_data()
+{
+    QTest::addColumn<QString>("html"); // empty: the notice itself
+    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::newRow("first licence")
+        << QString() << QList<QUrl>{QUrl(QStringLiteral("https://www.gnu.org/licenses/lgpl-3.0.html"))};
+    QTest::newRow("local file") << QStringLiteral("<p><a href=\"file:///etc/passwd\">file:///etc/passwd</a></p>")
+                                << QList<QUrl>{};
+}
+
+void TstNotices::aboutLinkChosenByKeyboardOpensTheSameWay()
+{
+    QFETCH(QString, html);
+    QFETCH(QList<QUrl>, opened);
+    testkit::UrlCatcher browser;
+    CAboutWid *about = showAbout();
+    auto *text = child<QTextEdit>(about, "textEdit");
+    if (!html.isEmpty())
+        text->setHtml(html);
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    const QString before = text->toPlainText();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QVERIFY(text->textCursor().hasSelection());
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(browser.opened, opened);
+    QCOMPARE(text->toPlainText(), before);
+    QVERIFY(testkit::toastTexts().isEmpty());
 }
 
 void TstNotices::aboutNoticeIsTranslatable()
