@@ -59,6 +59,8 @@ private slots:
 
     void guards_data();
     void guards();
+    void guardsRunAgainWhenOkIsPressed_data();
+    void guardsRunAgainWhenOkIsPressed();
     void rebootSendsTheTickedPhones();
     void resetLeavesOutPhonesAuthorisedByOthers();
     void resetListIsTakenWhenOkIsPressed();
@@ -150,6 +152,55 @@ void TstDevicePageBatch::guards()
     QVERIFY(m_fx.takeActions().isEmpty());
     if (playFirst)
         ZELDeviceModel::instance()->stopPlay(ticked.first());
+}
+
+void TstDevicePageBatch::guardsRunAgainWhenOkIsPressed_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("untickedWhileAsked");
+    QTest::addColumn<bool>("playWhileAsked");
+    QTest::addColumn<QString>("toast");
+
+    const QStringList all{"QRA0000001", "QRA0000002"};
+    QTest::newRow("reboot") << "pushButton_restart" << all << false << "批量重启至少选择一个设备";
+    QTest::newRow("developer mode on, a ticked phone plays")
+        << "pushButton_openDev" << QStringList() << true << "勾选设备中存在播放中的设备，请关闭后重试";
+    QTest::newRow("developer mode off") << "pushButton_closeDev" << all << false << "批量操作至少选择一个设备";
+    QTest::newRow("sync, one phone left")
+        << "pushButton_syncPhone" << QStringList{"QRA0000002"} << false << "云机同步至少选择两个设备，最多不超过300个";
+    QTest::newRow("move") << "pushButton_move" << all << false << "请选择设备";
+}
+
+void TstDevicePageBatch::guardsRunAgainWhenOkIsPressed()
+{
+    // The ticked phones can change while the confirm box waits; OK checks them anew.
+    QFETCH(QString, button);
+    QFETCH(QStringList, untickedWhileAsked);
+    QFETCH(bool, playWhileAsked);
+    QFETCH(QString, toast);
+
+    operate({"QRA0000001", "QRA0000002"});
+    m_fx.click(button.toLatin1().constData());
+    if (button == QLatin1String("pushButton_move")) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<CGroupMenuWid *>(w))
+                if (menu->isVisible()) {
+                    emit menu->sigSel(QStringLiteral("办公"), QStringLiteral("5"));
+                    menu->close();
+                }
+    }
+    QVERIFY(PageFixture::hasConfirm());
+    QVERIFY(PageFixture::toasts().isEmpty());
+    ZELDeviceModel::instance()->deleteOperateDevice(untickedWhileAsked);
+    if (playWhileAsked)
+        ZELDeviceModel::instance()->startPlay(QStringLiteral("QRA0000001"));
+    QVERIFY(PageFixture::answerConfirm(true));
+    QCOMPARE(PageFixture::toasts(), QStringList{toast});
+    QTest::qWait(100);
+    QVERIFY(m_fx.apiRequests().isEmpty());
+    QVERIFY(m_fx.takeActions().isEmpty());
+    if (playWhileAsked)
+        ZELDeviceModel::instance()->stopPlay(QStringLiteral("QRA0000001"));
 }
 
 void TstDevicePageBatch::rebootSendsTheTickedPhones()
