@@ -257,6 +257,7 @@ private slots:
     void boxesAndAggregateFollowTheModel();
     void clickingAGroupBoxSelectsAndUnselects();
     void rowsAreReusedAcrossARefresh();
+    void aGroupListedTwiceShowsOneRow();
     void invertWithinAGroupHoldingAPhoneUnderMaintenance();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
@@ -429,6 +430,27 @@ void TstGroupList::rowsAreReusedAcrossARefresh()
         cids << p->cid();
     QCOMPARE(cids, QStringList({"QRA0000001", "QRB0000003", "QRA0000099"}));
     QCOMPARE(group1->phoneRowCount(), 3);
+}
+
+void TstGroupList::aGroupListedTwiceShowsOneRow()
+{
+    std::list<LogicStruct::device_group> groups = ZELGroupDeviceModel::instance()->getGroupList();
+    LogicStruct::device_group added;
+    added.id = 77;
+    added.name = QStringLiteral("新分组");
+    groups.push_back(added);
+    groups.push_back(added);
+    m_list->updateGroups(groups);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<qint64> shown;
+    for (ZELGroupListItem *r : m_list->findChildren<ZELGroupListItem *>())
+        if (r->isVisibleTo(m_list.get()))
+            shown << r->groupId();
+    std::sort(shown.begin(), shown.end());
+    QList<qint64> expected = kDisplayOrder;
+    expected << 77;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
 }
 
 void TstGroupList::invertWithinAGroupHoldingAPhoneUnderMaintenance()
