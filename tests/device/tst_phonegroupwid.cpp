@@ -205,11 +205,14 @@ private slots:
     void geometry_data();
     void geometry();
     void sameZoomOrOrientationChangesNothing();
+    void zoomOfZeroOrLessChangesNothing();
     void hitTest_data();
     void hitTest();
     void hoverMarksTheCardAndItsTitleBar();
     void hoverEndsWithAPopupFromTheCard_data();
     void hoverEndsWithAPopupFromTheCard();
+    void hoverEndsWhenThePointerOrTheWindowGoes_data();
+    void hoverEndsWhenThePointerOrTheWindowGoes();
     void aClickThatMovedEmitsNothing();
     void rubberBandTicksTheCardsItTouches();
     void rubberBandOverEmptySpaceOnlyDisappears();
@@ -418,6 +421,18 @@ void TstPhoneGroupWid::sameZoomOrOrientationChangesNothing()
     QCOMPARE(layouts.count(), 1);
 }
 
+void TstPhoneGroupWid::zoomOfZeroOrLessChangesNothing()
+{
+    withoutStreams();
+    selectAll();
+    QSignalSpy layouts(m_grid.get(), &ZELPhoneGroupWid::sigUpdateImg);
+    const QRect before = m_grid->cards().last().cardRect;
+    m_grid->setZoom(0);
+    m_grid->setZoom(-30);
+    QCOMPARE(layouts.count(), 0);
+    QCOMPARE(m_grid->cards().last().cardRect, before);
+}
+
 void TstPhoneGroupWid::hitTest_data()
 {
     QTest::addColumn<QString>("part");
@@ -540,6 +555,28 @@ void TstPhoneGroupWid::hoverEndsWithAPopupFromTheCard()
     QVERIFY(!m_grid->cards().at(1).hover);
     QCOMPARE(m_grid->cursor().shape(), Qt::ArrowCursor);
     menu.close();
+}
+
+void TstPhoneGroupWid::hoverEndsWhenThePointerOrTheWindowGoes_data()
+{
+    QTest::addColumn<int>("eventType");
+    QTest::newRow("the pointer leaves the grid") << int(QEvent::Leave);
+    QTest::newRow("another window becomes active") << int(QEvent::WindowDeactivate);
+}
+
+void TstPhoneGroupWid::hoverEndsWhenThePointerOrTheWindowGoes()
+{
+    QFETCH(int, eventType);
+    withoutStreams();
+    selectAll();
+    const PhoneCard card = m_grid->cards().at(1);
+    sendMove(m_grid.get(), card.titleRect.center());
+    QVERIFY(m_grid->cards().at(1).hover);
+    QVERIFY(m_grid->cards().at(1).titleHover);
+    QEvent gone{QEvent::Type(eventType)};
+    QCoreApplication::sendEvent(m_grid.get(), &gone);
+    QVERIFY(!m_grid->cards().at(1).hover);
+    QVERIFY(!m_grid->cards().at(1).titleHover);
 }
 
 void TstPhoneGroupWid::aClickThatMovedEmitsNothing()
