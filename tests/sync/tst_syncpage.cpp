@@ -89,6 +89,8 @@ private slots:
     void mainTileFailureAndRetry();
     void mainTileShowsAFailureThatCameBeforeIt();
     void mainTileSwitchDropsThePreviousPhone();
+    void mainTileSwitchKeepsTheKeyboardOnTheVideo();
+    void tileWithoutAPhoneSaysConnecting();
     void mainTileNameIsPlainText();
     void longMainNameIsShortenedNotWidened();
     void pasteFromTheMainTile();
@@ -616,6 +618,27 @@ void TstSyncPage::mainTileSwitchDropsThePreviousPhone()
     emit control(m_phones.at(1))->sigStopIM();
     QCoreApplication::processEvents();
     QVERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void TstSyncPage::mainTileSwitchKeepsTheKeyboardOnTheVideo()
+{
+    startWith(3);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    main->videoLabel()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), main->videoLabel());
+    main->setDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(m_phones.at(1)));
+    QTRY_COMPARE(QApplication::focusWidget(), main->videoLabel());
+    clearCalls();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QCOMPARE(control(m_phones.at(1))->calls(), (QStringList{"key 1 65", "key 2 65"}));
+}
+
+void TstSyncPage::tileWithoutAPhoneSaysConnecting()
+{
+    ZELSyncPhoneItem tile;
+    QCOMPARE(tile.state(), int(ZELSyncPhoneItem::ItemConnecting));
+    QCOMPARE(tile.findChild<QLabel *>("label_progress")->text(), QStringLiteral("正在连接，请稍等..."));
 }
 
 void TstSyncPage::mainTileNameIsPlainText()
