@@ -47,6 +47,7 @@ private slots:
     void listStates();
     void switchesSendTheWholeState();
     void longAppNameKeepsTheSwitchInView();
+    void appNamesAreDarkOnTheWhiteList();
     void aSecondClickWaitsForTheAnswer();
     void aRefusedSwitchGoesBack();
     void iconsComeFromTheirWebAddressesOnly();
@@ -227,6 +228,18 @@ void TstDeviceAppDetailWid::longAppNameKeepsTheSwitchInView()
                             .arg(inPopup.x()).arg(inPopup.y()).arg(detail->width())));
     QCOMPARE(testkit::clippedTexts(detail), QStringList());
     QCOMPARE(list.first()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), name);
+}
+
+void TstDeviceAppDetailWid::appNamesAreDarkOnTheWhiteList()
+{
+    m_env.fake().setApps(m_cid, threeApps(m_cid));
+    ZELDeviceAppDetailWid *detail = open(m_cid);
+    for (AppItemWid *row : rows(detail, 3)) {
+        auto *title = row->findChild<QLabel *>(QStringLiteral("label_title"));
+        QVERIFY(title && title->isVisible());
+        const int ink = testkit::darkestGrey(title->grab().toImage());
+        QVERIFY2(ink < 80, qPrintable(QStringLiteral("%1: %2").arg(title->text()).arg(ink)));
+    }
 }
 
 void TstDeviceAppDetailWid::aSecondClickWaitsForTheAnswer()
