@@ -62,6 +62,7 @@ private slots:
 
     void windowFrame();
     void windowThatDoesNotFitStaysMaximised();
+    void titleBarTextButtonsShowNoBox();
     void actionTable_data();
     void actionTable();
     void selectReadsIdsAndSkipsEmptyOnes();
@@ -193,6 +194,23 @@ void TstMainWindow::windowThatDoesNotFitStaysMaximised()
 // What each action leads to, as a user sees it.
 enum class Expect { Nothing, Minimised, Maximised, Restored, DeviceInfo, AppDetail, Player, Lists, WebPopup, Rename };
 Q_DECLARE_METATYPE(Expect)
+
+void TstMainWindow::titleBarTextButtonsShowNoBox()
+{
+    // Round their texts the title bar shows through, as it does round the
+    // window's other buttons.
+    ZELMainWid *w = mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (const char *name : {"pushButton_exitLogin", "pushButton_about", "pushButton_upgrade", "pushButton_service"}) {
+        auto *button = child<QPushButton>(name);
+        QVERIFY2(button && button->isVisible(), name);
+        const QImage image = w->grab(QRect(button->mapTo(w, QPoint(0, 0)), button->size())).toImage();
+        for (const QPoint &corner : {QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)}) {
+            const int grey = qGray(image.pixel(corner));
+            QVERIFY2(grey > 200, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(grey)));
+        }
+    }
+}
 
 void TstMainWindow::actionTable_data()
 {
