@@ -66,6 +66,8 @@ private slots:
     void untrustedCertificateFails();
     void stalledTransferEndsAfterItsTime();
     void progressIsReported();
+    void progressComesOnlyFromTheInstallersOwnReply_data();
+    void progressComesOnlyFromTheInstallersOwnReply();
     void abandonedDownloadLeavesNoFile();
 
 private:
@@ -276,6 +278,32 @@ void TstDownload::progressIsReported()
     QCOMPARE(last.at(2).toDouble(), 1.0);
     for (const auto &report : progress)
         QVERIFY(report.at(0).toLongLong() <= report.at(1).toLongLong());
+}
+
+void TstDownload::progressComesOnlyFromTheInstallersOwnReply_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("error page") << "/down" << false;
+    QTest::newRow("redirect, then the installer") << "/go/latest" << true;
+}
+
+void TstDownload::progressComesOnlyFromTheInstallersOwnReply()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, arrives);
+    m_server->setReply("GET", "/down", ScriptedReply::text(QByteArray(4096, 'x'), 500));
+    m_server->setReply("GET", "/go/latest", ScriptedReply::redirect("../files/zelInstall.exe"));
+    m_server->setReply("GET", "/go/latest.sig", ScriptedReply::redirect("/files/zelInstall.exe.sig", 307));
+    m_download = std::make_unique<DownLoadFileHttps>(m_server->url(path), target());
+    QSignalSpy progress(m_download.get(), &DownLoadFileHttps::sigProgress);
+    QSignalSpy finished(m_download.get(), &DownLoadFileHttps::sigDownloadFinished);
+    QVERIFY(m_download->beginDownload());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).toBool(), arrives);
+    QCOMPARE(progress.isEmpty(), !arrives);
+    for (const auto &report : progress)
+        QCOMPARE(report.at(1).toLongLong(), qlonglong(installerBytes().size()));
 }
 
 void TstDownload::abandonedDownloadLeavesNoFile()
