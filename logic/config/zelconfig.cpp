@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -127,7 +126,6 @@ void ZELConfig::initConfig()
     QDir().mkpath(settingsFolder());
     createEmptyIfAbsent(servicePath());
     QSettings settings(servicePath(), QSettings::IniFormat);
-    QMutexLocker lock(&m_mutex);
     m_accessKey = settings.value(kKeyAccessKey, builtIn(ZEL_DEFAULT_ACCESS_KEY)).toString();
     m_accessKeyId = settings.value(kKeyAccessKeyId, builtIn(ZEL_DEFAULT_ACCESS_KEY_ID)).toString();
     m_doMain = settings.value(kKeyDoMain, builtIn(ZEL_DEFAULT_DOMAIN)).toString();
@@ -140,7 +138,6 @@ void ZELConfig::initUserConfig(QString account)
     createEmptyIfAbsent(path);
     QSettings settings(path, QSettings::IniFormat);
     const QString needTip = settings.value(kKeyNeedTip).toString();
-    QMutexLocker lock(&m_mutex);
     m_account = account;
     m_syncMain = settings.value(kKeySyncMain).toString();
     // Split as stored, empty parts kept: an account with no names yet has one
@@ -200,7 +197,6 @@ void ZELConfig::setLoginInfo(const qint64 &id, const QString &account, const QSt
 
 void ZELConfig::setMainSyncPhoneId(const QString &cid)
 {
-    QMutexLocker lock(&m_mutex);
     m_syncMain = cid;
     QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
     settings.setValue(kKeySyncMain, cid);
@@ -208,7 +204,6 @@ void ZELConfig::setMainSyncPhoneId(const QString &cid)
 
 void ZELConfig::setNeedTipForRoot(bool need)
 {
-    QMutexLocker lock(&m_mutex);
     m_needTip = need;
     QSettings settings(accountFilePath(m_account), QSettings::IniFormat);
     settings.setValue(kKeyNeedTip, need);
@@ -220,7 +215,6 @@ bool ZELConfig::insertAppName(QString name)
     // back as two names.
     if (name.contains(kAppNameSeparator))
         return false;
-    QMutexLocker lock(&m_mutex);
     const int at = m_appNames.indexOf(name);
     if (at >= 0)
         m_appNames.removeAt(at);
@@ -234,42 +228,35 @@ bool ZELConfig::insertAppName(QString name)
 
 QString ZELConfig::getAccessKey() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_accessKey;
 }
 
 QString ZELConfig::getAccessKeyId() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_accessKeyId;
 }
 
 QString ZELConfig::getDoMain() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_doMain;
 }
 
 int ZELConfig::getBusinessSpace() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_businessSpace;
 }
 
 QString ZELConfig::getSyncMainId() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_syncMain;
 }
 
 QStringList ZELConfig::getAppList() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_appNames;
 }
 
 bool ZELConfig::isNeedTipsForRootChange() const
 {
-    QMutexLocker lock(&m_mutex);
     return m_needTip;
 }

@@ -1,11 +1,13 @@
 // The process-wide configuration store: the service settings, the settings of
 // the account that logged in last, and the saved login, each kept in an INI
 // file under the user's application data folder and written back at every change.
+// No lock: the service settings are read once at start-up on the GUI thread,
+// before the logic threads run anything, and only read afterwards; the
+// account's values and the saved login are written on the GUI thread.
 #pragma once
 
 #include "zellogic_global.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,7 +57,6 @@ public:
 private:
     ZELConfig();
 
-    mutable QMutex m_mutex;
     QString m_accessKeyId;
     QString m_accessKey;
     QString m_syncMain;

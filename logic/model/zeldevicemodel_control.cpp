@@ -177,7 +177,7 @@ void replaceRetiring(device_node &stored, const device_node &now, std::vector<de
 ZELPhoneControlBase *ZELDeviceModel::getControl(const QString &cid)
 {
     if (cid.isEmpty()) {
-        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
+        qCWarning(lcDeviceModel) << "cid is empty";
         return nullptr;
     }
     {
@@ -396,7 +396,7 @@ void ZELDeviceModel::makePendingInThread(const std::vector<QString> &cids)
 ZELPhoneControlBase *ZELDeviceModel::addControl(const device_node &node)
 {
     if (node.cid.isEmpty()) {
-        qCWarning(lcDeviceModel) << "a control object was asked for without a phone id";
+        qCWarning(lcDeviceModel) << "cid is empty";
         return nullptr;
     }
     Lock operateLock(m_mutexOperate); // consulted for the stream, and it comes before the control lock

@@ -59,6 +59,7 @@ private slots:
     void playAndStop_data();
     void playAndStop();
     void playingAPhoneWithoutControlObjectDoesNothing();
+    void controlObjectWithoutAPhoneIdIsRefused();
     void untickingAPlayingCardKeepsItsPlayer();
     void askingForTheControlObjectRestartsNothing();
     void tickingInAnyOrderKeepsTheControlObjectsOfPlayers();
@@ -278,6 +279,13 @@ void TstDeviceModelPlay::playingAPhoneWithoutControlObjectDoesNothing()
     m_model->startPlay(QString());
     QVERIFY(log.events.isEmpty());
     QVERIFY(!m_model->isDevicePlaying("unknown"));
+}
+
+void TstDeviceModelPlay::controlObjectWithoutAPhoneIdIsRefused()
+{
+    QTest::ignoreMessage(QtWarningMsg, "cid is empty");
+    QVERIFY(!m_model->getControl(QString()));
+    QCOMPARE(m_factory->made(QString()), 0);
 }
 
 void TstDeviceModelPlay::untickingAPlayingCardKeepsItsPlayer()
