@@ -118,11 +118,18 @@ QRect shownPart(const QImage &layer, const QRect &part)
     return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The text, cut with an ellipsis where it would leave the rectangle.
+// The text on one line centred on the rectangle's middle, cut with an
+// ellipsis where it would leave the rectangle's width. A line of text is
+// taller than its font's pixel size: a rectangle only as high as an icon
+// clipped the descenders and underscores, so the line is given its whole
+// height about the same middle.
 void drawLine(QPainter &painter, const QRect &rect, const QString &text)
 {
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
+    const int height = qMax(rect.height(), metrics.height());
+    const QRectF line(rect.left(), rect.top() + (rect.height() - height) / 2.0, rect.width(), height);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 } // namespace

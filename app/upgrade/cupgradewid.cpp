@@ -168,7 +168,7 @@ void CUpgradeWid::initUi()
     progressBar->setValue(0);
     for (QPushButton *button : {pushButton_install, pushButton_open, pushButton_continue, pushButton_exit})
         button->hide();
-    setMinimumWidth(420);
+    setMinimumWidth(scaled(420));
 }
 
 void CUpgradeWid::initSize()

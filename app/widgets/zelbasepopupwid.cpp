@@ -18,7 +18,7 @@ namespace {
 
 QPointer<QWidget> g_mainWidget;
 
-// Room the frame leaves round a content narrowed to fit it.
+// Room the frame leaves round a content narrowed (or shortened) to fit it.
 constexpr int kNarrowedContentMargin = 40;
 
 QSpacerItem *expandingVertical()
@@ -220,8 +220,10 @@ void ZELBasePopupWid::coverParent()
     }
     setFixedSize(area.size());
     move(area.topLeft());
-    if (m_fitsContentWidth)
+    if (m_fitsContentWidth) {
         fitContentWidth();
+        fitContentHeight();
+    }
     if (!m_followsParent) {
         m_followsParent = true;
         host->installEventFilter(this);
@@ -253,6 +255,40 @@ void ZELBasePopupWid::fitContentWidth()
     m_contentMaxWidth = content->maximumWidth();
     m_narrowedTo = qMax(0, width() - kNarrowedContentMargin);
     content->setFixedWidth(m_narrowedTo);
+}
+
+// The same for the height: a panel taller than the frame (the about notice
+// in a low window) ran past the window's bottom edge, its last lines out of
+// reach. Its content is shortened so that the whole panel, title bar
+// included, fits with room to spare, and the content's own scrolling part
+// (the notice's text) scrolls. A content is never pressed below what its
+// layout needs: controls squeezed over one another would be worse than a
+// panel that runs over.
+void ZELBasePopupWid::fitContentHeight()
+{
+    QWidget *content = m_content;
+    if (!content)
+        return;
+    if (m_shortenedTo >= 0) {
+        if (content->minimumHeight() == m_shortenedTo && content->maximumHeight() == m_shortenedTo) {
+            content->setMinimumHeight(m_contentMinHeight);
+            content->setMaximumHeight(m_contentMaxHeight);
+        }
+        m_shortenedTo = -1;
+    }
+    const QMargins margins = verticalLayout_content->contentsMargins();
+    const int chrome = (widget_title->isVisibleTo(this) ? widget_title->maximumHeight() : 0) + margins.top()
+                       + margins.bottom();
+    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).height();
+    if (chrome + wanted <= height())
+        return;
+    const int shortened = qMax(height() - kNarrowedContentMargin - chrome, content->minimumSizeHint().height());
+    if (shortened >= wanted)
+        return;
+    m_contentMinHeight = content->minimumHeight();
+    m_contentMaxHeight = content->maximumHeight();
+    m_shortenedTo = qMax(0, shortened);
+    content->setFixedHeight(m_shortenedTo);
 }
 
 // A window maximised, restored or resized by the desktop under an open popup

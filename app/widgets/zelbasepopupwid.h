@@ -76,6 +76,7 @@ private:
     void hostContent(QWidget *content);
     void coverParent();
     void fitContentWidth();
+    void fitContentHeight();
     void showAlone(bool narrowWideContent);
     void onCloseClicked();
 
@@ -95,9 +96,12 @@ private:
 
     QPointer<QWidget> m_content;
     bool m_followsParent = false; // laid over its parent, it keeps to the parent's size
-    bool m_fitsContentWidth = false; // a popup content, narrowed when wider than the frame
+    bool m_fitsContentWidth = false; // a popup content, narrowed when wider or taller than the frame
     int m_narrowedTo = -1; // the width the frame fixed on its content, -1 for none
     int m_contentMinWidth = 0; // the content's own bounds before it was narrowed
     int m_contentMaxWidth = QWIDGETSIZE_MAX;
+    int m_shortenedTo = -1; // the height the frame fixed on its content, -1 for none
+    int m_contentMinHeight = 0; // the content's own bounds before it was shortened
+    int m_contentMaxHeight = QWIDGETSIZE_MAX;
     QPointer<QWidget> m_focusBefore; // had the keyboard before the overlay took it
 };

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -182,6 +183,23 @@ bool screenshotsCame(const QStringList &cids)
     return true;
 }
 
+// The first and last rows of area in which a pixel darker than the light
+// greys of a card's frame shows: where a dark text's ink lies.
+QPair<int, int> inkRows(const QImage &shot, const QRect &area)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 200) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return qMakePair(first, last);
+}
+
 // The painted colour in the middle of a card's picture, below its title bar.
 QColor pictureColour(const QImage &shot, const PhoneCard &card)
 {
@@ -220,6 +238,8 @@ private slots:
     void idsBeyond53BitsSurvive();
     void wideIdPhonesReachThePayloadUnchanged();
     void titleAndPlayStateFollowTheModel();
+    void nameShowsWholeAtEveryZoom_data();
+    void nameShowsWholeAtEveryZoom();
     void refreshHeldInsideTheModelDoesNotBlockPainting();
     void teardownWaitsForTheRunningPass();
     void cardsShowFramesFromTheStandIn();
@@ -729,6 +749,64 @@ void TstPhoneGroupWid::titleAndPlayStateFollowTheModel()
     QVERIFY(m_grid->cards().first().playing);
     emit m_model->sigStopPlay("QRA0000001");
     QVERIFY(!m_grid->cards().first().playing);
+}
+
+void TstPhoneGroupWid::nameShowsWholeAtEveryZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("name");
+    for (int zoom : {30, 50, 70, 100}) {
+        for (const QString &name : {QStringLiteral("gypq_jy"), QStringLiteral("云机-0001_X")})
+            QTest::addRow("%s at %d%%", qPrintable(name), zoom) << zoom << name;
+    }
+}
+
+// The phone's name in the strip shows from the top of its tallest letter to
+// the bottom of its descenders and underscores, as the same text drawn alone
+// in the same font, and stays within the strip.
+void TstPhoneGroupWid::nameShowsWholeAtEveryZoom()
+{
+    QFETCH(int, zoom);
+    QFETCH(QString, name);
+    withoutStreams();
+    m_model->selectDevice(1, "QRA0000001", true); // no app record: no status text beside the dot
+    LogicStruct::device_node node = ZELGroupDeviceModel::instance()->getDeviceInfoById("QRA0000001");
+    node.title = name;
+    emit ZELGroupDeviceModel::instance()->sigDeviceInfoChanged(node);
+    m_grid->setZoom(zoom);
+    m_grid->repaint();
+    const PhoneCard card = m_grid->cards().value(0);
+    QCOMPARE(card.title, name);
+    const QImage shot = m_grid->grab().toImage();
+    QCOMPARE(shot.devicePixelRatio(), 1.0);
+    // Left of the info icon, from the strip's top to below the card.
+    const QRect strip = card.stripRect;
+    const QRect nameArea(QPoint(strip.left() + 2, strip.top()),
+                         QPoint(card.infoIconRect.left() - 1, strip.bottom() + 6));
+    const QPair<int, int> ink = inkRows(shot, nameArea);
+    QVERIFY2(ink.first >= 0, "no name painted");
+
+    // The same text alone, in the same font, nothing around it.
+    QFont font(m_grid->font());
+    font.setPixelSize(int(14 * zoom / 100.0));
+    QImage alone(400, 200, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        painter.setPen(QColor(31, 31, 31));
+        painter.drawText(QPoint(10, 100), name);
+    }
+    const QPair<int, int> whole = inkRows(alone, alone.rect());
+    const int shown = ink.second - ink.first + 1;
+    const int full = whole.second - whole.first + 1;
+    QVERIFY2(shown >= full, qPrintable(QStringLiteral("%1 of %2 rows").arg(shown).arg(full)));
+    QVERIFY2(ink.first > card.appIconRect.bottom() && ink.second < strip.bottom() - 1,
+             qPrintable(QStringLiteral("rows %1 to %2 in a strip of %3 to %4")
+                            .arg(ink.first).arg(ink.second).arg(strip.top()).arg(strip.bottom())));
+    if (zoom == 100 && name.startsWith(QLatin1Char('g')))
+        QVERIFY(testkit::saveScreen(m_grid.get(), QStringLiteral("card_grid_name_gypq_jy")));
 }
 
 void TstPhoneGroupWid::refreshHeldInsideTheModelDoesNotBlockPainting()

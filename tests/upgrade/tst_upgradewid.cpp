@@ -71,6 +71,8 @@ private slots:
 
     void progressBar_data();
     void progressBar();
+    void minimumWidthFollowsTheScale_data();
+    void minimumWidthFollowsTheScale();
     void downloadingPageHasNoButtons();
     void resultPages_data();
     void resultPages();
@@ -175,6 +177,26 @@ void TstUpgradeWid::progressBar()
     QCOMPARE(bar->value(), 37);
     report(bytes, total);
     QCOMPARE(bar->value(), shown);
+}
+
+void TstUpgradeWid::minimumWidthFollowsTheScale_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("width");
+    QTest::newRow("design scale") << 1.0 << 420;
+    QTest::newRow("large screen") << 1.5 << 630;
+    QTest::newRow("small screen") << 0.8 << 336;
+}
+
+void TstUpgradeWid::minimumWidthFollowsTheScale()
+{
+    QFETCH(double, scale);
+    QFETCH(int, width);
+    ZELDpiTool::ScaleResult result;
+    result.scale = scale;
+    ZELDpiTool::applyScale(result);
+    CUpgradeWid w;
+    QCOMPARE(w.minimumWidth(), width);
 }
 
 void TstUpgradeWid::downloadingPageHasNoButtons()

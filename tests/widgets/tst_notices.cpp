@@ -101,6 +101,8 @@ private slots:
     void aboutNoticeNamesTheQtInUse();
     void aboutNoticeIsNarrowedInANarrowWindow();
     void aboutNoticeFollowsAWindowShrunkUnderIt();
+    void aboutNoticeStaysInsideALowWindow_data();
+    void aboutNoticeStaysInsideALowWindow();
     void aboutLinksOpenOnlyWebAddresses_data();
     void aboutLinksOpenOnlyWebAddresses();
     void aboutLinkWithoutBrowserSaysSo();
@@ -325,6 +327,56 @@ void TstNotices::aboutNoticeFollowsAWindowShrunkUnderIt()
     QCOMPARE(panel->x(), (1000 - 862) / 2);
     QCOMPARE(about->maximumWidth(), QWIDGETSIZE_MAX);
     QVERIFY(about->minimumWidth() >= 862);
+}
+
+void TstNotices::aboutNoticeStaysInsideALowWindow_data()
+{
+    QTest::addColumn<bool>("lowFromTheStart");
+    QTest::newRow("opened in a low window") << true;
+    QTest::newRow("window lowered under it") << false;
+}
+
+// In a window lower than the notice the panel keeps inside the window and
+// the text scrolls: its last line can be brought into view. Given its height
+// back, the notice is as tall as before.
+void TstNotices::aboutNoticeStaysInsideALowWindow()
+{
+    QFETCH(bool, lowFromTheStart);
+    m_main->resize(1000, lowFromTheStart ? 480 : 700);
+    QPointer<ZELBasePopupWid> frame = new ZELBasePopupWid(QStringLiteral("关于"), m_main);
+    auto *about = new CAboutWid(nullptr);
+    frame->setContent(about);
+    auto *panel = child<QWidget>(frame, "widget_content");
+    const int tall = CAboutWid(nullptr).minimumHeight();
+    QVERIFY(tall >= 500);
+    if (!lowFromTheStart) {
+        QTRY_COMPARE(about->height(), tall);
+        m_main->resize(1000, 480);
+    }
+    QTRY_COMPARE(frame->height(), 480);
+    const auto inWindow = [this](QWidget *w, const QRect &rect) {
+        return QRect(w->mapTo(m_main, rect.topLeft()), rect.size());
+    };
+    QTRY_COMPARE(panel->height(), 480 - 40);
+    QVERIFY(m_main->rect().contains(inWindow(panel, panel->rect())));
+
+    auto *text = child<QTextEdit>(about, "textEdit");
+    QTRY_VERIFY(text->verticalScrollBar()->isVisible());
+    text->moveCursor(QTextCursor::End);
+    text->ensureCursorVisible();
+    const QRect lastLine = inWindow(text->viewport(), text->cursorRect());
+    QVERIFY2(m_main->rect().contains(lastLine),
+             qPrintable(QStringLiteral("last line at %1,%2 %3x%4")
+                            .arg(lastLine.x()).arg(lastLine.y()).arg(lastLine.width()).arg(lastLine.height())));
+    QVERIFY(m_main->rect().contains(inWindow(text->viewport(), text->viewport()->rect())));
+    if (lowFromTheStart)
+        QVERIFY(testkit::saveScreen(m_main, QStringLiteral("about_low_window")));
+
+    m_main->resize(1000, 700);
+    QTRY_COMPARE(about->height(), tall);
+    QCOMPARE(about->minimumHeight(), tall);
+    QCOMPARE(about->maximumHeight(), QWIDGETSIZE_MAX);
+    QTRY_COMPARE(panel->height(), tall + 40);
 }
 
 CAboutWid *TstNotices::showAbout()

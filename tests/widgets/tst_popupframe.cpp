@@ -93,6 +93,8 @@ private slots:
     void coversItsParent();
     void narrowsAWideContent();
     void narrowsAgainAsTheParentIsResized();
+    void shortensATallContent_data();
+    void shortensATallContent();
     void nullContentDiscardsTheFrame();
     void closeButtonClosesThroughTheContent();
     void closeButtonDiscardsAContentOfAnotherKind();
@@ -192,6 +194,76 @@ void TstPopupFrame::narrowsAgainAsTheParentIsResized()
     main.resize(800, 600);
     QTRY_COMPARE(webFrame->width(), 790);
     QCOMPARE(page->width(), 1200);
+}
+
+void TstPopupFrame::shortensATallContent_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<int>("windowHeight");
+    QTest::addColumn<int>("contentHeight");
+    // Room of 40 within the frame; the title bar is 40 high, an untitled
+    // panel holds its content 5 inside.
+    QTest::newRow("titled, low window") << true << 480 << 400;
+    QTest::newRow("untitled, low window") << false << 480 << 430;
+    QTest::newRow("titled, fits") << true << 700 << 600;
+    QTest::newRow("titled, fits exactly") << true << 640 << 600;
+}
+
+// A content too tall for the frame is shortened so the panel stays inside
+// the window, lowered under it or not; given room again, the content has its
+// own height back. A web page never is.
+void TstPopupFrame::shortensATallContent()
+{
+    QFETCH(bool, titled);
+    QFETCH(int, windowHeight);
+    QFETCH(int, contentHeight);
+    const int chrome = titled ? 40 : 10;
+
+    StandInMainWid main(0);
+    main.resize(1000, 700);
+    main.show();
+    QWidget *content = nullptr;
+    QWidget *panel = nullptr;
+    const auto open = [&] {
+        auto *frame = new ZELBasePopupWid(QStringLiteral("标题"), &main);
+        frame->showTitle(titled);
+        content = new StandInContent;
+        content->setFixedHeight(600);
+        frame->setContent(content);
+        panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+        return frame;
+    };
+    const auto panelInWindow = [&] { return QRect(panel->mapTo(&main, QPoint(0, 0)), panel->size()); };
+
+    // Lowered under the open popup.
+    ZELBasePopupWid *frame = open();
+    QTRY_COMPARE(panel->height(), 600 + chrome);
+    main.resize(1000, windowHeight);
+    QTRY_COMPARE(frame->height(), windowHeight);
+    QCOMPARE(content->height(), contentHeight);
+    QTRY_COMPARE(panel->height(), contentHeight + chrome);
+    QVERIFY(main.rect().contains(panelInWindow()));
+    main.resize(1000, 700);
+    QTRY_COMPARE(content->height(), 600);
+    QCOMPARE(content->minimumHeight(), 600);
+    QCOMPARE(content->maximumHeight(), 600);
+    delete frame;
+
+    // Opened in the low window.
+    main.resize(1000, windowHeight);
+    open();
+    QCOMPARE(content->height(), contentHeight);
+    QTRY_COMPARE(panel->height(), contentHeight + chrome);
+    QVERIFY(main.rect().contains(panelInWindow()));
+
+    // A web page is left as it is, as for the width.
+    setMainWidget(&main);
+    auto *webFrame = new ZELBasePopupWid(QStringLiteral("云盘"), nullptr);
+    auto *page = new StandInWebPage;
+    page->setFixedHeight(900);
+    webFrame->setWebContent(page);
+    QTRY_COMPARE(webFrame->height(), windowHeight);
+    QCOMPARE(page->height(), 900);
 }
 
 void TstPopupFrame::nullContentDiscardsTheFrame()
