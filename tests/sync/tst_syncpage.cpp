@@ -89,6 +89,8 @@ private slots:
     void mainTileFailureAndRetry();
     void mainTileShowsAFailureThatCameBeforeIt();
     void mainTileSwitchDropsThePreviousPhone();
+    void mainTileNoticeIconOnlyShows_data();
+    void mainTileNoticeIconOnlyShows();
     void mainTileNameIsPlainText();
     void longMainNameIsShortenedNotWidened();
     void pasteFromTheMainTile();
@@ -616,6 +618,47 @@ void TstSyncPage::mainTileSwitchDropsThePreviousPhone()
     emit control(m_phones.at(1))->sigStopIM();
     QCoreApplication::processEvents();
     QVERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void TstSyncPage::mainTileNoticeIconOnlyShows_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("connecting: warning icon") << false;
+    QTest::newRow("failed: error icon") << true;
+}
+
+void TstSyncPage::mainTileNoticeIconOnlyShows()
+{
+    QFETCH(bool, failed);
+    startWith(2);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    if (failed)
+        control(m_phones.first())->fail("100108002");
+    QTRY_COMPARE(main->state(), int(failed ? ZELSyncPhoneItem::ItemFailed : ZELSyncPhoneItem::ItemConnecting));
+    auto *icon = main->findChild<QPushButton *>("label_tipIcon");
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->isChecked(), failed);
+
+    // A click on it changes nothing.
+    const QPoint at = icon->mapTo(m_page, icon->rect().center());
+    QTest::mouseClick(m_page->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(icon->isChecked(), failed);
+    QTest::mouseDClick(m_page->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(icon->isChecked(), failed);
+
+    // Nor can the keyboard reach it: Tab goes round the page without it.
+    m_page->findChild<QPushButton *>("pushButton_exit")->setFocus();
+    QWidgetList reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QVERIFY(reached.contains(main->videoLabel())); // the walk does pass through the tile
+    QVERIFY(!reached.contains(icon));
+    QCOMPARE(icon->isChecked(), failed);
+    QCOMPARE(main->findChild<QLabel *>("label_progress")->text(),
+             failed ? QStringLiteral("连接失败") : QStringLiteral("正在连接，请稍等..."));
 }
 
 void TstSyncPage::mainTileNameIsPlainText()
