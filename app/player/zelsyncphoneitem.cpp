@@ -90,7 +90,6 @@ void ZELSyncPhoneItem::initUi()
     label_tipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_tipIcon->setFocusPolicy(Qt::NoFocus);
     label_name->setTextFormat(Qt::PlainText);
-    label_name->setAlignment(Qt::AlignCenter);
     // The video decides the tile's width: a long name is shortened, it does
     // not widen the tile and with it the page's left column.
     label_name->setSizePolicy(QSizePolicy::Ignored, label_name->sizePolicy().verticalPolicy());
