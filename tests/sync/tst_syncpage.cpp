@@ -673,6 +673,7 @@ void TstSyncPage::mainTileNoticeIconOnlyShows()
     m_page->findChild<QPushButton *>("pushButton_exit")->setFocus();
     QWidgetList reached;
     for (int i = 0; i < 40; ++i) {
+        QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
     }
