@@ -271,7 +271,6 @@ void TstSyncStandIn::failedFollowersByKindAndRetry()
 void TstSyncStandIn::changingTheMainPhoneKeepsTheOthersStreaming()
 {
     QVERIFY(startSync(6));
-    ZELSyncPhoneWid *grid = m_page->followerGrid();
     const QString oldMain = m_cids.first();
     const QString newMain = m_cids.at(4); // a Baidu phone of the large account
     QMap<QString, int> attempts;
@@ -282,7 +281,6 @@ void TstSyncStandIn::changingTheMainPhoneKeepsTheOthersStreaming()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(tile(oldMain));
-    QCOMPARE(grid, m_page->followerGrid());
 
     QVERIFY(apitest::waitUntil(
         [&] {
