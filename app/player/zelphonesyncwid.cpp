@@ -122,7 +122,13 @@ void ZELPhoneSyncWid::initConnect()
 
 void ZELPhoneSyncWid::on_pushButton_exit_clicked()
 {
-    ZELDeviceModel::instance()->stopSync();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    const QString main = widget_main->getCid();
+    model->stopSync();
+    // Sync leaves every stream it ran in portrait: the main phone's too, which
+    // a change of main in landscape turned, so the device page's next stream
+    // of it does not come turned.
+    model->setHortial(false, main);
     emit sigExit();
 }
 
@@ -144,9 +150,15 @@ void ZELPhoneSyncWid::on_toolButton_menu_clicked()
 void ZELPhoneSyncWid::on_toolButton_hv_clicked()
 {
     const bool landscape = toolButton_hv->isChecked();
+    ZELDeviceModel *model = ZELDeviceModel::instance();
     // Only the model's orientation for control objects made later: the
     // running streams keep theirs, the views turn their pictures.
-    ZELDeviceModel::instance()->setHortial(landscape, QString());
+    model->setHortial(landscape, QString());
+    // A portrait view cannot show a landscape stream, though: the main
+    // phone's, turned when it was made the main phone in landscape, turns
+    // back with the page.
+    if (!landscape)
+        model->setHortial(false, widget_main->getCid());
     widget_phone->setHortial(landscape);
     widget_main->setHortial(landscape);
 }

@@ -86,8 +86,10 @@ void ZELSyncPhoneItem::initUi()
     widget_progress->setParent(this);
     widget_progress->setAttribute(Qt::WA_StyledBackground);
     widget_progress->raise();
+    // It only shows the notice's kind: neither a click nor a key may flip it.
+    label_tipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_tipIcon->setFocusPolicy(Qt::NoFocus);
     label_name->setTextFormat(Qt::PlainText);
-    label_name->setAlignment(Qt::AlignCenter);
     // The video decides the tile's width: a long name is shortened, it does
     // not widen the tile and with it the page's left column.
     label_name->setSizePolicy(QSizePolicy::Ignored, label_name->sizePolicy().verticalPolicy());

@@ -58,6 +58,27 @@ LogicStruct::device_node renamed(const QString &cid, const QString &title)
     return node;
 }
 
+// The span of the columns (x) or rows (y) of a picture that hold ink: pixels
+// whose grey differs clearly from the picture's top-left pixel, its background.
+QPair<int, int> inkSpan(const QImage &image, Qt::Orientation along)
+{
+    const int background = qGray(image.pixel(0, 0));
+    int first = -1, last = -1;
+    const int lines = along == Qt::Horizontal ? image.width() : image.height();
+    const int across = along == Qt::Horizontal ? image.height() : image.width();
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < across; ++j) {
+            const QRgb p = along == Qt::Horizontal ? image.pixel(i, j) : image.pixel(j, i);
+            if (qAbs(qGray(p) - background) > 80) {
+                if (first < 0)
+                    first = i;
+                last = i;
+                break;
+            }
+        }
+    return {first, last};
+}
+
 } // namespace
 
 class TstSyncPage : public QObject
@@ -91,7 +112,10 @@ private slots:
     void mainTileSwitchDropsThePreviousPhone();
     void mainTileSwitchKeepsTheKeyboardOnTheVideo();
     void tileWithoutAPhoneSaysConnecting();
+    void mainTileNoticeIconOnlyShows_data();
+    void mainTileNoticeIconOnlyShows();
     void mainTileNameIsPlainText();
+    void mainTileNameSitsLeftInTheMiddleOfItsRow();
     void longMainNameIsShortenedNotWidened();
     void pasteFromTheMainTile();
 
@@ -641,6 +665,48 @@ void TstSyncPage::tileWithoutAPhoneSaysConnecting()
     QCOMPARE(tile.findChild<QLabel *>("label_progress")->text(), QStringLiteral("正在连接，请稍等..."));
 }
 
+void TstSyncPage::mainTileNoticeIconOnlyShows_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("connecting: warning icon") << false;
+    QTest::newRow("failed: error icon") << true;
+}
+
+void TstSyncPage::mainTileNoticeIconOnlyShows()
+{
+    QFETCH(bool, failed);
+    startWith(2);
+    open();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    if (failed)
+        control(m_phones.first())->fail("100108002");
+    QTRY_COMPARE(main->state(), int(failed ? ZELSyncPhoneItem::ItemFailed : ZELSyncPhoneItem::ItemConnecting));
+    auto *icon = main->findChild<QPushButton *>("label_tipIcon");
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->isChecked(), failed);
+
+    // A click on it changes nothing.
+    const QPoint at = icon->mapTo(m_page, icon->rect().center());
+    QTest::mouseClick(m_page->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(icon->isChecked(), failed);
+    QTest::mouseDClick(m_page->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(icon->isChecked(), failed);
+
+    // Nor can the keyboard reach it: Tab goes round the page without it.
+    m_page->findChild<QPushButton *>("pushButton_exit")->setFocus();
+    QWidgetList reached;
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QVERIFY(reached.contains(main->videoLabel())); // the walk does pass through the tile
+    QVERIFY(!reached.contains(icon));
+    QCOMPARE(icon->isChecked(), failed);
+    QCOMPARE(main->findChild<QLabel *>("label_progress")->text(),
+             failed ? QStringLiteral("连接失败") : QStringLiteral("正在连接，请稍等..."));
+}
+
 void TstSyncPage::mainTileNameIsPlainText()
 {
     startWith(2);
@@ -650,6 +716,32 @@ void TstSyncPage::mainTileNameIsPlainText()
     auto *name = item.findChild<QLabel *>("label_name");
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QCOMPARE(name->text(), markup);
+}
+
+void TstSyncPage::mainTileNameSitsLeftInTheMiddleOfItsRow()
+{
+    startWith(2);
+    open();
+    connectPhone(m_phones.first(), QColor("#722ED1"));
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QTRY_COMPARE(main->state(), int(ZELSyncPhoneItem::ItemPlaying));
+    auto *name = main->findChild<QLabel *>("label_name");
+    QCOMPARE(name->text(), QStringLiteral("phone ") + m_phones.first());
+
+    const QImage look = name->grab().toImage();
+    const QPair<int, int> columns = inkSpan(look, Qt::Horizontal);
+    const QPair<int, int> rows = inkSpan(look, Qt::Vertical);
+    QVERIFY(columns.first >= 0 && rows.first >= 0);
+    const int textWidth = name->fontMetrics().horizontalAdvance(name->text());
+    QVERIFY2(columns.first <= 3, qPrintable(QString::number(columns.first)));
+    QVERIFY2(columns.second <= textWidth + 3, qPrintable(QString::number(columns.second)));
+    // Room above and below the ink alike, give or take the font's descent.
+    const int above = rows.first;
+    const int below = look.height() - 1 - rows.second;
+    QVERIFY2(qAbs(above - below) <= name->fontMetrics().descent() + 1,
+             qPrintable(QStringLiteral("%1 above, %2 below").arg(above).arg(below)));
+    QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter); // also for a name drawn shortened
+    QVERIFY(testkit::saveScreen(main, QStringLiteral("sync_tile_name_left")));
 }
 
 void TstSyncPage::longMainNameIsShortenedNotWidened()

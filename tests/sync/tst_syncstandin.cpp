@@ -1,10 +1,12 @@
 // The sync page over the real streaming SDK adapters and the SDK stand-ins
 // (phones of both SDKs from the fake service): input on the main tile reaches
 // every phone, follower tiles show the scripted failures by their kind and a
-// click retries them, and making a follower the main phone leaves the other
-// followers streaming.
+// click retries them, making a follower the main phone leaves the other
+// followers streaming, and the main phone's stream is never left turned to
+// landscape under a portrait view.
 #include "apifixture.h"
 #include "playertestkit.h"
+#include "screens.h"
 #include "sdkfixture.h"
 #include "skinresources.h"
 #include "standincontrol.h"
@@ -19,8 +21,11 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 using standin::PhoneScript;
 using standin::TouchRecord;
@@ -45,6 +50,8 @@ private slots:
     void mainTileInputReachesEveryPhone();
     void failedFollowersByKindAndRetry();
     void changingTheMainPhoneKeepsTheOthersStreaming();
+    void mainStreamKeepsInStepWithItsView_data();
+    void mainStreamKeepsInStepWithItsView();
 
 private:
     // n phones of the large account operated, sync started, the page open and
@@ -53,6 +60,8 @@ private:
     QString sdkPhone(const QString &cid) const;
     bool allTiles(int status) const;
     const SyncTileInfo *tile(const QString &cid) const;
+    // Makes the follower the main phone through its tile menu, as the user does.
+    void makeMain(const QString &cid);
 
     apitest::Environment m_env;
     QStringList m_cids;
@@ -110,6 +119,17 @@ const SyncTileInfo *TstSyncStandIn::tile(const QString &cid) const
         if (t.cid == cid)
             return &t;
     return nullptr;
+}
+
+void TstSyncStandIn::makeMain(const QString &cid)
+{
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(cid)->menuRect.center());
+    QVERIFY(grid->tileMenu()->isVisible());
+    for (QAction *a : grid->tileMenu()->actions())
+        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuSetMain)
+            a->trigger();
+    QCOMPARE(m_page->mainTile()->getCid(), cid);
 }
 
 bool TstSyncStandIn::startSync(int n)
@@ -251,19 +271,15 @@ void TstSyncStandIn::failedFollowersByKindAndRetry()
 void TstSyncStandIn::changingTheMainPhoneKeepsTheOthersStreaming()
 {
     QVERIFY(startSync(6));
-    ZELSyncPhoneWid *grid = m_page->followerGrid();
     const QString oldMain = m_cids.first();
     const QString newMain = m_cids.at(4); // a Baidu phone of the large account
     QMap<QString, int> attempts;
     for (const QString &cid : qAsConst(m_cids))
         attempts[cid] = standin::phone(sdkPhone(cid)).attempts;
 
-    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(newMain)->menuRect.center());
-    QVERIFY(grid->tileMenu()->isVisible());
-    for (QAction *a : grid->tileMenu()->actions())
-        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuSetMain)
-            a->trigger();
-    QCOMPARE(m_page->mainTile()->getCid(), newMain);
+    makeMain(newMain);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(tile(oldMain));
 
     QVERIFY(apitest::waitUntil(
@@ -286,6 +302,104 @@ void TstSyncStandIn::changingTheMainPhoneKeepsTheOthersStreaming()
             return !keys.isEmpty() && keys.last().contains("MENU");
         },
         kWaitMs));
+}
+
+void TstSyncStandIn::mainStreamKeepsInStepWithItsView_data()
+{
+    QTest::addColumn<int>("follower");       // index among the operated phones
+    QTest::addColumn<bool>("landscapeFirst"); // the page turned before the change of main
+    QTest::addColumn<int>("turnsAfter");      // clicks on 横竖屏 after it
+    QTest::addColumn<bool>("leave");          // then 退出云机同步 and thumbnails as the device page starts them
+    QTest::addColumn<bool>("streamTurned");   // the main phone's stream sends landscape frames at the end
+    QTest::addColumn<QString>("screen");      // the tile saved under this name at the end
+
+    // A follower made the main phone in landscape streams in landscape.
+    QTest::newRow("made main in landscape") << 1 << true << 0 << false << true << QString();
+    QTest::newRow("made main in landscape, back to portrait")
+        << 1 << true << 1 << false << false << QStringLiteral("sync_tile_portrait_after_landscape_main");
+    QTest::newRow("Baidu phone made main in landscape, back to portrait")
+        << 4 << true << 1 << false << false << QString();
+    QTest::newRow("made main in landscape, back and forth") << 1 << true << 2 << false << false << QString();
+    // Running streams keep their orientation when the page turns.
+    QTest::newRow("made main in portrait, turned") << 1 << false << 1 << false << false << QString();
+    QTest::newRow("made main in portrait, turned and back") << 1 << false << 2 << false << false << QString();
+    // Leaving sync, its thumbnails come upright like every other phone's.
+    QTest::newRow("made main in landscape, left in landscape") << 1 << true << 0 << true << false << QString();
+    QTest::newRow("made main in landscape, back to portrait, left") << 1 << true << 1 << true << false << QString();
+}
+
+void TstSyncStandIn::mainStreamKeepsInStepWithItsView()
+{
+    QFETCH(int, follower);
+    QFETCH(bool, landscapeFirst);
+    QFETCH(int, turnsAfter);
+    QFETCH(bool, leave);
+    QFETCH(bool, streamTurned);
+    QFETCH(QString, screen);
+    QVERIFY(startSync(5));
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    auto *hv = m_page->findChild<QToolButton *>("toolButton_hv");
+    const QString newMain = m_cids.at(follower);
+    const auto stored = [&] { return standin::readFrame(model->getImage(newMain, true)); };
+    // Frames stored from now on: one copied while the view turned may still
+    // come in the orientation the stream had before.
+    const auto afterNextFrames = [&](const std::function<standin::FrameReading()> &read) {
+        const quint32 from = stored().counter;
+        standin::FrameReading r;
+        const bool came = apitest::waitUntil(
+            [&] {
+                r = read();
+                return r.valid && r.counter >= from + 2;
+            },
+            kWaitMs);
+        return came ? r : standin::FrameReading();
+    };
+
+    if (landscapeFirst)
+        QTest::mouseClick(hv, Qt::LeftButton);
+    makeMain(newMain);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(apitest::waitUntil([&] { return main->state() == ZELSyncPhoneItem::ItemPlaying; }, kWaitMs));
+    for (int i = 0; i < turnsAfter; ++i)
+        QTest::mouseClick(hv, Qt::LeftButton);
+    const bool landscape = hv->isChecked();
+    QCOMPARE(landscape, (landscapeFirst + turnsAfter) % 2 == 1);
+
+    if (!leave) {
+        const standin::FrameReading stream = afterNextFrames(stored);
+        QVERIFY(stream.valid);
+        QCOMPARE(stream.quarterTurns, streamTurned ? 1 : 0);
+        // The tile shows the phone upright for its shape, never on its side.
+        const standin::FrameReading shown =
+            afterNextFrames([&] { return standin::readFrame(main->videoLabel()->image()); });
+        QVERIFY(shown.valid);
+        QCOMPARE(shown.quarterTurns, landscape ? 1 : 0);
+        const QSize picture = main->videoLabel()->image().size();
+        QCOMPARE(picture.width() > picture.height(), landscape);
+        QCOMPARE(main->videoLabel()->size(), landscape ? QSize(400, 225) : QSize(225, 400));
+        if (!screen.isEmpty())
+            QVERIFY(testkit::saveScreen(main, screen));
+        return;
+    }
+
+    QTest::mouseClick(m_page->findChild<QPushButton *>("pushButton_exit"), Qt::LeftButton);
+    QVERIFY(!model->isDevicePlaying(newMain));
+    // The device page's auto-refresh starts the thumbnail streams.
+    model->setAutoRefresh(true);
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            QString code;
+            ZELPhoneControlBase *control = model->getControl(newMain);
+            return control && control->mode() == ZELPhoneControlBase::ModeThumbnail &&
+                   model->getDeviceConnectStatus(newMain, code) == ZELPhoneControlBase::StateConnected;
+        },
+        kWaitMs));
+    const standin::FrameReading thumbnail = afterNextFrames(stored);
+    QVERIFY(thumbnail.valid);
+    QCOMPARE(thumbnail.quarterTurns, streamTurned ? 1 : 0);
+    model->setAutoRefresh(false);
 }
 
 QTEST_MAIN(TstSyncStandIn)
