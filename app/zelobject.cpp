@@ -143,6 +143,9 @@ void ZELObject::reLogin()
     // it handles until then is cleared with the models below.
     m_logicGroup->deleteLater();
     makeLogicGroup();
+    // So is a refresh toast the user asked for: its answer goes with the old
+    // caller, and the next login's first load must not use it up.
+    bNeedTip = false;
 
     // With the main window hidden, closing the login dialog closes the last
     // window; the program must run on until the login is decided.

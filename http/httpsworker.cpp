@@ -73,7 +73,12 @@ void HttpsWorker::run()
     timer.setSingleShot(true);
     // A coarse timer may fire 5 % early and fail a reply that came in time.
     timer.setTimerType(Qt::PreciseTimer);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, [this, &loop] {
+        // Aborting at the time-out finishes the reply too; that is no answer.
+        if (!m_timedOut)
+            qCDebug(lcZelHttp).noquote() << "正常fanghui";
+        loop.quit();
+    });
     connect(&timer, &QTimer::timeout, &loop, [this, &loop] {
         // The reply may have finished in the same pass of the loop: that is an answer, not a time-out.
         if (reply->isFinished())
@@ -117,12 +122,18 @@ void HttpsWorker::handleNetworkReply()
         // Redirects are not followed; a redirect body is no answer to the request.
         res.err = QNetworkReply::UnknownContentError;
         res.errMsg = QStringLiteral("HTTP %1 redirect not followed").arg(status);
-        const QString location = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
-        if (!location.isEmpty())
-            res.errMsg += QStringLiteral(" (to %1)").arg(location);
+        // The target is usually relative to the request ("/login"), which the
+        // parsed Location header drops: it is named as the address it leads to.
+        const QByteArray location = reply->rawHeader("Location");
+        if (!location.isEmpty()) {
+            const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+            res.errMsg += QStringLiteral(" (to %1)")
+                              .arg(target.isValid() ? target.toString() : QString::fromLatin1(location));
+        }
     } else {
         res.responseData = reply->readAll();
-        res.response = QString::fromUtf8(res.responseData);
+        // The whole body: the QByteArray overload would end the text at a NUL byte.
+        res.response = QString::fromUtf8(res.responseData.constData(), res.responseData.size());
     }
 
     qCDebug(lcZelHttp).noquote() << "URL:" << url << "\nbody:" << body << "\n errcode:" << res.err

@@ -12,7 +12,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -20,13 +19,13 @@ std::atomic<qint64> g_lastOwnerId{0};
 
 // The reply body as a JSON document, read from the bytes as received when the
 // HTTP library kept them: valid UTF-8 parses exactly as its decoded text does,
-// without encoding megabytes of text again. The decoded text ends at a NUL
-// byte, and bytes the parser refuses (not UTF-8, not JSON) read differently
-// from their decoded text: those are read from the text, as they always were.
+// without encoding megabytes of text again. Bytes the parser refuses (not
+// UTF-8, not JSON) may read differently from their decoded text: those are
+// read from the text, as they always were.
 QJsonDocument readDocument(const ZELHttpData::request_result &result)
 {
     const QByteArray &bytes = result.responseData;
-    if (!bytes.isEmpty() && !std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
+    if (!bytes.isEmpty()) {
         QJsonDocument doc = QJsonDocument::fromJson(bytes);
         if (doc.isObject())
             return doc;

@@ -28,12 +28,11 @@ qint32 toFlag(const QJsonValue &v)
     return v.toBool() ? 1 : 0;
 }
 
-// Ids arrive as JSON numbers or as numeric strings, depending on the endpoint.
+// Ids arrive as JSON numbers or as numeric strings, depending on the endpoint;
+// a JSON true reads 1.
 qint64 toLong(const QJsonValue &v)
 {
-    if (v.isDouble() || v.isString())
-        return v.toVariant().toLongLong();
-    return 0;
+    return v.toVariant().toLongLong();
 }
 
 QString toText(const QJsonValue &v)

@@ -110,7 +110,8 @@ struct baiduyun_play_login_info
 
 // Parsers. Each starts from a zeroed record (not the defaults above), so a key
 // missing from the reply leaves 0 or an empty text. Ids are read as JSON
-// numbers or as numeric strings; other integers only as JSON numbers.
+// numbers, as numeric strings or as a JSON true (1); other integers only as
+// JSON numbers.
 
 // An element of a phone list (group devices reply, search reply).
 ZELLOGIC_EXPORT device_node parseDeviceNode(const QJsonObject &obj);

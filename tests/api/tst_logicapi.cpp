@@ -612,15 +612,19 @@ void TstLogicApi::replyReadsAsItsDecodedText_data()
     const auto reply = [](const QByteArray &url) {
         return QByteArray(R"({"code":10000,"result":{"customer_service":{"skipAddress":")") + url + R"("}}})";
     };
-    const auto decoded = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
+    // As the HTTP library decodes a body: the whole of it.
+    const auto decoded = [](const QByteArray &bytes) { return QString::fromUtf8(bytes.constData(), bytes.size()); };
     const QByteArray utf8 = reply("https://kf.example.invalid/\xe5\xae\xa2\xe6\x9c\x8d");
     QTest::newRow("UTF-8") << utf8 << decoded(utf8) << QString::fromUtf8("https://kf.example.invalid/客服");
     const QByteArray notUtf8 = reply("https://kf.example.invalid/\xff");
     QTest::newRow("not UTF-8") << notUtf8 << decoded(notUtf8) << QStringLiteral("https://kf.example.invalid/\uFFFD");
     const QByteArray withNul = reply(QByteArray("https://kf.example.invalid/a\0b", 30));
-    QTest::newRow("NUL ends the text") << withNul << decoded(withNul) << QString();
+    QTest::newRow("NUL inside a text") << withNul << decoded(withNul)
+                                       << QString::fromLatin1("https://kf.example.invalid/a\0b", 30);
     QTest::newRow("text without its bytes") << QByteArray() << decoded(utf8)
                                             << QString::fromUtf8("https://kf.example.invalid/客服");
+    QTest::newRow("text with a NUL, without its bytes") << QByteArray() << decoded(withNul)
+                                                        << QString::fromLatin1("https://kf.example.invalid/a\0b", 30);
 }
 
 namespace {

@@ -75,14 +75,53 @@ private:
     int m_old;
 };
 
-QStringList g_logLines;
-QtMessageHandler g_previousHandler = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+// The debug lines of the exchanges while one is alive, with the thread that
+// wrote each (pool threads write at once).
+class LogCapture
 {
-    g_logLines << msg;
-    if (g_previousHandler)
-        g_previousHandler(type, ctx, msg);
-}
+public:
+    struct Line
+    {
+        QThread *thread;
+        QString text;
+    };
+
+    LogCapture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("zel.http.debug=true"));
+        s_previous = qInstallMessageHandler(capture);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+        QMutexLocker lock(&s_mutex);
+        s_lines.clear();
+    }
+    QList<Line> lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines.append({QThread::currentThread(), msg});
+        }
+        if (s_previous)
+            s_previous(type, ctx, msg);
+    }
+
+    static QMutex s_mutex;
+    static QList<Line> s_lines;
+    static QtMessageHandler s_previous;
+};
+QMutex LogCapture::s_mutex;
+QList<LogCapture::Line> LogCapture::s_lines;
+QtMessageHandler LogCapture::s_previous = nullptr;
 
 } // namespace
 
@@ -114,6 +153,8 @@ private slots:
     void requestFromWorkerThreadWithItsOwnLoop();
     void busyCallerThreadDoesNotCauseTimeouts();
     void cookieValueIsNeverLogged();
+    void finishedReplyIsLogged_data();
+    void finishedReplyIsLogged();
 
 private:
     LoopbackServer m_plain;
@@ -251,20 +292,29 @@ void TstHttpManage::failures_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<int>("wantErr"); // -1: any non-zero code
-    QTest::newRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
-    QTest::newRow("404") << "404" << int(QNetworkReply::ContentNotFoundError);
-    QTest::newRow("500") << "500" << int(QNetworkReply::InternalServerError);
-    QTest::newRow("302 is not followed") << "302" << -1;
-    QTest::newRow("close without reply") << "close" << int(QNetworkReply::RemoteHostClosedError);
-    QTest::newRow("never answers") << "never" << int(QNetworkReply::TimeoutError);
-    QTest::newRow("part of the body then stall") << "partial" << int(QNetworkReply::TimeoutError);
-    QTest::newRow("untrusted certificate") << "untrusted" << int(QNetworkReply::SslHandshakeFailedError);
+    // Texts the error message holds; "{server}" stands for the test server's address.
+    QTest::addColumn<QStringList>("wantInMsg");
+    QTest::newRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError) << QStringList();
+    QTest::newRow("404") << "404" << int(QNetworkReply::ContentNotFoundError) << QStringList();
+    QTest::newRow("500") << "500" << int(QNetworkReply::InternalServerError) << QStringList();
+    QTest::newRow("302 to a path is not followed")
+        << "302" << -1 << QStringList{"302", "(to {server}/elsewhere)"};
+    QTest::newRow("307 to a relative path") << "307" << -1 << QStringList{"307", "(to {server}/fail/next?a=1)"};
+    QTest::newRow("301 to another address")
+        << "301" << -1 << QStringList{"301", "(to https://example.invalid/next)"};
+    QTest::newRow("304 names no target") << "304" << -1 << QStringList{"304"};
+    QTest::newRow("close without reply") << "close" << int(QNetworkReply::RemoteHostClosedError) << QStringList();
+    QTest::newRow("never answers") << "never" << int(QNetworkReply::TimeoutError) << QStringList();
+    QTest::newRow("part of the body then stall") << "partial" << int(QNetworkReply::TimeoutError) << QStringList();
+    QTest::newRow("untrusted certificate") << "untrusted" << int(QNetworkReply::SslHandshakeFailedError)
+                                           << QStringList();
 }
 
 void TstHttpManage::failures()
 {
     QFETCH(QString, scenario);
     QFETCH(int, wantErr);
+    QFETCH(QStringList, wantInMsg);
     // Only the rows that wait for a time-out shorten it: a TLS handshake or a
     // refused connection on a loaded machine must not be mistaken for one.
     const bool timesOut = scenario == QLatin1String("never") || scenario == QLatin1String("partial");
@@ -283,6 +333,9 @@ void TstHttpManage::failures()
             {QStringLiteral("404"), ScriptedReply::text("nope", 404)},
             {QStringLiteral("500"), ScriptedReply::text("boom", 500)},
             {QStringLiteral("302"), ScriptedReply::redirect("/elsewhere")},
+            {QStringLiteral("307"), ScriptedReply::redirect("next?a=1", 307)},
+            {QStringLiteral("301"), ScriptedReply::redirect("https://example.invalid/next", 301)},
+            {QStringLiteral("304"), ScriptedReply::text("", 304)},
             {QStringLiteral("close"), ScriptedReply::closeWithoutReply()},
             {QStringLiteral("never"), ScriptedReply::never()},
             {QStringLiteral("partial"), ScriptedReply::partialThenStall(R"({"code":10000,"msg":"partial"})")},
@@ -299,8 +352,11 @@ void TstHttpManage::failures()
         QCOMPARE(res.err, wantErr);
     QVERIFY(!res.errMsg.isEmpty());
     QCOMPARE(res.response, QString());
-    if (scenario == QLatin1String("302"))
-        QVERIFY2(res.errMsg.contains(QLatin1String("302")), qPrintable(res.errMsg));
+    const QString server = m_plain.url(QString());
+    for (QString text : qAsConst(wantInMsg))
+        QVERIFY2(res.errMsg.contains(text.replace(QLatin1String("{server}"), server)), qPrintable(res.errMsg));
+    if (scenario == QLatin1String("304"))
+        QVERIFY2(!res.errMsg.contains(QLatin1String("(to ")), qPrintable(res.errMsg));
 }
 
 void TstHttpManage::bodyArrivesAsBytesAndAsText_data()
@@ -309,7 +365,8 @@ void TstHttpManage::bodyArrivesAsBytesAndAsText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("UTF-8") << QByteArray("{\"msg\":\"\xe8\xae\xbe\xe5\xa4\x87\"}") << QString::fromUtf8("{\"msg\":\"设备\"}");
     QTest::newRow("not UTF-8") << QByteArray("{\"msg\":\"\xff\"}") << QStringLiteral("{\"msg\":\"\uFFFD\"}");
-    QTest::newRow("NUL ends the text") << QByteArray("{\"msg\":\"a\0b\"}", 13) << QStringLiteral("{\"msg\":\"a");
+    QTest::newRow("NUL inside") << QByteArray("{\"msg\":\"a\0b\"}", 13) << QString::fromLatin1("{\"msg\":\"a\0b\"}", 13);
+    QTest::newRow("NUL first") << QByteArray("\0{}", 3) << QString::fromLatin1("\0{}", 3);
 }
 
 void TstHttpManage::bodyArrivesAsBytesAndAsText()
@@ -471,19 +528,62 @@ void TstHttpManage::busyCallerThreadDoesNotCauseTimeouts()
 
 void TstHttpManage::cookieValueIsNeverLogged()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("zel.http.debug=true"));
-    g_logLines.clear();
-    g_previousHandler = qInstallMessageHandler(captureLog);
+    QList<LogCapture::Line> lines;
     request_param p = makeParam(m_plain.url(QStringLiteral("/echo")));
     p.authInfo = QStringLiteral("SECRET-TOKEN-123");
-    const request_result res = roundTrip(p);
-    qInstallMessageHandler(g_previousHandler);
-    QLoggingCategory::setFilterRules(QString());
+    request_result res;
+    {
+        LogCapture log;
+        res = roundTrip(p);
+        lines = log.lines();
+    }
 
     QCOMPARE(res.err, 0);
-    QVERIFY(!g_logLines.isEmpty());
-    for (const QString &line : qAsConst(g_logLines))
-        QVERIFY2(!line.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line));
+    QVERIFY(!lines.isEmpty());
+    for (const LogCapture::Line &line : qAsConst(lines))
+        QVERIFY2(!line.text.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line.text));
+}
+
+void TstHttpManage::finishedReplyIsLogged_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("answered") << "answered" << true;
+    QTest::newRow("error status") << "404" << true;
+    QTest::newRow("never answers") << "never" << false;
+}
+
+// The exchange's pool thread writes "正常fanghui" when the reply finished, just
+// before the line with its elapsed time; a wait ended by the time-out does not.
+void TstHttpManage::finishedReplyIsLogged()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, logged);
+    ScopedTimeout timeout(scenario == QLatin1String("never") ? 400 : ZELHttpManage::kDefaultTimeoutMs);
+    const QByteArray path = "/logged/" + scenario.toLatin1();
+    m_plain.setReply("GET", path,
+                     scenario == QLatin1String("never")  ? ScriptedReply::never()
+                     : scenario == QLatin1String("404") ? ScriptedReply::text("nope", 404)
+                                                        : ScriptedReply::json(R"({"code":10000})"));
+    const request_param p = makeParam(m_plain.url(QString::fromLatin1(path)));
+
+    QList<LogCapture::Line> lines;
+    {
+        LogCapture log;
+        QVERIFY(roundTrip(p).owner == p.owner);
+        lines = log.lines();
+    }
+
+    const QString elapsedLine = QStringLiteral("URL: %1 耗时：").arg(p.url);
+    int at = 0;
+    while (at < lines.size() && !lines.at(at).text.startsWith(elapsedLine))
+        ++at;
+    QVERIFY2(at < lines.size(), "no line with the elapsed time");
+    QString before; // the line the same thread wrote last before it
+    for (int i = at - 1; i >= 0 && before.isNull(); --i)
+        if (lines.at(i).thread == lines.at(at).thread)
+            before = lines.at(i).text;
+    QCOMPARE(before == QStringLiteral("正常fanghui"), logged);
 }
 
 QTEST_GUILESS_MAIN(TstHttpManage)

@@ -198,7 +198,9 @@ void TstLogicStruct::phoneFields_data()
                                         << QVariant(-3LL);
     QTest::newRow("id as other text") << QByteArray(R"({"id":"abc"})") << "id" << QVariant(0LL);
     QTest::newRow("id null") << QByteArray(R"({"id":null})") << "id" << QVariant(0LL);
-    QTest::newRow("id as boolean") << QByteArray(R"({"id":true})") << "id" << QVariant(0LL);
+    QTest::newRow("id as JSON true") << QByteArray(R"({"id":true})") << "id" << QVariant(1LL);
+    QTest::newRow("id as JSON false") << QByteArray(R"({"id":false})") << "id" << QVariant(0LL);
+    QTest::newRow("id as an array") << QByteArray(R"({"id":[7]})") << "id" << QVariant(0LL);
     QTest::newRow("category as numeric string") << QByteArray(R"({"category":"3"})") << "category" << QVariant(0);
     QTest::newRow("fractional integer") << QByteArray(R"({"ram":3.5})") << "ram" << QVariant(0);
     QTest::newRow("number under a text key") << QByteArray(R"({"countDown":30})") << "countDown"
