@@ -28,7 +28,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -224,7 +223,6 @@ void ZELPhonePlayer::initUi()
         action->setProperty("id", tool.id);
     }
     verticalLayout_bar->insertWidget(0, pToolBar, 1);
-    pToolBar->installEventFilter(this);
 
     label_tipIcon->setText(QString());
     // It only shows the notice's kind: a click must not flip it.
@@ -539,39 +537,7 @@ bool ZELPhonePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == label_img)
         return filterVideoInput(event);
-    if (watched == pToolBar && event->type() == QEvent::Resize)
-        fitToolBar();
     return ZELBaseWid::eventFilter(watched, event);
-}
-
-void ZELPhonePlayer::fitToolBar()
-{
-    // The column's height does not depend on the tool bar's style (the tool
-    // bar takes what the side keys leave), so switching cannot flip back and
-    // forth. The tall height is measured once, while the text is under the
-    // icons: the tool bar's size hint is the size that shows every action.
-    if (pToolBar->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
-        nToolBarTallHeight = pToolBar->sizeHint().height();
-    const Qt::ToolButtonStyle style = pToolBar->height() >= nToolBarTallHeight ? Qt::ToolButtonTextUnderIcon
-                                                                              : Qt::ToolButtonTextBesideIcon;
-    if (style == pToolBar->toolButtonStyle())
-        return;
-    pToolBar->setToolButtonStyle(style);
-    // Beside their text the icons line up in one column when the buttons,
-    // which the tool bar centres, are all as wide as the widest.
-    QList<QWidget *> buttons;
-    int widest = 0;
-    for (QAction *action : pToolBar->actions()) {
-        if (QWidget *button = pToolBar->widgetForAction(action)) {
-            button->setMinimumWidth(0);
-            buttons << button;
-            widest = std::max(widest, button->sizeHint().width());
-        }
-    }
-    if (style == Qt::ToolButtonTextBesideIcon) {
-        for (QWidget *button : qAsConst(buttons))
-            button->setMinimumWidth(widest);
-    }
 }
 
 bool ZELPhonePlayer::filterVideoInput(QEvent *event)
