@@ -555,9 +555,10 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
         return false;
     }
     case QEvent::InputMethod: {
-        // Text reaches the phone only while its input method is open.
+        // Text reaches the phone only while its input method is open. An
+        // empty commit goes to the device model as well, which drops it.
         const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
-        if (label_img->testAttribute(Qt::WA_InputMethodEnabled) && !text.isEmpty())
+        if (label_img->testAttribute(Qt::WA_InputMethodEnabled))
             model->inputString(text.toStdString(), strCid, false);
         return true;
     }
@@ -565,10 +566,11 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
     case QEvent::KeyRelease: {
         const bool released = event->type() == QEvent::KeyRelease;
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // A key without a virtual-key code goes as code 0, as the system gives it.
         const int key = zelplatform::virtualKeyOf(*keyEvent);
         // A release whose press went elsewhere (Return in the save dialog, say)
         // is not the phone's: it would reach it as a stray key-up.
-        if (key != 0 && (!released || heldKeys.contains(key))) {
+        if (!released || heldKeys.contains(key)) {
             // A key held down auto-repeats as release and press pairs.
             if (!released)
                 heldKeys.insert(key);

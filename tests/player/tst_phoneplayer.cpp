@@ -880,17 +880,23 @@ void TstPhonePlayer::keysAndInputMethodText()
     playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
     playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_A);
     playertest::sendKey(label, QEvent::KeyPress, Qt::Key_Return);
-    QCOMPARE(released.count(), 1);
+    // A key without a virtual-key code goes as 0.
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_unknown);
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_unknown);
+    QCOMPARE(released.count(), 2);
 
-    // Text goes only while the phone's input method is open.
+    // Text goes only while the phone's input method is open; the device
+    // model drops an empty one.
     playertest::commitText(label, QStringLiteral("早"));
     emit control(kPhone)->sigStartIM();
     QTRY_VERIFY(label->testAttribute(Qt::WA_InputMethodEnabled));
+    playertest::commitText(label, QString());
     playertest::commitText(label, QStringLiteral("你好"));
     emit control(kPhone)->sigStopIM();
     QTRY_VERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
     playertest::commitText(label, QStringLiteral("晚"));
-    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 2 65", "key 1 13", "text 你好"}));
+    QCOMPARE(control(kPhone)->calls(),
+             (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "key 2 0", "text 你好"}));
 }
 
 void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
