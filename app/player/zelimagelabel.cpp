@@ -237,9 +237,10 @@ void ZELImageLabel::inputMethodEvent(QInputMethodEvent *event)
     if (strCid.isEmpty())
         return;
     QWidget::inputMethodEvent(event);
+    // An empty commit is passed on too: the device model decides what it
+    // means (the single-phone form hands it to the phone, the repeating one
+    // drops it).
     const std::string text = event->commitString().toStdString();
-    if (text.empty())
-        return;
     ZELDeviceModel *model = ZELDeviceModel::instance();
     if (bMain)
         model->inputString(text, strCid, true);
@@ -249,9 +250,8 @@ void ZELImageLabel::inputMethodEvent(QInputMethodEvent *event)
 
 void ZELImageLabel::sendKey(QKeyEvent *event, bool released)
 {
+    // A key without a virtual-key code goes as code 0, as the system gives it.
     const int key = zelplatform::virtualKeyOf(*event);
-    if (key == 0)
-        return;
     // A release whose press went elsewhere is not the phones': it would reach
     // them as a stray key-up.
     if (released && !heldKeys.contains(key))

@@ -28,7 +28,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -224,7 +223,6 @@ void ZELPhonePlayer::initUi()
         action->setProperty("id", tool.id);
     }
     verticalLayout_bar->insertWidget(0, pToolBar, 1);
-    pToolBar->installEventFilter(this);
 
     label_tipIcon->setText(QString());
     // It only shows the notice's kind: a click must not flip it.
@@ -539,39 +537,7 @@ bool ZELPhonePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == label_img)
         return filterVideoInput(event);
-    if (watched == pToolBar && event->type() == QEvent::Resize)
-        fitToolBar();
     return ZELBaseWid::eventFilter(watched, event);
-}
-
-void ZELPhonePlayer::fitToolBar()
-{
-    // The column's height does not depend on the tool bar's style (the tool
-    // bar takes what the side keys leave), so switching cannot flip back and
-    // forth. The tall height is measured once, while the text is under the
-    // icons: the tool bar's size hint is the size that shows every action.
-    if (pToolBar->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
-        nToolBarTallHeight = pToolBar->sizeHint().height();
-    const Qt::ToolButtonStyle style = pToolBar->height() >= nToolBarTallHeight ? Qt::ToolButtonTextUnderIcon
-                                                                              : Qt::ToolButtonTextBesideIcon;
-    if (style == pToolBar->toolButtonStyle())
-        return;
-    pToolBar->setToolButtonStyle(style);
-    // Beside their text the icons line up in one column when the buttons,
-    // which the tool bar centres, are all as wide as the widest.
-    QList<QWidget *> buttons;
-    int widest = 0;
-    for (QAction *action : pToolBar->actions()) {
-        if (QWidget *button = pToolBar->widgetForAction(action)) {
-            button->setMinimumWidth(0);
-            buttons << button;
-            widest = std::max(widest, button->sizeHint().width());
-        }
-    }
-    if (style == Qt::ToolButtonTextBesideIcon) {
-        for (QWidget *button : qAsConst(buttons))
-            button->setMinimumWidth(widest);
-    }
 }
 
 bool ZELPhonePlayer::filterVideoInput(QEvent *event)
@@ -589,9 +555,10 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
         return false;
     }
     case QEvent::InputMethod: {
-        // Text reaches the phone only while its input method is open.
+        // Text reaches the phone only while its input method is open. An
+        // empty commit goes to the device model as well, which drops it.
         const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
-        if (label_img->testAttribute(Qt::WA_InputMethodEnabled) && !text.isEmpty())
+        if (label_img->testAttribute(Qt::WA_InputMethodEnabled))
             model->inputString(text.toStdString(), strCid, false);
         return true;
     }
@@ -599,10 +566,11 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
     case QEvent::KeyRelease: {
         const bool released = event->type() == QEvent::KeyRelease;
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // A key without a virtual-key code goes as code 0, as the system gives it.
         const int key = zelplatform::virtualKeyOf(*keyEvent);
         // A release whose press went elsewhere (Return in the save dialog, say)
         // is not the phone's: it would reach it as a stray key-up.
-        if (key != 0 && (!released || heldKeys.contains(key))) {
+        if (!released || heldKeys.contains(key)) {
             // A key held down auto-repeats as release and press pairs.
             if (!released)
                 heldKeys.insert(key);

@@ -124,10 +124,6 @@ private:
     void releaseTouch();
     // Releases on the phone the keys it holds down.
     void releaseKeys();
-    // Every action stays in sight: the text goes under the icons while the
-    // column is tall enough for all of them so, else beside them (a
-    // landscape window), rather than behind the tool bar's extension button.
-    void fitToolBar();
     void saveScreenshot(const std::function<bool(const QString &)> &save, const QString &format);
 
     // Form.
@@ -169,7 +165,6 @@ private:
     QLabel *pLabelShake = nullptr;
     QPointer<QTimer> pShakeTimer; // hides pLabelShake; only the last shake's counts
     QSet<int> heldKeys; // virtual keys pressed on the video and not released yet
-    int nToolBarTallHeight = 0; // the tool bar's height with text under the icons; 0 until measured
 
     // Frame.
     QSize sizeNormal;

@@ -10,7 +10,7 @@ class QKeyEvent;
 
 namespace zelplatform {
 
-// 0 for a key that has no virtual-key code (nothing should reach a phone).
+// 0 for a key that has no virtual-key code.
 int virtualKeyOf(const QKeyEvent &event);
 
 // The table itself: Qt's key, the keypad modifier telling the number pad

@@ -276,8 +276,9 @@ void TstImageLabel::keysAndTextOfItsOwn()
     playertest::sendKey(m_label.get(), QEvent::KeyPress, Qt::Key_unknown);
     playertest::commitText(m_label.get(), QStringLiteral("你好"));
     playertest::commitText(m_label.get(), QString());
+    // A key without a virtual-key code goes as 0; the empty text reaches the phone as well.
     QCOMPARE(control(QStringLiteral("a1"))->calls(),
-             (QStringList{"key 1 65", "key 2 65", "key 1 13", "text 你好"}));
+             (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "text 你好", "text "}));
     QCOMPARE(released.count(), 1);
 }
 

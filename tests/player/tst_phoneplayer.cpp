@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,7 +88,7 @@ private slots:
     void resetOfAPhoneLentToThisAccountIsRefused();
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
-    void everyToolBarActionIsInSight();
+    void landscapeToolBarKeepsTextUnderIcons();
     void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
     void keysReachThePhoneAgainWhenAPopupCloses_data();
@@ -550,34 +551,68 @@ void TstPhonePlayer::rotateSwapsTheNormalSize()
     QTRY_COMPARE(player->size(), QSize(700, 500));
 }
 
-void TstPhonePlayer::everyToolBarActionIsInSight()
+void TstPhonePlayer::landscapeToolBarKeepsTextUnderIcons()
 {
-    // Portrait has room for the text under the icons; the shorter landscape
-    // column puts it beside them, and no action hides behind the extension button.
+    // The shorter landscape column keeps the text under the icons; the
+    // actions without room go behind the tool bar's extension button, whose
+    // menu still triggers them.
     ZELPhonePlayer *player = open(kPhone, true);
     connectStream();
+    QVERIFY(QTest::qWaitForWindowExposed(player));
     QToolBar *bar = player->findChild<QToolBar *>();
-    const auto allInSight = [bar] {
-        for (QAction *a : bar->actions()) {
-            QWidget *button = bar->widgetForAction(a);
-            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
-                return false;
-        }
-        QWidget *extension = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
-        return !extension || !extension->isVisible();
-    };
     QCOMPARE(bar->actions().size(), 8);
-    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    QTRY_VERIFY(allInSight());
+    QToolButton *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(extension);
+    QTRY_VERIFY(extension->isVisible());
+    QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QList<QAction *> behind;
+    for (QAction *a : bar->actions()) {
+        QWidget *button = bar->widgetForAction(a);
+        QVERIFY(button);
+        if (!button->isVisible())
+            behind << a;
+        else
+            QVERIFY(bar->rect().contains(button->geometry()));
+    }
+    QAction *notice = action(player, ZELPhonePlayer::ActionCameraNotice);
+    QVERIFY(behind.contains(notice));
     testkit::saveScreen(player, QStringLiteral("player_landscape_toolbar"));
 
+    // The extension's menu runs its own event loop: it is answered from a timer.
+    QList<QAction *> offered;
+    bool clicked = false;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || menu->actionGeometry(notice).isEmpty())
+            return;
+        answer.stop();
+        offered = menu->actions();
+        testkit::saveScreen(menu, QStringLiteral("player_landscape_toolbar_menu"));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(notice).center());
+        clicked = true;
+    });
+    answer.start();
+    QTest::mouseClick(extension, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 30000);
+    QCOMPARE(offered, behind);
+    QTRY_COMPARE(testkit::findPopups(player).size(), 1);
+    QPointer<ZELBasePopupWid> frame = testkit::findPopups(player).first();
+    QVERIFY(qobject_cast<ZELVideoAndAudioTipWid *>(frame->content()));
+    QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(frame.isNull());
+
+    // Portrait has room for every action.
     trigger(player, ZELPhonePlayer::ActionRotate);
     QCOMPARE(player->size(), QSize(500, 700));
-    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    QTRY_VERIFY(allInSight());
-    trigger(player, ZELPhonePlayer::ActionRotate);
-    QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    QTRY_VERIFY(allInSight());
+    QTRY_VERIFY(!extension->isVisible());
+    QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    for (QAction *a : bar->actions()) {
+        QWidget *button = bar->widgetForAction(a);
+        QVERIFY(button->isVisible());
+        QVERIFY(bar->rect().contains(button->geometry()));
+    }
 }
 
 void TstPhonePlayer::hoveredToolButtonStaysLight()
@@ -845,17 +880,23 @@ void TstPhonePlayer::keysAndInputMethodText()
     playertest::sendKey(label, QEvent::KeyPress, Qt::Key_A);
     playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_A);
     playertest::sendKey(label, QEvent::KeyPress, Qt::Key_Return);
-    QCOMPARE(released.count(), 1);
+    // A key without a virtual-key code goes as 0.
+    playertest::sendKey(label, QEvent::KeyPress, Qt::Key_unknown);
+    playertest::sendKey(label, QEvent::KeyRelease, Qt::Key_unknown);
+    QCOMPARE(released.count(), 2);
 
-    // Text goes only while the phone's input method is open.
+    // Text goes only while the phone's input method is open; the device
+    // model drops an empty one.
     playertest::commitText(label, QStringLiteral("早"));
     emit control(kPhone)->sigStartIM();
     QTRY_VERIFY(label->testAttribute(Qt::WA_InputMethodEnabled));
+    playertest::commitText(label, QString());
     playertest::commitText(label, QStringLiteral("你好"));
     emit control(kPhone)->sigStopIM();
     QTRY_VERIFY(!label->testAttribute(Qt::WA_InputMethodEnabled));
     playertest::commitText(label, QStringLiteral("晚"));
-    QCOMPARE(control(kPhone)->calls(), (QStringList{"key 1 65", "key 2 65", "key 1 13", "text 你好"}));
+    QCOMPARE(control(kPhone)->calls(),
+             (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "key 2 0", "text 你好"}));
 }
 
 void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()

@@ -27,6 +27,17 @@ constexpr int kWaitMs = 30000;
 const QString kMaker = QStringLiteral("QRA0000001");
 const QString kBaidu = QStringLiteral("QRB0000003");
 
+// The texts the phone's data source was given, in order, empty ones included.
+QStringList textsSent(const QString &cid, const QString &phone)
+{
+    const QString call = cid == kMaker ? QStringLiteral("IKSCloudDataSource::SendInputText")
+                                       : QStringLiteral("SWDataSource::sendInputString");
+    QStringList texts;
+    for (const standin::JournalEntry &entry : standin::journal(call, phone))
+        texts << entry.args.value(0).toString();
+    return texts;
+}
+
 QString describe(const QList<TouchRecord> &touches)
 {
     QStringList out;
@@ -56,6 +67,8 @@ private slots:
     void touchesReachThePhone();
     void keysAndTextReachThePhone_data();
     void keysAndTextReachThePhone();
+    void emptyTextAndKeysWithoutCode_data();
+    void emptyTextAndKeysWithoutCode();
     void aStreamThatComesBackShowsNewFrames();
     void retryOfARunningStreamIsConnected();
     void screens();
@@ -212,6 +225,68 @@ void TstPlayerStandIn::keysAndTextReachThePhone()
     playertest::commitText(video, QStringLiteral("晚"));
     QTest::qWait(100);
     QCOMPARE(standin::phone(phone).text, QStringLiteral("你好"));
+}
+
+void TstPlayerStandIn::emptyTextAndKeysWithoutCode_data()
+{
+    // Through the player window, a sync tile's label (the phone alone) and
+    // the main tile's label (repeated on the operated phones). A key without
+    // a virtual-key code goes as code 0 everywhere; an empty input-method
+    // text reaches the phone only through the single-phone input, the
+    // repeating one drops it.
+    QTest::addColumn<QString>("cid");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList noCode{"down 0", "up 0"};
+    for (const QString &cid : {kMaker, kBaidu}) {
+        const QByteArray sdk = cid == kMaker ? "maker, " : "baidu, ";
+        auto row = [&sdk](const char *what) -> QTestData & { return QTest::newRow((sdk + what).constData()); };
+        row("player, key without code") << cid << "player" << "key" << noCode << QStringList();
+        row("label, key without code") << cid << "label" << "key" << noCode << QStringList();
+        row("main label, key without code") << cid << "main label" << "key" << noCode << QStringList();
+        row("player, empty text") << cid << "player" << "text" << QStringList() << QStringList{"x"};
+        row("label, empty text") << cid << "label" << "text" << QStringList() << QStringList{"", "x"};
+        row("main label, empty text") << cid << "main label" << "text" << QStringList() << QStringList{"x"};
+    }
+}
+
+void TstPlayerStandIn::emptyTextAndKeysWithoutCode()
+{
+    QFETCH(QString, cid);
+    QFETCH(QString, view);
+    QFETCH(QString, input);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, texts);
+    ZELPhonePlayer *player = openConnected(cid);
+    QVERIFY(player);
+    const QString phone = sdkPhone(cid);
+    QWidget *target = label(player);
+    ZELImageLabel tile;
+    if (view == "player") {
+        // Text goes from the player only while the phone's input method is open.
+        QCOMPARE(standin::trigger(phone, ScriptEvent::imeStart()), 1);
+        QVERIFY(apitest::waitUntil([&] { return target->testAttribute(Qt::WA_InputMethodEnabled); }, kWaitMs));
+    } else {
+        tile.setCid(cid);
+        tile.setMain(view == "main label");
+        target = &tile;
+    }
+    standin::clearJournal();
+    if (input == "key") {
+        playertest::sendKey(target, QEvent::KeyPress, Qt::Key_unknown);
+        playertest::sendKey(target, QEvent::KeyRelease, Qt::Key_unknown);
+        QVERIFY(apitest::waitUntil([&] { return standin::phone(phone).keys.size() >= keys.size(); }, kWaitMs));
+        QCOMPARE(standin::phone(phone).keys, keys);
+    } else {
+        playertest::commitText(target, QString());
+        // A text after it shows the empty one's place, or its absence.
+        playertest::commitText(target, QStringLiteral("x"));
+        QVERIFY(apitest::waitUntil([&] { return textsSent(cid, phone).contains(QStringLiteral("x")); }, kWaitMs));
+        QCOMPARE(textsSent(cid, phone), texts);
+        QCOMPARE(standin::phone(phone).text, QStringLiteral("x"));
+    }
 }
 
 void TstPlayerStandIn::aStreamThatComesBackShowsNewFrames()
