@@ -74,6 +74,13 @@ QList<ZELPhoneGroupItem *> phoneRows(ZELGroupListItem *row)
     return out;
 }
 
+// A click on a group's box as the user makes it.
+void clickBox(ZELGroupListItem *row)
+{
+    QCheckBox *box = groupBox(row);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+}
+
 void expand(ZELGroupListItem *row, bool on = true)
 {
     auto *button = row->findChild<QPushButton *>("pushButton_expand_retract");
@@ -258,6 +265,8 @@ private slots:
     void clickingAGroupBoxSelectsAndUnselects();
     void rowsAreReusedAcrossARefresh();
     void invertWithinAGroupHoldingAPhoneUnderMaintenance();
+    void aSelectedPhoneUnderMaintenanceCountsAsSelected_data();
+    void aSelectedPhoneUnderMaintenanceCountsAsSelected();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
@@ -450,6 +459,60 @@ void TstGroupList::invertWithinAGroupHoldingAPhoneUnderMaintenance()
     QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isEnabled());
     QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isChecked());
     QVERIFY(phones.at(1)->findChild<QCheckBox *>("pushButton_check")->isChecked());
+}
+
+// A phone stays selected when it goes under maintenance: its group counts it
+// among the selected, and only the phones under maintenance nobody selected
+// as set aside. The same whether the group shows its phones or not.
+void TstGroupList::aSelectedPhoneUnderMaintenanceCountsAsSelected_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QString>("selected"); // a phone, or "group" for a click on the group's box
+    QTest::addColumn<QString>("changed");  // the phone whose maintenance state the server changes
+    QTest::addColumn<int>("dms");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<QString>("count");
+
+    // Group 5: A4, B5, and A6 under maintenance.
+    for (bool expanded : {false, true}) {
+        const char *shown = expanded ? "expanded" : "collapsed";
+        QTest::addRow("%s: the selected phone goes under maintenance, a normal one is left", shown)
+            << expanded << "QRA0000004" << "QRA0000004" << 1 << Qt::PartiallyChecked << "选中1/3";
+        QTest::addRow("%s: a selected phone goes under maintenance, the other one selected", shown)
+            << expanded << "group" << "QRA0000004" << 1 << Qt::Checked << "选中2/3";
+        QTest::addRow("%s: the phone set aside leaves maintenance", shown)
+            << expanded << "group" << "QRA0000006" << 0 << Qt::PartiallyChecked << "选中2/3";
+    }
+}
+
+void TstGroupList::aSelectedPhoneUnderMaintenanceCountsAsSelected()
+{
+    QFETCH(bool, expanded);
+    QFETCH(QString, selected);
+    QFETCH(QString, changed);
+    QFETCH(int, dms);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(QString, count);
+
+    if (expanded)
+        expand(row(5));
+    if (selected == "group")
+        clickBox(row(5));
+    else
+        m_model->selectDevice(5, selected, true);
+    m_env.fake.setPhoneValue(changed, "dmsstatus", dms);
+    QVERIFY(m_env.refresh());
+
+    QVERIFY(m_model->isDeviceSelected(selected == "group" ? QString("QRA0000004") : selected));
+    QCOMPARE(groupBox(row(5))->checkState(), state);
+    QCOMPARE(counter(row(5)), count);
+    QCOMPARE(row(5)->isExpanded(), expanded);
+    if (expanded && QByteArray(QTest::currentDataTag()).contains("normal one is left")) {
+        m_list->resize(225, 240);
+        m_list->setStyleSheet("ZELDeviceListWid{background:#ffffff;}");
+        m_list->setAttribute(Qt::WA_StyledBackground);
+        QVERIFY(testkit::saveScreen(m_list.get(), "group_list_selected_under_maintenance"));
+    }
 }
 
 void TstGroupList::menuEntriesByGroup_data()
