@@ -267,6 +267,8 @@ private slots:
     void invertWithinAGroupHoldingAPhoneUnderMaintenance();
     void aSelectedPhoneUnderMaintenanceCountsAsSelected_data();
     void aSelectedPhoneUnderMaintenanceCountsAsSelected();
+    void theAggregateFollowsAPhoneListRefresh_data();
+    void theAggregateFollowsAPhoneListRefresh();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
@@ -513,6 +515,60 @@ void TstGroupList::aSelectedPhoneUnderMaintenanceCountsAsSelected()
         m_list->setAttribute(Qt::WA_StyledBackground);
         QVERIFY(testkit::saveScreen(m_list.get(), "group_list_selected_under_maintenance"));
     }
+}
+
+// The select-all state is counted again once the rows have read the new
+// phone list, in whichever direction the list moved it.
+void TstGroupList::theAggregateFollowsAPhoneListRefresh_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QString>("unselected"); // a phone taken out after all were selected
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Qt::CheckState>("before");
+    QTest::addColumn<Qt::CheckState>("after");
+
+    for (bool expanded : {false, true}) {
+        const char *shown = expanded ? "expanded" : "collapsed";
+        QTest::addRow("%s: a new phone arrives", shown)
+            << expanded << QString() << "add QRA0000099" << Qt::Checked << Qt::PartiallyChecked;
+        QTest::addRow("%s: a phone leaves maintenance", shown)
+            << expanded << QString() << "repair QRA0000006" << Qt::Checked << Qt::PartiallyChecked;
+        QTest::addRow("%s: the one phone left out goes", shown)
+            << expanded << "QRA0000007" << "remove QRA0000007" << Qt::PartiallyChecked << Qt::Checked;
+        QTest::addRow("%s: a phone left out goes, another stays out", shown)
+            << expanded << "QRA0000007" << "remove QRA0000001" << Qt::PartiallyChecked << Qt::PartiallyChecked;
+    }
+}
+
+void TstGroupList::theAggregateFollowsAPhoneListRefresh()
+{
+    QFETCH(bool, expanded);
+    QFETCH(QString, unselected);
+    QFETCH(QString, change);
+    QFETCH(Qt::CheckState, before);
+    QFETCH(Qt::CheckState, after);
+
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    const auto last = [&] { return spy.isEmpty() ? Qt::CheckState(-1) : spy.last().at(0).value<Qt::CheckState>(); };
+    for (qint64 id : {1, -2, 5, 9}) {
+        if (expanded)
+            expand(row(id));
+        clickBox(row(id));
+    }
+    if (!unselected.isEmpty())
+        m_model->unSelectDevice(unselected);
+    QCOMPARE(last(), before);
+
+    const QString cid = change.section(' ', 1);
+    if (change.startsWith("add"))
+        m_env.fake.addPhone(m_env.fake.makePhone(880099, cid, 9, testkit::FakeService::Sdk::Maker));
+    else if (change.startsWith("remove"))
+        m_env.fake.removePhone(cid);
+    else
+        m_env.fake.setPhoneValue(cid, "dmsstatus", 0);
+    // The refresh ends once its last signal reached this thread.
+    QVERIFY(m_env.refresh());
+    QCOMPARE(last(), after);
 }
 
 void TstGroupList::menuEntriesByGroup_data()

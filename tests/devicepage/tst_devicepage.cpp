@@ -87,6 +87,7 @@ private slots:
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
+    void selectAllFollowsANewPhone();
     void togglesAreCoupled_data();
     void togglesAreCoupled();
     void viewSettingsGoBackIntoTheModel();
@@ -276,6 +277,23 @@ void TstDevicePage::selectAllAndTheSelectMenuDriveTheCounters()
     QVERIFY(!autoRefresh->isChecked() && !sync->isChecked());
     QVERIFY(!model->isAutoRefresh() && !model->isSyncOperate());
     QVERIFY(!m_fx.child<QWidget>("widget_connectInfo")->isVisible());
+}
+
+// With every phone selected, one the next phone list brings is not: the box
+// shows it at once.
+void TstDevicePage::selectAllFollowsANewPhone()
+{
+    auto *all = m_fx.child<QCheckBox>("checkBox_checkall");
+    m_fx.click(all);
+    QCOMPARE(all->checkState(), Qt::Checked);
+    m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880099, "QRA0000099", 9, testkit::FakeService::Sdk::Maker));
+    // The refresh ends once its last signal reached this thread.
+    QVERIFY(m_fx.env.refresh());
+    QCOMPARE(all->checkState(), Qt::PartiallyChecked);
+    // A click then selects the new phone too.
+    m_fx.click(all);
+    QCOMPARE(all->checkState(), Qt::Checked);
+    QVERIFY(ZELDeviceModel::instance()->isDeviceSelected("QRA0000099"));
 }
 
 void TstDevicePage::togglesAreCoupled_data()
