@@ -199,7 +199,9 @@ void ZELGroupListItem::setGroupInfo(const LogicStruct::device_group &group)
 
 Qt::CheckState ZELGroupListItem::listCheckState() const
 {
-    if (m_devices.empty() || !pushButton_check->isEnabled())
+    // A group with nothing the user could select holds nothing back: no
+    // phones, a disabled box, or only phones under maintenance not selected.
+    if (m_devices.empty() || m_nothingToSelect || !pushButton_check->isEnabled())
         return Qt::Checked;
     return pushButton_check->checkState();
 }
@@ -238,6 +240,7 @@ void ZELGroupListItem::refreshDevices()
     }
     m_devices.swap(devices);
     const int total = int(m_devices.size());
+    m_nothingToSelect = total > 0 && setAside == total;
     setCheckState(selected, total, setAside);
 
     if (m_devices.empty()) {

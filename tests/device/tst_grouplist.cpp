@@ -269,6 +269,8 @@ private slots:
     void aSelectedPhoneUnderMaintenanceCountsAsSelected();
     void theAggregateFollowsAPhoneListRefresh_data();
     void theAggregateFollowsAPhoneListRefresh();
+    void aGroupWithNothingToSelectHoldsNoAggregateBack_data();
+    void aGroupWithNothingToSelectHoldsNoAggregateBack();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
@@ -569,6 +571,45 @@ void TstGroupList::theAggregateFollowsAPhoneListRefresh()
     // The refresh ends once its last signal reached this thread.
     QVERIFY(m_env.refresh());
     QCOMPARE(last(), after);
+}
+
+// A group whose phones are all under maintenance has nothing to select: after
+// everything else was selected, it leaves the aggregate Checked, as an empty
+// group does, while its own box stays Unchecked.
+void TstGroupList::aGroupWithNothingToSelectHoldsNoAggregateBack_data()
+{
+    QTest::addColumn<QStringList>("underMaintenance");
+    QTest::addColumn<Qt::CheckState>("groupState");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<Qt::CheckState>("aggregate");
+
+    QTest::newRow("every phone of the group under maintenance")
+        << QStringList{"QRA0000004", "QRB0000005"} << Qt::Unchecked << "选中0/3" << Qt::Checked;
+    QTest::newRow("one phone of the group selectable")
+        << QStringList{"QRA0000004"} << Qt::Checked << "选中1/3" << Qt::Checked;
+}
+
+void TstGroupList::aGroupWithNothingToSelectHoldsNoAggregateBack()
+{
+    QFETCH(QStringList, underMaintenance);
+    QFETCH(Qt::CheckState, groupState);
+    QFETCH(QString, count);
+    QFETCH(Qt::CheckState, aggregate);
+
+    for (const QString &cid : underMaintenance)
+        m_env.fake.setPhoneValue(cid, "dmsstatus", 1);
+    QVERIFY(m_env.refresh());
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    for (qint64 id : {1, -2, 5, 9})
+        clickBox(row(id));
+    QCOMPARE(groupBox(row(5))->checkState(), groupState);
+    QCOMPARE(counter(row(5)), count);
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last().at(0).value<Qt::CheckState>(), aggregate);
+
+    // Taking one group out leaves the aggregate partly checked.
+    clickBox(row(1));
+    QCOMPARE(spy.last().at(0).value<Qt::CheckState>(), Qt::PartiallyChecked);
 }
 
 void TstGroupList::menuEntriesByGroup_data()
