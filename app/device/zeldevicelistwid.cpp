@@ -51,6 +51,10 @@ void ZELDeviceListWid::updateGroups(const std::list<LogicStruct::device_group> &
         if (!rows.count(entry.first))
             entry.second->deleteLater();
     m_rows.swap(rows);
+    // The rows have read their phones again: a refresh of the phone list
+    // announces the selection's state before the group change, so the
+    // aggregate counted then was that of the phones before it.
+    sltRefreshUi();
 }
 
 ZELGroupListItem *ZELDeviceListWid::row(qint64 groupId) const

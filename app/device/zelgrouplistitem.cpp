@@ -199,15 +199,19 @@ void ZELGroupListItem::setGroupInfo(const LogicStruct::device_group &group)
 
 Qt::CheckState ZELGroupListItem::listCheckState() const
 {
-    if (m_devices.empty() || !pushButton_check->isEnabled())
+    // A group with nothing the user could select holds nothing back: no
+    // phones, a disabled box, or only phones under maintenance not selected.
+    if (m_devices.empty() || m_nothingToSelect || !pushButton_check->isEnabled())
         return Qt::Checked;
     return pushButton_check->checkState();
 }
 
 void ZELGroupListItem::setCheckState(int selected, int total, int setAside)
 {
-    // Phones under maintenance can never be selected: a group whose other
-    // phones are all selected counts as fully selected.
+    // Phones under maintenance that are not selected can never be: a group
+    // whose other phones are all selected counts as fully selected. One that
+    // was selected before it went under maintenance stays selected, so it
+    // counts among the selected, never among those set aside.
     Qt::CheckState state = Qt::PartiallyChecked;
     if (total == selected && selected > 0)
         state = Qt::Checked;
@@ -227,16 +231,17 @@ void ZELGroupListItem::refreshDevices()
     std::vector<std::pair<bool, LogicStruct::device_node>> devices;
     devices.reserve(phones.size());
     int selected = 0;
-    int maintenance = 0;
+    int setAside = 0; // under maintenance and not selected
     for (LogicStruct::device_node &phone : phones) {
         const bool isSelected = model->isDeviceSelected(phone.cid);
         selected += isSelected ? 1 : 0;
-        maintenance += phone.dmsstatus == 1 ? 1 : 0;
+        setAside += !isSelected && phone.dmsstatus == 1 ? 1 : 0;
         devices.emplace_back(isSelected, std::move(phone));
     }
     m_devices.swap(devices);
     const int total = int(m_devices.size());
-    setCheckState(selected, total, maintenance);
+    m_nothingToSelect = total > 0 && setAside == total;
+    setCheckState(selected, total, setAside);
 
     if (m_devices.empty()) {
         clearDeviceRows();

@@ -95,6 +95,8 @@ private:
     void setCheckState(int selected, int total, int setAside);
 
     std::vector<std::pair<bool, LogicStruct::device_node>> m_devices;
+    // Every phone as last read is under maintenance and not selected.
+    bool m_nothingToSelect = false;
     // The rows on screen by the position in m_devices of the phone they show.
     std::map<int, ZELPhoneGroupItem *> m_phoneRows;
     // Rows off screen, hidden, for the next positions that come on screen.

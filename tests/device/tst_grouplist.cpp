@@ -74,6 +74,13 @@ QList<ZELPhoneGroupItem *> phoneRows(ZELGroupListItem *row)
     return out;
 }
 
+// A click on a group's box as the user makes it.
+void clickBox(ZELGroupListItem *row)
+{
+    QCheckBox *box = groupBox(row);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+}
+
 void expand(ZELGroupListItem *row, bool on = true)
 {
     auto *button = row->findChild<QPushButton *>("pushButton_expand_retract");
@@ -259,6 +266,12 @@ private slots:
     void rowsAreReusedAcrossARefresh();
     void aGroupListedTwiceShowsOneRow();
     void invertWithinAGroupHoldingAPhoneUnderMaintenance();
+    void aSelectedPhoneUnderMaintenanceCountsAsSelected_data();
+    void aSelectedPhoneUnderMaintenanceCountsAsSelected();
+    void theAggregateFollowsAPhoneListRefresh_data();
+    void theAggregateFollowsAPhoneListRefresh();
+    void aGroupWithNothingToSelectHoldsNoAggregateBack_data();
+    void aGroupWithNothingToSelectHoldsNoAggregateBack();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
@@ -472,6 +485,153 @@ void TstGroupList::invertWithinAGroupHoldingAPhoneUnderMaintenance()
     QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isEnabled());
     QVERIFY(!phones.at(2)->findChild<QCheckBox *>("pushButton_check")->isChecked());
     QVERIFY(phones.at(1)->findChild<QCheckBox *>("pushButton_check")->isChecked());
+}
+
+// A phone stays selected when it goes under maintenance: its group counts it
+// among the selected, and only the phones under maintenance nobody selected
+// as set aside. The same whether the group shows its phones or not.
+void TstGroupList::aSelectedPhoneUnderMaintenanceCountsAsSelected_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QString>("selected"); // a phone, or "group" for a click on the group's box
+    QTest::addColumn<QString>("changed");  // the phone whose maintenance state the server changes
+    QTest::addColumn<int>("dms");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<QString>("count");
+
+    // Group 5: A4, B5, and A6 under maintenance.
+    for (bool expanded : {false, true}) {
+        const char *shown = expanded ? "expanded" : "collapsed";
+        QTest::addRow("%s: the selected phone goes under maintenance, a normal one is left", shown)
+            << expanded << "QRA0000004" << "QRA0000004" << 1 << Qt::PartiallyChecked << "选中1/3";
+        QTest::addRow("%s: a selected phone goes under maintenance, the other one selected", shown)
+            << expanded << "group" << "QRA0000004" << 1 << Qt::Checked << "选中2/3";
+        QTest::addRow("%s: the phone set aside leaves maintenance", shown)
+            << expanded << "group" << "QRA0000006" << 0 << Qt::PartiallyChecked << "选中2/3";
+    }
+}
+
+void TstGroupList::aSelectedPhoneUnderMaintenanceCountsAsSelected()
+{
+    QFETCH(bool, expanded);
+    QFETCH(QString, selected);
+    QFETCH(QString, changed);
+    QFETCH(int, dms);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(QString, count);
+
+    if (expanded)
+        expand(row(5));
+    if (selected == "group")
+        clickBox(row(5));
+    else
+        m_model->selectDevice(5, selected, true);
+    m_env.fake.setPhoneValue(changed, "dmsstatus", dms);
+    QVERIFY(m_env.refresh());
+
+    QVERIFY(m_model->isDeviceSelected(selected == "group" ? QString("QRA0000004") : selected));
+    QCOMPARE(groupBox(row(5))->checkState(), state);
+    QCOMPARE(counter(row(5)), count);
+    QCOMPARE(row(5)->isExpanded(), expanded);
+    if (expanded && QByteArray(QTest::currentDataTag()).contains("normal one is left")) {
+        m_list->resize(225, 240);
+        m_list->setStyleSheet("ZELDeviceListWid{background:#ffffff;}");
+        m_list->setAttribute(Qt::WA_StyledBackground);
+        QVERIFY(testkit::saveScreen(m_list.get(), "group_list_selected_under_maintenance"));
+    }
+}
+
+// The select-all state is counted again once the rows have read the new
+// phone list, in whichever direction the list moved it.
+void TstGroupList::theAggregateFollowsAPhoneListRefresh_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QString>("unselected"); // a phone taken out after all were selected
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Qt::CheckState>("before");
+    QTest::addColumn<Qt::CheckState>("after");
+
+    for (bool expanded : {false, true}) {
+        const char *shown = expanded ? "expanded" : "collapsed";
+        QTest::addRow("%s: a new phone arrives", shown)
+            << expanded << QString() << "add QRA0000099" << Qt::Checked << Qt::PartiallyChecked;
+        QTest::addRow("%s: a phone leaves maintenance", shown)
+            << expanded << QString() << "repair QRA0000006" << Qt::Checked << Qt::PartiallyChecked;
+        QTest::addRow("%s: the one phone left out goes", shown)
+            << expanded << "QRA0000007" << "remove QRA0000007" << Qt::PartiallyChecked << Qt::Checked;
+        QTest::addRow("%s: a phone left out goes, another stays out", shown)
+            << expanded << "QRA0000007" << "remove QRA0000001" << Qt::PartiallyChecked << Qt::PartiallyChecked;
+    }
+}
+
+void TstGroupList::theAggregateFollowsAPhoneListRefresh()
+{
+    QFETCH(bool, expanded);
+    QFETCH(QString, unselected);
+    QFETCH(QString, change);
+    QFETCH(Qt::CheckState, before);
+    QFETCH(Qt::CheckState, after);
+
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    const auto last = [&] { return spy.isEmpty() ? Qt::CheckState(-1) : spy.last().at(0).value<Qt::CheckState>(); };
+    for (qint64 id : {1, -2, 5, 9}) {
+        if (expanded)
+            expand(row(id));
+        clickBox(row(id));
+    }
+    if (!unselected.isEmpty())
+        m_model->unSelectDevice(unselected);
+    QCOMPARE(last(), before);
+
+    const QString cid = change.section(' ', 1);
+    if (change.startsWith("add"))
+        m_env.fake.addPhone(m_env.fake.makePhone(880099, cid, 9, testkit::FakeService::Sdk::Maker));
+    else if (change.startsWith("remove"))
+        m_env.fake.removePhone(cid);
+    else
+        m_env.fake.setPhoneValue(cid, "dmsstatus", 0);
+    // The refresh ends once its last signal reached this thread.
+    QVERIFY(m_env.refresh());
+    QCOMPARE(last(), after);
+}
+
+// A group whose phones are all under maintenance has nothing to select: after
+// everything else was selected, it leaves the aggregate Checked, as an empty
+// group does, while its own box stays Unchecked.
+void TstGroupList::aGroupWithNothingToSelectHoldsNoAggregateBack_data()
+{
+    QTest::addColumn<QStringList>("underMaintenance");
+    QTest::addColumn<Qt::CheckState>("groupState");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<Qt::CheckState>("aggregate");
+
+    QTest::newRow("every phone of the group under maintenance")
+        << QStringList{"QRA0000004", "QRB0000005"} << Qt::Unchecked << "选中0/3" << Qt::Checked;
+    QTest::newRow("one phone of the group selectable")
+        << QStringList{"QRA0000004"} << Qt::Checked << "选中1/3" << Qt::Checked;
+}
+
+void TstGroupList::aGroupWithNothingToSelectHoldsNoAggregateBack()
+{
+    QFETCH(QStringList, underMaintenance);
+    QFETCH(Qt::CheckState, groupState);
+    QFETCH(QString, count);
+    QFETCH(Qt::CheckState, aggregate);
+
+    for (const QString &cid : underMaintenance)
+        m_env.fake.setPhoneValue(cid, "dmsstatus", 1);
+    QVERIFY(m_env.refresh());
+    QSignalSpy spy(m_list.get(), &ZELDeviceListWid::sigCheckedStateChanged);
+    for (qint64 id : {1, -2, 5, 9})
+        clickBox(row(id));
+    QCOMPARE(groupBox(row(5))->checkState(), groupState);
+    QCOMPARE(counter(row(5)), count);
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last().at(0).value<Qt::CheckState>(), aggregate);
+
+    // Taking one group out leaves the aggregate partly checked.
+    clickBox(row(1));
+    QCOMPARE(spy.last().at(0).value<Qt::CheckState>(), Qt::PartiallyChecked);
 }
 
 void TstGroupList::menuEntriesByGroup_data()

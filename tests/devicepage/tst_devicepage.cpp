@@ -87,6 +87,9 @@ private slots:
     void formAsBuilt_data();
     void formAsBuilt();
     void selectAllAndTheSelectMenuDriveTheCounters();
+    void selectAllClearsAgainWhatItSelected_data();
+    void selectAllClearsAgainWhatItSelected();
+    void selectAllFollowsANewPhone();
     void togglesAreCoupled_data();
     void togglesAreCoupled();
     void viewSettingsGoBackIntoTheModel();
@@ -276,6 +279,61 @@ void TstDevicePage::selectAllAndTheSelectMenuDriveTheCounters()
     QVERIFY(!autoRefresh->isChecked() && !sync->isChecked());
     QVERIFY(!model->isAutoRefresh() && !model->isSyncOperate());
     QVERIFY(!m_fx.child<QWidget>("widget_connectInfo")->isVisible());
+}
+
+// The select-all box cycles between all and nothing whatever groups the
+// account holds besides those with phones to select.
+void TstDevicePage::selectAllClearsAgainWhatItSelected_data()
+{
+    QTest::addColumn<QStringList>("underMaintenance");
+    QTest::addColumn<bool>("emptyGroup");
+
+    // Group 5 holds A4, B5 and A6, which is under maintenance.
+    QTest::newRow("a group with every phone under maintenance")
+        << QStringList{"QRA0000004", "QRB0000005"} << false;
+    QTest::newRow("a group with one phone to select") << QStringList{"QRA0000004"} << false;
+    QTest::newRow("an empty group") << QStringList() << true;
+}
+
+void TstDevicePage::selectAllClearsAgainWhatItSelected()
+{
+    QFETCH(QStringList, underMaintenance);
+    QFETCH(bool, emptyGroup);
+
+    for (const QString &cid : underMaintenance)
+        m_fx.env.fake.setPhoneValue(cid, "dmsstatus", 1);
+    if (emptyGroup)
+        m_fx.env.fake.addGroup(14, QStringLiteral("空分组"), 7);
+    QVERIFY(m_fx.env.refresh());
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    auto *all = m_fx.child<QCheckBox>("checkBox_checkall");
+    const int selectable = kSelectable.size() - underMaintenance.size();
+
+    for (int round = 0; round < 2; ++round) {
+        m_fx.click(all);
+        QCOMPARE(all->checkState(), Qt::Checked);
+        QCOMPARE(model->getSelectDeviceNum(), selectable);
+        m_fx.click(all);
+        QCOMPARE(all->checkState(), Qt::Unchecked);
+        QCOMPARE(model->getSelectDeviceNum(), 0);
+    }
+}
+
+// With every phone selected, one the next phone list brings is not: the box
+// shows it at once.
+void TstDevicePage::selectAllFollowsANewPhone()
+{
+    auto *all = m_fx.child<QCheckBox>("checkBox_checkall");
+    m_fx.click(all);
+    QCOMPARE(all->checkState(), Qt::Checked);
+    m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880099, "QRA0000099", 9, testkit::FakeService::Sdk::Maker));
+    // The refresh ends once its last signal reached this thread.
+    QVERIFY(m_fx.env.refresh());
+    QCOMPARE(all->checkState(), Qt::PartiallyChecked);
+    // A click then selects the new phone too.
+    m_fx.click(all);
+    QCOMPARE(all->checkState(), Qt::Checked);
+    QVERIFY(ZELDeviceModel::instance()->isDeviceSelected("QRA0000099"));
 }
 
 void TstDevicePage::togglesAreCoupled_data()
