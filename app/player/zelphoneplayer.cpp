@@ -263,7 +263,11 @@ void ZELPhonePlayer::initStyle()
                                  "QPushButton#pushButton_max:checked{border-image:url(source/skin/restore.png);}"
                                  "QPushButton#pushButton_top{border-image:url(source/skin/toped.png);}"
                                  "QPushButton#pushButton_top:checked{border-image:url(source/skin/untop.png);}"
-                                 "QPushButton#pushButton_close{border-image:url(source/skin/main_close.png);}"));
+                                 "QPushButton#pushButton_close{border-image:url(source/skin/main_close.png);}"
+                                 // The sheet's style sets the tool bar's gap from its own
+                                 // metric, so the gap is given here, not on the layout.
+                                 "QToolBar{spacing:%1px;}")
+                      .arg(scaled(10)));
     widget_oper->setStyleSheet(QStringLiteral("QWidget#widget_oper{border-left:2px solid #F7F7F7;}"));
     widget_progress->setStyleSheet(
         QStringLiteral("QWidget#widget_progress{border-radius:5px;border:2px solid #FFEBA8;background-color:#FFFBE6;}"));

@@ -13,6 +13,7 @@
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
+#include "zeldpitool.h"
 #include "zelimagelabel.h"
 #include "zelphoneplayer.h"
 #include "zelscreenshotsaver.h"
@@ -89,6 +90,7 @@ private slots:
     void shakeAsksTheServerAndShowsThePicture();
     void rotateSwapsTheNormalSize();
     void landscapeToolBarKeepsTextUnderIcons();
+    void toolButtonsStandTheirGapApart();
     void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
     void keysReachThePhoneAgainWhenAPopupCloses_data();
@@ -613,6 +615,30 @@ void TstPhonePlayer::landscapeToolBarKeepsTextUnderIcons()
         QVERIFY(button->isVisible());
         QVERIFY(bar->rect().contains(button->geometry()));
     }
+}
+
+void TstPhonePlayer::toolButtonsStandTheirGapApart()
+{
+    // The window's style sheet is set after the tool bar is built; the gap
+    // between its buttons must survive that.
+    ZELPhonePlayer *player = open(kPhone, true);
+    connectStream();
+    QVERIFY(QTest::qWaitForWindowExposed(player));
+    QToolBar *bar = player->findChild<QToolBar *>();
+    QWidget *previous = nullptr;
+    int compared = 0;
+    for (QAction *a : bar->actions()) {
+        QWidget *button = bar->widgetForAction(a);
+        QVERIFY(button);
+        if (!button->isVisible())
+            break;
+        if (previous) {
+            QCOMPARE(button->geometry().top() - previous->geometry().bottom() - 1, scaled(10));
+            ++compared;
+        }
+        previous = button;
+    }
+    QVERIFY(compared >= 3);
 }
 
 void TstPhonePlayer::hoveredToolButtonStaysLight()
