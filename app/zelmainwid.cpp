@@ -99,6 +99,8 @@ void ZELMainWid::setupForm()
     horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
     label_user = new QLabel(widget_user);
     label_user->setObjectName(QStringLiteral("label_user"));
+    // The account comes from the sign-in reply: never read it as markup.
+    label_user->setTextFormat(Qt::PlainText);
     horizontalLayout_3->addWidget(label_user, 0, Qt::AlignVCenter);
     pushButton_exitLogin = ZELForm::child<QPushButton>(widget_user, "pushButton_exitLogin");
     horizontalLayout_3->addWidget(pushButton_exitLogin, 0, Qt::AlignVCenter);

@@ -22,6 +22,7 @@
 #include "zelphoneplayer.h"
 #include "zelphonesyncwid.h"
 #include "zelprogramexit.h"
+#include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
 #include <QDesktopServices>
@@ -77,6 +78,7 @@ private slots:
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
     void failedLoadBoxLeavesTheTitleBarToTheUser();
+    void accountShowsAsPlainText();
     void closingEndsPlayersFirst_data();
     void closingEndsPlayersFirst();
 
@@ -699,6 +701,28 @@ void TstMainWindow::failedLoadBoxLeavesTheTitleBarToTheUser()
     QVERIFY(w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+// The account comes from the sign-in reply; one that looks like markup shows
+// as it is, tags and all.
+void TstMainWindow::accountShowsAsPlainText()
+{
+    ZELUserModel *user = ZELUserModel::Instance();
+    const qint64 id = user->getUserId();
+    const QString account = user->getAccount();
+    const QString openId = user->getOpenId();
+    const QString token = user->getAuthInfo();
+    const auto restore = qScopeGuard([&] { user->setAutoInfo(id, account, openId, token); });
+    const QString markup = QStringLiteral("<i>13800001111</i>");
+    user->setAutoInfo(id, markup, openId, token);
+
+    ZELMainWid window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("label_user"));
+    QCOMPARE(label->text(), markup);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(markup));
 }
 
 void TstMainWindow::closingEndsPlayersFirst_data()
