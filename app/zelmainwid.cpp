@@ -99,6 +99,8 @@ void ZELMainWid::setupForm()
     horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
     label_user = new QLabel(widget_user);
     label_user->setObjectName(QStringLiteral("label_user"));
+    // The account comes from the sign-in reply: never read it as markup.
+    label_user->setTextFormat(Qt::PlainText);
     horizontalLayout_3->addWidget(label_user, 0, Qt::AlignVCenter);
     pushButton_exitLogin = ZELForm::child<QPushButton>(widget_user, "pushButton_exitLogin");
     horizontalLayout_3->addWidget(pushButton_exitLogin, 0, Qt::AlignVCenter);
@@ -345,13 +347,14 @@ void ZELMainWid::on_toolButton_shop_clicked()
             on_toolButton_device_clicked();
             toolButton_device->setChecked(true);
         });
+        // The page lies over the content area from inside it, outside its
+        // layout, so that whatever is laid over the window or its body (a
+        // popup, the failed-load box) stays above it, whichever was first.
+        shop->setParent(widget_right);
         pShopWid = shop;
     }
-    pShopWid->setParent(this);
-    pShopWid->move(widget_right->mapTo(this, QPoint(0, 0)));
-    pShopWid->resize(widget_right->size());
+    pShopWid->setGeometry(widget_right->rect());
     pShopWid->show();
-    pShopWid->raise();
     showContentPage(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "zelphoneplayer.h"
 #include "zelphonesyncwid.h"
 #include "zelprogramexit.h"
+#include "zelusermodel.h"
 #include "zelwebviewbase.h"
 
 #include <QDesktopServices>
@@ -78,6 +79,11 @@ private slots:
     void refreshToastShowsOncePerRequest();
     void failedLoadOffersOneRetryBox();
     void failedLoadBoxLeavesTheTitleBarToTheUser();
+    void failedLoadBoxLiesOverTheShopPage_data();
+    void failedLoadBoxLiesOverTheShopPage();
+    void popupsStayOverTheShopPage_data();
+    void popupsStayOverTheShopPage();
+    void accountShowsAsPlainText();
     void closingEndsPlayersFirst_data();
     void closingEndsPlayersFirst();
 
@@ -95,6 +101,17 @@ private:
                 found.append(p);
         return found;
     }
+    // A widget's rectangle in the main window's coordinates.
+    QRect inWindow(QWidget *widget) const { return QRect(widget->mapTo(mainWindow(), QPoint(0, 0)), widget->size()); }
+    // A click at the middle of a widget, given to the window as a user's is:
+    // whatever lies on top there takes it.
+    void clickAt(QWidget *widget) const
+    {
+        QTest::mouseClick(mainWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          inWindow(widget).center());
+    }
+    // Whether a click at the middle of the widget reaches it.
+    bool onTop(QWidget *widget) const { return mainWindow()->childAt(inWindow(widget).center()) == widget; }
     void closePlayers();
 
     std::unique_ptr<ProgramEnvironment> m_env;
@@ -127,6 +144,10 @@ void TstMainWindow::cleanup()
 {
     closePlayers();
     testkit::discardPopups();
+    if (mainWindow() && mainWindow()->shopPage()) {
+        mainWindow()->on_toolButton_device_clicked();
+        child<QToolButton>("toolButton_device")->setChecked(true);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -574,14 +595,14 @@ void TstMainWindow::shopPageLiesOverTheContentArea()
     QPointer<QWidget> shop = w->shopPage();
     QVERIFY(shop);
     QVERIFY(shop->isVisible() && !w->devicePage()->isVisible());
-    QCOMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+    QCOMPARE(inWindow(shop), inWindow(area));
     QVERIFY(shopButton->isChecked() && !deviceButton->isChecked());
 
     // Placed again when the content area changes size.
     w->restoreWindow();
-    QTRY_COMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+    QTRY_COMPARE(inWindow(shop), inWindow(area));
     w->maximizeWindow();
-    QTRY_COMPARE(shop->geometry(), QRect(area->mapTo(w, QPoint(0, 0)), area->size()));
+    QTRY_COMPARE(inWindow(shop), inWindow(area));
 
     QTest::mouseClick(shopButton, Qt::LeftButton);
     QCOMPARE(w->shopPage(), shop.data());
@@ -717,6 +738,142 @@ void TstMainWindow::failedLoadBoxLeavesTheTitleBarToTheUser()
     QVERIFY(w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstMainWindow::failedLoadBoxLiesOverTheShopPage_data()
+{
+    QTest::addColumn<bool>("askedBeforeShop");
+    QTest::addColumn<bool>("maximise");
+    // A move, a rename or a group change asks for the lists again.
+    QTest::newRow("reload after a move") << false << false;
+    QTest::newRow("reload after a move, window maximised") << false << true;
+    QTest::newRow("load asked on the device page, answered on the shop page") << true << false;
+}
+
+// The box lies over the window's body and shuts the navigation off: over the
+// shop page too, its retry is on top and works, and then "设备" does.
+void TstMainWindow::failedLoadBoxLiesOverTheShopPage()
+{
+    QFETCH(bool, askedBeforeShop);
+    QFETCH(bool, maximise);
+    ZELMainWid *w = mainWindow();
+    m_env->service().failPath(kGroupDevicesPath, FakeService::Failure::ServerError);
+    if (askedBeforeShop)
+        ZELObject::instance()->sltFunction(ActionRefreshList, QStringLiteral("{\"bNeedTip\":false}"));
+    clickAt(child<QToolButton>("toolButton_shop"));
+    QPointer<QWidget> shop = w->shopPage();
+    QVERIFY(shop && shop->isVisible());
+    if (!askedBeforeShop)
+        emit ZELGroupDeviceModel::instance()->sigNeedRefreshRequest();
+    QTRY_COMPARE(testkit::findConfirmBoxes(w).size(), 1);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(w).first();
+    QCOMPARE(testkit::confirmTitle(box), QStringLiteral("云机信息获取失败"));
+    const QPointer<ZELBasePopupWid> frame = testkit::findPopups(w).value(0);
+    QVERIFY(frame);
+    auto *retry = box->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    QVERIFY(retry && retry->isVisible());
+    // The page is placed again when the window changes size; the box stays over it.
+    if (maximise) {
+        clickAt(child<QPushButton>("pushButton_max"));
+        QTRY_VERIFY(w->isMaximized());
+        QTRY_COMPARE(inWindow(shop), inWindow(child<QWidget>("widget_right")));
+        QTRY_COMPARE(frame->geometry(), w->bodyArea()->rect());
+    }
+    QVERIFY(onTop(retry));
+    QVERIFY(frame->isAncestorOf(w->childAt(inWindow(child<QToolButton>("toolButton_device")).center())));
+    if (!maximise) {
+        QTRY_VERIFY(retry->width() >= retry->sizeHint().width());
+        testkit::saveScreen(w, QStringLiteral("main_window_shop_load_failed"));
+    }
+
+    m_env->service().clearFailures();
+    m_env->service().clearRequests();
+    clickAt(retry);
+    QTRY_VERIFY(!frame);
+    QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
+    QVERIFY(shop && shop->isVisible());
+    m_env->service().clearRequests();
+    clickAt(child<QToolButton>("toolButton_device"));
+    QVERIFY(w->devicePage()->isVisible());
+    QTRY_VERIFY(!shop);
+    // The lists the device page asks for are on their way before the next row.
+    QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
+}
+
+void TstMainWindow::popupsStayOverTheShopPage_data()
+{
+    QTest::addColumn<bool>("upgrade"); // else 关于
+    QTest::newRow("about") << false;
+    QTest::newRow("upgrade box") << true;
+}
+
+// A popup opened over the shop page stays on top when the window changes size
+// and the page is placed again.
+void TstMainWindow::popupsStayOverTheShopPage()
+{
+    QFETCH(bool, upgrade);
+    ZELMainWid *w = mainWindow();
+    clickAt(child<QToolButton>("toolButton_shop"));
+    QPointer<QWidget> shop = w->shopPage();
+    QVERIFY(shop && shop->isVisible());
+
+    QPushButton *wayOut = nullptr;
+    if (upgrade) {
+        m_env->service().setUpgradeInfo(2, QStringLiteral("https://download.example.com/zelInstall.exe"),
+                                        QStringLiteral("2.0.0"));
+        clickAt(child<QPushButton>("pushButton_upgrade"));
+        QTRY_COMPARE(testkit::findConfirmBoxes(w).size(), 1);
+        wayOut = testkit::findConfirmBoxes(w).first()->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+        QCOMPARE(wayOut->text(), QStringLiteral("下次再说"));
+    } else {
+        clickAt(child<QPushButton>("pushButton_about"));
+        QCOMPARE(popupsWith<CAboutWid>().size(), 1);
+        wayOut = popupsWith<CAboutWid>().first()->findChild<QPushButton *>(QStringLiteral("pushButton_close"));
+    }
+    QVERIFY(wayOut && wayOut->isVisible());
+    const QPointer<ZELBasePopupWid> frame = testkit::findPopups(w).value(0);
+    QVERIFY(frame);
+    QVERIFY(onTop(wayOut));
+
+    w->resize(w->size() - QSize(120, 80));
+    QTRY_COMPARE(inWindow(shop), inWindow(child<QWidget>("widget_right")));
+    QTRY_COMPARE(frame->size(), w->size() - QSize(10, 10));
+    QVERIFY(onTop(wayOut));
+    QVERIFY(frame->isAncestorOf(w->childAt(inWindow(shop).center())));
+    if (upgrade)
+        QTRY_VERIFY(wayOut->width() >= wayOut->sizeHint().width());
+    testkit::saveScreen(w, upgrade ? QStringLiteral("main_window_shop_upgrade_resized")
+                                   : QStringLiteral("main_window_shop_about_resized"));
+
+    clickAt(wayOut);
+    QTRY_VERIFY(!frame);
+    QVERIFY(shop && shop->isVisible());
+    m_env->service().clearRequests();
+    clickAt(child<QToolButton>("toolButton_device"));
+    QVERIFY(w->devicePage()->isVisible());
+    QTRY_COMPARE(m_env->service().requestsTo(kGroupDevicesPath).size(), 1);
+}
+
+// The account comes from the sign-in reply; one that looks like markup shows
+// as it is, tags and all.
+void TstMainWindow::accountShowsAsPlainText()
+{
+    ZELUserModel *user = ZELUserModel::Instance();
+    const qint64 id = user->getUserId();
+    const QString account = user->getAccount();
+    const QString openId = user->getOpenId();
+    const QString token = user->getAuthInfo();
+    const auto restore = qScopeGuard([&] { user->setAutoInfo(id, account, openId, token); });
+    const QString markup = QStringLiteral("<i>13800001111</i>");
+    user->setAutoInfo(id, markup, openId, token);
+
+    ZELMainWid window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("label_user"));
+    QCOMPARE(label->text(), markup);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(markup));
 }
 
 void TstMainWindow::closingEndsPlayersFirst_data()
