@@ -9,12 +9,15 @@
 #include "zelapplistwid.h"
 #include "logicstruct.h"
 #include "zelconfig.h"
+#include "zeldevicelistwid.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
+#include "zelgrouplistitem.h"
 #include "zelgroupdevicemodel.h"
 #include "zeltipswid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -74,6 +77,7 @@ private slots:
     void appChooserSendsOneRequestForItsAction();
     void moveToAGroupAboveTwoToTheFiftyThree();
     void moveOfAPhoneAuthorisedByOthersIsRefused();
+    void moveIsRefusedForAPhoneAuthorisedByOthersTickedThroughItsOwnGroup();
 
 private:
     PageFixture m_fx;
@@ -478,6 +482,39 @@ void TstDevicePageBatch::moveOfAPhoneAuthorisedByOthersIsRefused()
     QCOMPARE(PageFixture::toasts(), QStringList{"被授权设备不能移动分组"});
     QCOMPARE(PageFixture::toastKinds(), QList<int>{2});
     QVERIFY(!PageFixture::hasConfirm());
+}
+
+// The service may list a phone authorised by another account under its own
+// group too. Ticked through that group's box, it is refused all the same.
+void TstDevicePageBatch::moveIsRefusedForAPhoneAuthorisedByOthersTickedThroughItsOwnGroup()
+{
+    QJsonObject copy = m_fx.env.fake.phone("QRB0000010");
+    copy["userDeviceGroupId"] = 9;
+    m_fx.env.fake.addPhone(copy);
+    QVERIFY(m_fx.env.refresh());
+    ZELGroupListItem *group = m_fx.page()->findChild<ZELDeviceListWid *>()->row(9);
+    QVERIFY(group);
+    QCheckBox *box = group->findChild<QCheckBox *>("pushButton_check");
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    QVERIFY(ZELDeviceModel::instance()->isDeviceOperate("QRB0000010"));
+
+    m_fx.click("pushButton_move");
+    CGroupMenuWid *menu = nullptr;
+    QVERIFY(apitest::waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
+                return true;
+        return false;
+    }));
+    QLabel *target = nullptr;
+    for (QLabel *entry : menu->findChildren<QLabel *>())
+        if (entry->text() == QStringLiteral("办公"))
+            target = entry;
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(PageFixture::toasts(), QStringList{"被授权设备不能移动分组"});
+    QVERIFY(!PageFixture::hasConfirm());
+    QVERIFY(m_fx.env.fake.requestsTo(kMovePath).isEmpty());
 }
 
 QTEST_MAIN(TstDevicePageBatch)
