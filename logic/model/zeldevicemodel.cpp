@@ -12,6 +12,7 @@
 #include "zelphonecontrolbase.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -82,6 +83,15 @@ bool visitSelectable(const ZELGroupDeviceModel::DeviceMap &all, const Visit &vis
                 return false;
     }
     return true;
+}
+
+// A group may list one phone twice (shown as two rows): the group forms
+// handle each phone once. True the first time the phone is met.
+bool firstListing(QSet<QString> &seen, const QString &cid)
+{
+    const int before = seen.size();
+    seen.insert(cid);
+    return seen.size() != before;
 }
 
 // Records take milliseconds to free by the ten thousand: an idle logic thread does it.
@@ -323,7 +333,10 @@ void ZELDeviceModel::unSelectDeviceByGroup(qint64 groupId)
     const std::list<device_node> nodes = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId);
     {
         Lock selectLock(m_mutexSelect);
+        QSet<QString> seen;
         for (const device_node &node : nodes) {
+            if (!firstListing(seen, node.cid))
+                continue;
             // Either way the phone leaves the operated set and loses its control object, once.
             if (m_selectByCid.contains(node.cid))
                 unSelectDevice(node);
@@ -342,7 +355,10 @@ void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
     {
         Lock selectLock(m_mutexSelect);
         const ZELAuthorisation authorisation = ZELAuthorisation::current();
+        QSet<QString> seen;
         for (const device_node &node : nodes) {
+            if (!firstListing(seen, node.cid))
+                continue; // flipped back otherwise
             if (m_selectByCid.contains(node.cid)) {
                 unSelectDevice(node);
             } else if (isDeviceOperate(node.cid)) {

@@ -97,6 +97,8 @@ private slots:
     void selectDeviceByGroupLeavesOutMaintenance();
     void unSelectDeviceByGroupReleasesEveryPhoneOnce();
     void reverseSelectByGroupFlipsEachPhone();
+    void groupFormsTakeAPhoneListedTwiceOnce_data();
+    void groupFormsTakeAPhoneListedTwiceOnce();
     void phoneAuthorisedToAnotherAccountIsNeverSelected_data();
     void phoneAuthorisedToAnotherAccountIsNeverSelected();
     void maintenancePhoneCanAlwaysBeUnticked_data();
@@ -333,6 +335,39 @@ void TstDeviceModel::reverseSelectByGroupFlipsEachPhone()
     m_model->reverseSelectByGroup(1);
     QCOMPARE(selected(), QStringList{"a1"});
     QCOMPARE(operated(), QStringList{"a1"});
+}
+
+void TstDeviceModel::groupFormsTakeAPhoneListedTwiceOnce_data()
+{
+    QTest::addColumn<QString>("how"); // ticked, then unticked, through group 5
+    QTest::newRow("reverse in group twice") << "reverse";
+    QTest::newRow("group box on, then off") << "box";
+}
+
+void TstDeviceModel::groupFormsTakeAPhoneListedTwiceOnce()
+{
+    QFETCH(QString, how);
+    // Group 5 lists d1 twice, shown as two rows.
+    const LogicStruct::device_node d1 = apitest::makePhone({"d1", 5});
+    apitest::storePhones(std::list<LogicStruct::device_node>{d1, apitest::makePhone({"c1", 5}), d1});
+    QCOMPARE(ZELGroupDeviceModel::instance()->getGroupDeivce(5).size(), size_t(3));
+    EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    if (how == "reverse")
+        m_model->reverseSelectByGroup(5);
+    else
+        m_model->selectDeviceByGroup(5);
+    QCOMPARE(selected(), (QStringList{"d1", "c1"}));
+    QCOMPARE(operated(), (QStringList{"c1", "d1"}));
+    QVERIFY(log.events.isEmpty());
+
+    if (how == "reverse")
+        m_model->reverseSelectByGroup(5);
+    else
+        m_model->unSelectDeviceByGroup(5);
+    QVERIFY(selected().isEmpty());
+    QVERIFY(!m_model->hasDeviceToOperate());
+    QCOMPARE(log.events, (QStringList{"sigStopPlay(d1)", "sigStopPlay(c1)"}));
 }
 
 void TstDeviceModel::phoneAuthorisedToAnotherAccountIsNeverSelected_data()
