@@ -40,6 +40,24 @@ void storeListedTwice(const QString &cid, qint64 fixedGroup, int state, const QS
 
 const QStringList kMarkings{"both", "fixed", "none"};
 
+// Ticks the phone cid of group 5 as the user does: the page's select-all
+// ("all"), the group's box ("box"), its "组内反选" ("reverse"), the phone's
+// row ("row") or its card ("card").
+void tickInGroup5(const QString &how, const QString &cid)
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    if (how == "all")
+        model->selectAll();
+    else if (how == "box")
+        model->selectDeviceByGroup(5);
+    else if (how == "reverse")
+        model->reverseSelectByGroup(5);
+    else if (how == "row")
+        model->selectDevice(5, cid, true);
+    else
+        model->addOperateDevice(QStringList{cid});
+}
+
 QStringList cidsOf(const std::list<LogicStruct::device_node> &nodes)
 {
     QStringList out;
@@ -389,14 +407,7 @@ void TstDeviceModel::phoneAuthorisedToAnotherAccountIsNeverSelected()
     QFETCH(QString, how);
     QFETCH(QString, marked);
     storeListedTwice("g1", ZELGroupDeviceModel::kGrantedOutGroupId, 1, marked);
-    if (how == "all")
-        m_model->selectAll();
-    else if (how == "box")
-        m_model->selectDeviceByGroup(5);
-    else if (how == "reverse")
-        m_model->reverseSelectByGroup(5);
-    else
-        m_model->selectDevice(5, "g1", true);
+    tickInGroup5(how, "g1");
     QTEST(selected(), "selection");
     QTEST(operated(), "selection");
     QVERIFY(!m_model->isDeviceSelected("g1"));
@@ -584,14 +595,7 @@ void TstDeviceModel::moveGuardJudgesThePhoneNotItsCopy()
     QFETCH(QString, how);
     QFETCH(QString, marked);
     storeListedTwice("y1", ZELGroupDeviceModel::kGrantedInGroupId, 2, marked);
-    if (how == "box")
-        m_model->selectDeviceByGroup(5);
-    else if (how == "reverse")
-        m_model->reverseSelectByGroup(5);
-    else if (how == "row")
-        m_model->selectDevice(5, "y1", true);
-    else
-        m_model->addOperateDevice(QStringList{"y1"});
+    tickInGroup5(how, "y1");
     QVERIFY(m_model->isDeviceOperate("y1"));
     QVERIFY(!m_model->bCanMoveToOther());
     m_model->deleteOperateDevice(QStringLiteral("y1"));

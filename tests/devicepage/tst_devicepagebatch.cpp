@@ -43,6 +43,20 @@ void operate(const QStringList &cids)
         model->selectDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(cid).userDeviceGroupId, cid, true);
 }
 
+// The move menu the move button opened, once it shows; null if none does.
+CGroupMenuWid *openMoveMenu(const PageFixture &fx)
+{
+    fx.click("pushButton_move");
+    CGroupMenuWid *menu = nullptr;
+    apitest::waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
+                return true;
+        return false;
+    });
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
 QJsonObject jsonBody(const testkit::RecordedRequest &req)
 {
     return QJsonDocument::fromJson(req.body).object();
@@ -438,14 +452,8 @@ void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
     m_fx.env.fake.addGroup(big, large.name, large.sorting); // refuses a move to any other id
     operate({"QRA0000001"});
 
-    m_fx.click("pushButton_move");
-    CGroupMenuWid *menu = nullptr;
-    QVERIFY(apitest::waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
-                return true;
-        return false;
-    }));
+    CGroupMenuWid *menu = openMoveMenu(m_fx);
+    QVERIFY(menu);
     // The groups of phones authorised to or by others are never offered.
     QStringList offered;
     QLabel *target = nullptr;
@@ -498,14 +506,8 @@ void TstDevicePageBatch::moveIsRefusedForAPhoneAuthorisedByOthersTickedThroughIt
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
     QVERIFY(ZELDeviceModel::instance()->isDeviceOperate("QRB0000010"));
 
-    m_fx.click("pushButton_move");
-    CGroupMenuWid *menu = nullptr;
-    QVERIFY(apitest::waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
-                return true;
-        return false;
-    }));
+    CGroupMenuWid *menu = openMoveMenu(m_fx);
+    QVERIFY(menu);
     QLabel *target = nullptr;
     for (QLabel *entry : menu->findChildren<QLabel *>())
         if (entry->text() == QStringLiteral("办公"))
