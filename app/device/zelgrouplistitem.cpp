@@ -1,5 +1,6 @@
 #include "zelgrouplistitem.h"
 
+#include "zelauthorisation.h"
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
 #include "zeldevicemodel.h"
@@ -231,11 +232,14 @@ void ZELGroupListItem::refreshDevices()
     std::vector<std::pair<bool, LogicStruct::device_node>> devices;
     devices.reserve(phones.size());
     int selected = 0;
-    int setAside = 0; // under maintenance and not selected
+    // Not selected and never to be: under maintenance, or authorised to
+    // another account, which the model takes through no group.
+    const ZELAuthorisation authorisation = ZELAuthorisation::current();
+    int setAside = 0;
     for (LogicStruct::device_node &phone : phones) {
         const bool isSelected = model->isDeviceSelected(phone.cid);
         selected += isSelected ? 1 : 0;
-        setAside += !isSelected && phone.dmsstatus == 1 ? 1 : 0;
+        setAside += !isSelected && (phone.dmsstatus == 1 || authorisation.toOther(phone)) ? 1 : 0;
         devices.emplace_back(isSelected, std::move(phone));
     }
     m_devices.swap(devices);

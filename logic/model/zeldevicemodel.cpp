@@ -3,6 +3,7 @@
 #include "zelcontrolcontract.h"
 
 #include "downloadimageworker.h"
+#include "zelauthorisation.h"
 #include "zelclipboardrelay.h"
 #include "zelgroupdevicemodel.h"
 #include "zelfreeelsewhere.h"
@@ -11,6 +12,7 @@
 #include "zelphonecontrolbase.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -70,14 +72,26 @@ bool sameRecord(const device_node &a, const device_node &b)
 template <typename Visit>
 bool visitSelectable(const ZELGroupDeviceModel::DeviceMap &all, const Visit &visit)
 {
+    // A phone authorised to another account is left out also where its
+    // ordinary group lists it.
+    const ZELAuthorisation authorisation(all);
     for (const auto &group : all) {
         if (group.first == ZELGroupDeviceModel::kGrantedOutGroupId)
             continue;
         for (const device_node &node : group.second)
-            if (!underMaintenance(node) && !node.cid.isEmpty() && !visit(node))
+            if (!underMaintenance(node) && !node.cid.isEmpty() && !authorisation.toOther(node) && !visit(node))
                 return false;
     }
     return true;
+}
+
+// A group may list one phone twice (shown as two rows): the group forms
+// handle each phone once. True the first time the phone is met.
+bool firstListing(QSet<QString> &seen, const QString &cid)
+{
+    const int before = seen.size();
+    seen.insert(cid);
+    return seen.size() != before;
 }
 
 // Records take milliseconds to free by the ten thousand: an idle logic thread does it.
@@ -265,8 +279,9 @@ void ZELDeviceModel::selectDevice(qint64 groupId, QString cid, bool)
         if (node.cid.isEmpty())
             return; // not a phone of this account
         // A phone under maintenance has no card to show it, so it must not be
-        // operated either: batch reboot and reset would reach it unseen.
-        if (underMaintenance(node))
+        // operated either: batch reboot and reset would reach it unseen. Nor
+        // may a phone authorised to another account, which no row can untick.
+        if (underMaintenance(node) || ZELAuthorisation::current().toOther(node))
             return;
         selectDevice(node);
         addOperateDevice(node);
@@ -300,9 +315,11 @@ void ZELDeviceModel::unSelectDevice(const QString &cid)
 
 void ZELDeviceModel::selectDeviceByGroup(qint64 groupId)
 {
-    const std::list<device_node> nodes = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId);
+    std::list<device_node> nodes = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId);
     {
         Lock selectLock(m_mutexSelect);
+        const ZELAuthorisation authorisation = ZELAuthorisation::current();
+        nodes.remove_if([&authorisation](const device_node &node) { return authorisation.toOther(node); });
         for (const device_node &node : nodes)
             selectDeviceLocked(node);
         addOperateDevice(nodes);
@@ -316,7 +333,10 @@ void ZELDeviceModel::unSelectDeviceByGroup(qint64 groupId)
     const std::list<device_node> nodes = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId);
     {
         Lock selectLock(m_mutexSelect);
+        QSet<QString> seen;
         for (const device_node &node : nodes) {
+            if (!firstListing(seen, node.cid))
+                continue;
             // Either way the phone leaves the operated set and loses its control object, once.
             if (m_selectByCid.contains(node.cid))
                 unSelectDevice(node);
@@ -334,13 +354,17 @@ void ZELDeviceModel::reverseSelectByGroup(qint64 groupId)
     const std::list<device_node> nodes = ZELGroupDeviceModel::instance()->getGroupDeivce(groupId);
     {
         Lock selectLock(m_mutexSelect);
+        const ZELAuthorisation authorisation = ZELAuthorisation::current();
+        QSet<QString> seen;
         for (const device_node &node : nodes) {
+            if (!firstListing(seen, node.cid))
+                continue; // flipped back otherwise
             if (m_selectByCid.contains(node.cid)) {
                 unSelectDevice(node);
             } else if (isDeviceOperate(node.cid)) {
                 // Ticked without a selection entry (gone under maintenance): reversing unticks it.
                 destoryDevice(node.cid);
-            } else if (!underMaintenance(node)) {
+            } else if (!underMaintenance(node) && !authorisation.toOther(node)) {
                 selectDevice(node);
                 addOperateDevice(node);
             }
@@ -625,8 +649,13 @@ bool ZELDeviceModel::hasDeviceToOperate()
 bool ZELDeviceModel::bCanMoveToOther()
 {
     Lock operateLock(m_mutexOperate);
+    if (m_mapOperate.empty())
+        return true;
+    // The stored copy may be that of the phone's ordinary group (ticked
+    // through that group's box): the phone is judged by every listing.
+    const ZELAuthorisation authorisation = ZELAuthorisation::current();
     for (const auto &entry : m_mapOperate)
-        if (entry.second.userDeviceGroupId == ZELGroupDeviceModel::kGrantedInGroupId)
+        if (authorisation.byOther(entry.second))
             return false;
     return true;
 }

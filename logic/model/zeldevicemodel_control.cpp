@@ -3,6 +3,7 @@
 // is left holding a freed one. Also how the selection follows new phone lists.
 #include "zeldevicemodel.h"
 
+#include "zelauthorisation.h"
 #include "zelclipboardrelay.h"
 #include "zelcontrolcontract.h"
 #include "zelfreeelsewhere.h"
@@ -594,10 +595,11 @@ void ZELDeviceModel::refreshDevice()
         // another account, leaves the selection and the operated set.
         // The selection mostly lists phones in the phone map's order, so each
         // lookup first tries the place after the phone found last.
+        const ZELAuthorisation authorisation(groups->allDeviceLocked());
         size_t next = 0;
-        const auto current = [groups, &next](const QString &cid) -> const device_node * {
+        const auto current = [groups, &authorisation, &next](const QString &cid) -> const device_node * {
             const device_node *found = groups->findDeviceLocked(cid, next);
-            return found && found->userDeviceGroupId != ZELGroupDeviceModel::kGrantedOutGroupId ? found : nullptr;
+            return found && !authorisation.toOther(*found) ? found : nullptr;
         };
         const auto noteGone = [&](const QString &cid) {
             if (!goneSet.contains(cid)) {

@@ -24,6 +24,40 @@ void storeSampleAccount()
     apitest::storePhones({{"X3", -3}, {"Y2", -2, 0, 2, 2}, {"a1", 1}, {"a2", 1}, {"m1", 1, 1}, {"c1", 5}, {"c2", 5}});
 }
 
+// A phone listed under a fixed group and under group 5 as well, each listing a
+// copy of its own that carries the service's group, 5. Which copies carry the
+// phone's authorisation state: "both", the "fixed" group's only, or "none"
+// (the listing alone says it). c1 is an ordinary phone of group 5.
+void storeListedTwice(const QString &cid, qint64 fixedGroup, int state, const QString &marked)
+{
+    const LogicStruct::device_node fixed = apitest::makePhone({cid, 5, 0, 1, marked == "none" ? 0 : state});
+    const LogicStruct::device_node ordinary = apitest::makePhone({cid, 5, 0, 1, marked == "both" ? state : 0});
+    ZELGroupDeviceModel::DeviceMap phones;
+    phones[fixedGroup] = {fixed};
+    phones[5] = {apitest::makePhone({"c1", 5}), ordinary};
+    ZELGroupDeviceModel::instance()->updateDevices(phones);
+}
+
+const QStringList kMarkings{"both", "fixed", "none"};
+
+// Ticks the phone cid of group 5 as the user does: the page's select-all
+// ("all"), the group's box ("box"), its "组内反选" ("reverse"), the phone's
+// row ("row") or its card ("card").
+void tickInGroup5(const QString &how, const QString &cid)
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    if (how == "all")
+        model->selectAll();
+    else if (how == "box")
+        model->selectDeviceByGroup(5);
+    else if (how == "reverse")
+        model->reverseSelectByGroup(5);
+    else if (how == "row")
+        model->selectDevice(5, cid, true);
+    else
+        model->addOperateDevice(QStringList{cid});
+}
+
 QStringList cidsOf(const std::list<LogicStruct::device_node> &nodes)
 {
     QStringList out;
@@ -81,6 +115,10 @@ private slots:
     void selectDeviceByGroupLeavesOutMaintenance();
     void unSelectDeviceByGroupReleasesEveryPhoneOnce();
     void reverseSelectByGroupFlipsEachPhone();
+    void groupFormsTakeAPhoneListedTwiceOnce_data();
+    void groupFormsTakeAPhoneListedTwiceOnce();
+    void phoneAuthorisedToAnotherAccountIsNeverSelected_data();
+    void phoneAuthorisedToAnotherAccountIsNeverSelected();
     void maintenancePhoneCanAlwaysBeUnticked_data();
     void maintenancePhoneCanAlwaysBeUnticked();
     void deleteOperateDeviceOfAnUnknownPhoneStillReleases();
@@ -92,6 +130,8 @@ private slots:
     void selectMenuAll();
     void bCanMoveToOther_data();
     void bCanMoveToOther();
+    void moveGuardJudgesThePhoneNotItsCopy_data();
+    void moveGuardJudgesThePhoneNotItsCopy();
     void isCanShake_data();
     void isCanShake();
     void isCanReset();
@@ -99,6 +139,8 @@ private slots:
     void sharkDevices();
     void refreshDropsGoneAndGrantedOutPhones();
     void refreshFollowsPhonesTickedOnTheirOwn();
+    void refreshDropsAPhoneNowListedUnderGrantedOut_data();
+    void refreshDropsAPhoneNowListedUnderGrantedOut();
     void renameReachesTheSelectionAndTheOperatedSet();
     void clearForgetsEverythingSilently();
     void guiReadsWhileRepliesWrite();
@@ -313,6 +355,69 @@ void TstDeviceModel::reverseSelectByGroupFlipsEachPhone()
     QCOMPARE(operated(), QStringList{"a1"});
 }
 
+void TstDeviceModel::groupFormsTakeAPhoneListedTwiceOnce_data()
+{
+    QTest::addColumn<QString>("how"); // ticked, then unticked, through group 5
+    QTest::newRow("reverse in group twice") << "reverse";
+    QTest::newRow("group box on, then off") << "box";
+}
+
+void TstDeviceModel::groupFormsTakeAPhoneListedTwiceOnce()
+{
+    QFETCH(QString, how);
+    // Group 5 lists d1 twice, shown as two rows.
+    const LogicStruct::device_node d1 = apitest::makePhone({"d1", 5});
+    apitest::storePhones(std::list<LogicStruct::device_node>{d1, apitest::makePhone({"c1", 5}), d1});
+    QCOMPARE(ZELGroupDeviceModel::instance()->getGroupDeivce(5).size(), size_t(3));
+    EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    if (how == "reverse")
+        m_model->reverseSelectByGroup(5);
+    else
+        m_model->selectDeviceByGroup(5);
+    QCOMPARE(selected(), (QStringList{"d1", "c1"}));
+    QCOMPARE(operated(), (QStringList{"c1", "d1"}));
+    QVERIFY(log.events.isEmpty());
+
+    if (how == "reverse")
+        m_model->reverseSelectByGroup(5);
+    else
+        m_model->unSelectDeviceByGroup(5);
+    QVERIFY(selected().isEmpty());
+    QVERIFY(!m_model->hasDeviceToOperate());
+    QCOMPARE(log.events, (QStringList{"sigStopPlay(d1)", "sigStopPlay(c1)"}));
+}
+
+void TstDeviceModel::phoneAuthorisedToAnotherAccountIsNeverSelected_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("marked"); // see storeListedTwice
+    QTest::addColumn<QStringList>("selection");
+    for (const QString &marked : kMarkings) {
+        const QString copies = ", marked: " + marked;
+        QTest::newRow(qPrintable("select all" + copies)) << "all" << marked << QStringList{"c1"};
+        QTest::newRow(qPrintable("group box" + copies)) << "box" << marked << QStringList{"c1"};
+        QTest::newRow(qPrintable("reverse in group" + copies)) << "reverse" << marked << QStringList{"c1"};
+        QTest::newRow(qPrintable("its row" + copies)) << "row" << marked << QStringList{};
+    }
+}
+
+void TstDeviceModel::phoneAuthorisedToAnotherAccountIsNeverSelected()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, marked);
+    storeListedTwice("g1", ZELGroupDeviceModel::kGrantedOutGroupId, 1, marked);
+    tickInGroup5(how, "g1");
+    QTEST(selected(), "selection");
+    QTEST(operated(), "selection");
+    QVERIFY(!m_model->isDeviceSelected("g1"));
+    // Ticking the box again goes by the same judgement.
+    if (how == "all") {
+        m_model->selectAll();
+        QTEST(selected(), "selection");
+    }
+}
+
 void TstDeviceModel::maintenancePhoneCanAlwaysBeUnticked_data()
 {
     QTest::addColumn<QString>("how");
@@ -472,6 +577,33 @@ void TstDeviceModel::bCanMoveToOther()
     QTEST(m_model->bCanMoveToOther(), "canMove");
 }
 
+void TstDeviceModel::moveGuardJudgesThePhoneNotItsCopy_data()
+{
+    QTest::addColumn<QString>("how"); // how y1 was ticked
+    QTest::addColumn<QString>("marked"); // see storeListedTwice
+    for (const QString &marked : kMarkings) {
+        const QString copies = ", marked: " + marked;
+        QTest::newRow(qPrintable("group box" + copies)) << "box" << marked;
+        QTest::newRow(qPrintable("reverse in group" + copies)) << "reverse" << marked;
+        QTest::newRow(qPrintable("its row" + copies)) << "row" << marked;
+        QTest::newRow(qPrintable("its card" + copies)) << "card" << marked;
+    }
+}
+
+void TstDeviceModel::moveGuardJudgesThePhoneNotItsCopy()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, marked);
+    storeListedTwice("y1", ZELGroupDeviceModel::kGrantedInGroupId, 2, marked);
+    tickInGroup5(how, "y1");
+    QVERIFY(m_model->isDeviceOperate("y1"));
+    QVERIFY(!m_model->bCanMoveToOther());
+    m_model->deleteOperateDevice(QStringLiteral("y1"));
+    if (how == "box" || how == "reverse")
+        QVERIFY(m_model->isDeviceOperate("c1"));
+    QVERIFY(m_model->bCanMoveToOther());
+}
+
 void TstDeviceModel::isCanShake_data()
 {
     QTest::addColumn<QString>("romType");
@@ -575,6 +707,27 @@ void TstDeviceModel::refreshFollowsPhonesTickedOnTheirOwn()
     QCOMPARE(m_model->getOperateDevices().value(0).title, QStringLiteral("still in maintenance"));
     apitest::storePhones({{"a1", 1}});
     QVERIFY(!m_model->hasDeviceToOperate());
+}
+
+void TstDeviceModel::refreshDropsAPhoneNowListedUnderGrantedOut_data()
+{
+    QTest::addColumn<QString>("marked"); // see storeListedTwice
+    for (const QString &marked : kMarkings)
+        QTest::newRow(qPrintable("marked: " + marked)) << marked;
+}
+
+void TstDeviceModel::refreshDropsAPhoneNowListedUnderGrantedOut()
+{
+    QFETCH(QString, marked);
+    apitest::storePhones({{"g1", 5}, {"c1", 5}});
+    m_model->selectDeviceByGroup(5);
+    QCOMPARE(operated(), (QStringList{"c1", "g1"}));
+    EventLog log;
+    log.watch(m_model, &ZELDeviceModel::sigStopPlay, "sigStopPlay");
+    storeListedTwice("g1", ZELGroupDeviceModel::kGrantedOutGroupId, 1, marked);
+    QCOMPARE(selected(), QStringList{"c1"});
+    QCOMPARE(operated(), QStringList{"c1"});
+    QCOMPARE(log.events, QStringList{"sigStopPlay(g1)"});
 }
 
 void TstDeviceModel::renameReachesTheSelectionAndTheOperatedSet()

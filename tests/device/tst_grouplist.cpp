@@ -272,6 +272,8 @@ private slots:
     void theAggregateFollowsAPhoneListRefresh();
     void aGroupWithNothingToSelectHoldsNoAggregateBack_data();
     void aGroupWithNothingToSelectHoldsNoAggregateBack();
+    void aPhoneAuthorisedToAnotherAccountHoldsNoGroupBack_data();
+    void aPhoneAuthorisedToAnotherAccountHoldsNoGroupBack();
     void menuEntriesByGroup_data();
     void menuEntriesByGroup();
     void fixedGroupsHideTheMenuButtonOnHover();
@@ -632,6 +634,39 @@ void TstGroupList::aGroupWithNothingToSelectHoldsNoAggregateBack()
     // Taking one group out leaves the aggregate partly checked.
     clickBox(row(1));
     QCOMPARE(spy.last().at(0).value<Qt::CheckState>(), Qt::PartiallyChecked);
+}
+
+// A phone authorised to another account may be listed under its ordinary
+// group too. No selection takes it there either, so, like a phone under
+// maintenance, it holds neither that group's box nor the aggregate back.
+void TstGroupList::aPhoneAuthorisedToAnotherAccountHoldsNoGroupBack_data()
+{
+    QTest::addColumn<bool>("selectAll"); // else the group boxes, clicked
+    QTest::newRow("the page's select-all") << true;
+    QTest::newRow("every group box") << false;
+}
+
+void TstGroupList::aPhoneAuthorisedToAnotherAccountHoldsNoGroupBack()
+{
+    QFETCH(bool, selectAll);
+    QJsonObject copy = m_env.fake.phone("QRA0000009");
+    copy["userDeviceGroupId"] = 5;
+    m_env.fake.addPhone(copy);
+    QVERIFY(m_env.refresh());
+    expand(row(5));
+    QCOMPARE(phoneRows(row(5)).size(), 4);
+    QVERIFY(!phoneRows(row(5)).last()->findChild<QCheckBox *>("pushButton_check")->isEnabled());
+
+    if (selectAll) {
+        m_model->selectAll();
+    } else {
+        for (qint64 id : {1, -2, 5, 9})
+            clickBox(row(id));
+    }
+    QTRY_COMPARE(counter(row(5)), QStringLiteral("选中2/4"));
+    QVERIFY(!m_model->isDeviceSelected("QRA0000009"));
+    QCOMPARE(groupBox(row(5))->checkState(), Qt::Checked);
+    QCOMPARE(aggregate(), Qt::Checked);
 }
 
 void TstGroupList::menuEntriesByGroup_data()

@@ -9,12 +9,15 @@
 #include "zelapplistwid.h"
 #include "logicstruct.h"
 #include "zelconfig.h"
+#include "zeldevicelistwid.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
+#include "zelgrouplistitem.h"
 #include "zelgroupdevicemodel.h"
 #include "zeltipswid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -38,6 +41,20 @@ void operate(const QStringList &cids)
     ZELDeviceModel *model = ZELDeviceModel::instance();
     for (const QString &cid : cids)
         model->selectDevice(ZELGroupDeviceModel::instance()->getDeviceInfoById(cid).userDeviceGroupId, cid, true);
+}
+
+// The move menu the move button opened, once it shows; null if none does.
+CGroupMenuWid *openMoveMenu(const PageFixture &fx)
+{
+    fx.click("pushButton_move");
+    CGroupMenuWid *menu = nullptr;
+    apitest::waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
+                return true;
+        return false;
+    });
+    return menu && menu->isVisible() ? menu : nullptr;
 }
 
 QJsonObject jsonBody(const testkit::RecordedRequest &req)
@@ -74,6 +91,7 @@ private slots:
     void appChooserSendsOneRequestForItsAction();
     void moveToAGroupAboveTwoToTheFiftyThree();
     void moveOfAPhoneAuthorisedByOthersIsRefused();
+    void moveIsRefusedForAPhoneAuthorisedByOthersTickedThroughItsOwnGroup();
 
 private:
     PageFixture m_fx;
@@ -434,14 +452,8 @@ void TstDevicePageBatch::moveToAGroupAboveTwoToTheFiftyThree()
     m_fx.env.fake.addGroup(big, large.name, large.sorting); // refuses a move to any other id
     operate({"QRA0000001"});
 
-    m_fx.click("pushButton_move");
-    CGroupMenuWid *menu = nullptr;
-    QVERIFY(apitest::waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((menu = qobject_cast<CGroupMenuWid *>(w)) && w->isVisible())
-                return true;
-        return false;
-    }));
+    CGroupMenuWid *menu = openMoveMenu(m_fx);
+    QVERIFY(menu);
     // The groups of phones authorised to or by others are never offered.
     QStringList offered;
     QLabel *target = nullptr;
@@ -478,6 +490,33 @@ void TstDevicePageBatch::moveOfAPhoneAuthorisedByOthersIsRefused()
     QCOMPARE(PageFixture::toasts(), QStringList{"被授权设备不能移动分组"});
     QCOMPARE(PageFixture::toastKinds(), QList<int>{2});
     QVERIFY(!PageFixture::hasConfirm());
+}
+
+// The service may list a phone authorised by another account under its own
+// group too. Ticked through that group's box, it is refused all the same.
+void TstDevicePageBatch::moveIsRefusedForAPhoneAuthorisedByOthersTickedThroughItsOwnGroup()
+{
+    QJsonObject copy = m_fx.env.fake.phone("QRB0000010");
+    copy["userDeviceGroupId"] = 9;
+    m_fx.env.fake.addPhone(copy);
+    QVERIFY(m_fx.env.refresh());
+    ZELGroupListItem *group = m_fx.page()->findChild<ZELDeviceListWid *>()->row(9);
+    QVERIFY(group);
+    QCheckBox *box = group->findChild<QCheckBox *>("pushButton_check");
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    QVERIFY(ZELDeviceModel::instance()->isDeviceOperate("QRB0000010"));
+
+    CGroupMenuWid *menu = openMoveMenu(m_fx);
+    QVERIFY(menu);
+    QLabel *target = nullptr;
+    for (QLabel *entry : menu->findChildren<QLabel *>())
+        if (entry->text() == QStringLiteral("办公"))
+            target = entry;
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(PageFixture::toasts(), QStringList{"被授权设备不能移动分组"});
+    QVERIFY(!PageFixture::hasConfirm());
+    QVERIFY(m_fx.env.fake.requestsTo(kMovePath).isEmpty());
 }
 
 QTEST_MAIN(TstDevicePageBatch)
