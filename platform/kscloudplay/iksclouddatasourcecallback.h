@@ -1,6 +1,10 @@
 // What the maker's SDK tells the client about a stream: connection events,
 // token requests, clipboard, input method, screen captures. Called on the
 // SDK's own threads; a callback may stop its own stream.
+//
+// The SDK calls each operation by its place in the table of virtual functions,
+// so the order of the declarations is part of the interface: the destructor
+// holds position 0, OnUpdatePhoneToken position 1, OnRemoteStopIM position 20.
 #pragma once
 
 #include "kscloudplay_global.h"

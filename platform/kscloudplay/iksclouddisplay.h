@@ -1,4 +1,9 @@
 // The video side of a player of the maker's SDK; owned by its player.
+//
+// The client reaches each operation by its place in the table of virtual
+// functions, so the order of the declarations is part of the interface: no
+// virtual destructor, SetDisplayCallback holds position 0, and a ReservedN
+// holds position N, which the client never calls.
 #pragma once
 
 #include "iksclouddisplaycallback.h"
@@ -14,7 +19,11 @@ public:
     virtual int SetDisplayCallback(IKSCloudDisplayCallback *callback) = 0;
     // format 1 is 32-bit ARGB; width and height are the size of the decoded frames.
     virtual int SetOutputFormat(int format, int width, int height, int flags) = 0;
+    virtual int Reserved2() = 0;
+    virtual int Reserved3() = 0;
     virtual bool HaveVideoFrame() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
     // Valid between LockFrame and UnlockFrame.
     virtual CloudVideoFrame *GetVideoFrame() = 0;
     virtual void LockFrame() = 0;

@@ -1,5 +1,9 @@
 // What the maker's SDK tells the client about the decoded video of a player.
 // Called on the SDK's render thread.
+//
+// The SDK calls each operation by its place in the table of virtual functions,
+// so the order of the declarations is part of the interface: no virtual
+// destructor, OnRenderedFirstFrame holds position 0.
 #pragma once
 
 #include "kscloudplay_global.h"

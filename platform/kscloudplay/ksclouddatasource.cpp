@@ -1,5 +1,6 @@
 #include "ksclouddatasource.h"
 
+#include "ksreserved.h"
 #include "kssourcestate.h"
 
 #include "engine.h"
@@ -141,5 +142,21 @@ int KsCloudDataSource::UpdateStreamParams(int latencyMs, float quality)
                             {latencyMs, double(quality)});
     return 0;
 }
+
+int KsCloudDataSource::Reserved4() { return reservedCalled("IKSCloudDataSource::Reserved4", m_state->phone(), this); }
+int KsCloudDataSource::Reserved5() { return reservedCalled("IKSCloudDataSource::Reserved5", m_state->phone(), this); }
+int KsCloudDataSource::Reserved6() { return reservedCalled("IKSCloudDataSource::Reserved6", m_state->phone(), this); }
+int KsCloudDataSource::Reserved7() { return reservedCalled("IKSCloudDataSource::Reserved7", m_state->phone(), this); }
+int KsCloudDataSource::Reserved11() { return reservedCalled("IKSCloudDataSource::Reserved11", m_state->phone(), this); }
+int KsCloudDataSource::Reserved12() { return reservedCalled("IKSCloudDataSource::Reserved12", m_state->phone(), this); }
+int KsCloudDataSource::Reserved13() { return reservedCalled("IKSCloudDataSource::Reserved13", m_state->phone(), this); }
+int KsCloudDataSource::Reserved14() { return reservedCalled("IKSCloudDataSource::Reserved14", m_state->phone(), this); }
+int KsCloudDataSource::Reserved15() { return reservedCalled("IKSCloudDataSource::Reserved15", m_state->phone(), this); }
+int KsCloudDataSource::Reserved16() { return reservedCalled("IKSCloudDataSource::Reserved16", m_state->phone(), this); }
+int KsCloudDataSource::Reserved17() { return reservedCalled("IKSCloudDataSource::Reserved17", m_state->phone(), this); }
+int KsCloudDataSource::Reserved18() { return reservedCalled("IKSCloudDataSource::Reserved18", m_state->phone(), this); }
+int KsCloudDataSource::Reserved19() { return reservedCalled("IKSCloudDataSource::Reserved19", m_state->phone(), this); }
+int KsCloudDataSource::Reserved20() { return reservedCalled("IKSCloudDataSource::Reserved20", m_state->phone(), this); }
+int KsCloudDataSource::Reserved21() { return reservedCalled("IKSCloudDataSource::Reserved21", m_state->phone(), this); }
 
 } // namespace kscp

@@ -1,5 +1,7 @@
 #include "ksclouddisplay.h"
 
+#include "ksreserved.h"
+
 #include "engine.h"
 
 #include <QDateTime>
@@ -43,6 +45,11 @@ int KsCloudDisplay::SetOutputFormat(int format, int width, int height, int flags
     m_output = QSize(width, height); // one size: a frame drawn meanwhile never mixes old and new
     return 0;
 }
+
+int KsCloudDisplay::Reserved2() { return reservedCalled("IKSCloudDisplay::Reserved2", phone(), this); }
+int KsCloudDisplay::Reserved3() { return reservedCalled("IKSCloudDisplay::Reserved3", phone(), this); }
+int KsCloudDisplay::Reserved5() { return reservedCalled("IKSCloudDisplay::Reserved5", phone(), this); }
+int KsCloudDisplay::Reserved6() { return reservedCalled("IKSCloudDisplay::Reserved6", phone(), this); }
 
 bool KsCloudDisplay::HaveVideoFrame()
 {

@@ -23,7 +23,11 @@ public:
 
     int SetDisplayCallback(IKSCloudDisplayCallback *callback) override;
     int SetOutputFormat(int format, int width, int height, int flags) override;
+    int Reserved2() override;
+    int Reserved3() override;
     bool HaveVideoFrame() override;
+    int Reserved5() override;
+    int Reserved6() override;
     CloudVideoFrame *GetVideoFrame() override;
     void LockFrame() override;
     void UnlockFrame() override;

@@ -2,6 +2,7 @@
 
 #include "ksclouddatasource.h"
 #include "ksclouddisplay.h"
+#include "ksreserved.h"
 #include "kssourcestate.h"
 #include "ksstream.h"
 
@@ -65,6 +66,11 @@ int KsCloudPlayer::SetDataSource(std::shared_ptr<IKSCloudDataSource> source)
         m_display->setPhone(m_source->state()->phone());
     }
     return 0;
+}
+
+int KsCloudPlayer::Reserved2()
+{
+    return reservedCalled("IKSCloudPlayer::Reserved2", phone(), this);
 }
 
 int KsCloudPlayer::Start()

@@ -25,6 +25,7 @@ public:
     ~KsCloudPlayer() override;
 
     int SetDataSource(std::shared_ptr<IKSCloudDataSource> source) override;
+    int Reserved2() override;
     int Start() override;
     int Stop() override;
     IKSCloudDisplay *GetDisplay() override;
