@@ -152,17 +152,34 @@ void ZELGroupListItem::initConnect()
         if (id == groupId() || id == -1)
             refreshDevices();
     });
-    connect(model, &ZELDeviceModel::sigSelectionChanged, this, [this](qlonglong id, const QString &, bool) {
-        if (id == groupId() || id == -1)
+    connect(model, &ZELDeviceModel::sigSelectionChanged, this, [this](qlonglong id, const QString &cid, bool) {
+        if (id == groupId() || id == -1 || selectionMovedUnder(cid))
             refreshDevices();
     });
     connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
             &ZELGroupListItem::onDeviceInfoChanged);
     connect(m_groupApi, &ZELLogicGroup::sigDeleteGroup, this, &ZELGroupListItem::onDeleteReply);
     connect(model, &ZELDeviceModel::sigGroupSelectChanged, this, [this](qlonglong id) {
-        if (id == groupId())
+        if (id == groupId() || selectionMovedUnder(QString()))
             refreshDevices();
     });
+}
+
+// A selection names a group that need not be this one though it changes a
+// phone listed here: a fixed group lists its phones with the server's group
+// id, a search hit names the group the service answered with, and a phone
+// may be listed in two groups. The row follows when a phone it shows (the
+// one named, or any for a whole group) changed since it read them.
+bool ZELGroupListItem::selectionMovedUnder(const QString &cid) const
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    for (const auto &entry : m_devices) {
+        if (!cid.isEmpty() && entry.second.cid != cid)
+            continue;
+        if (entry.first != model->isDeviceSelected(entry.second.cid))
+            return true;
+    }
+    return false;
 }
 
 qint64 ZELGroupListItem::groupId() const

@@ -37,6 +37,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using apitest::waitUntil;
@@ -284,7 +285,8 @@ private slots:
     void phoneRowStates();
     void remainingTime_data();
     void remainingTime();
-    void phoneRowFollowsSelectionSignals();
+    void phoneRowTickIsWhetherItsPhoneIsSelected();
+    void aGroupRowFollowsAPhoneSelectedThroughAnotherGroup();
     void phoneRowStyleSheetOnlyOnAStateChange();
     void phoneRowInfoButtonAndRename();
     void namesShowAsPlainText();
@@ -820,9 +822,10 @@ void TstGroupList::phoneRowStates()
     QCOMPARE(box->isChecked(), checked);
     QCOMPARE(item.findChild<QLabel *>("label_state")->styleSheet(),
              QString("QLabel#label_state{background-color:%1;border-radius:3px;}").arg(colour));
-    // A later select-all does not tick a disabled box.
-    emit m_model->sigSelectionChanged(-1, QString(), true);
-    QCOMPARE(box->isChecked(), enabled || checked);
+    // A select-all ticks only a box the user can use.
+    apitest::storePhones(std::list<LogicStruct::device_node>{phoneRecord(dms, grant, 3600)});
+    m_model->selectAll();
+    QCOMPARE(box->isChecked(), enabled);
 }
 
 void TstGroupList::remainingTime_data()
@@ -851,31 +854,95 @@ void TstGroupList::remainingTime()
     QCOMPARE(item.findChild<QLabel *>("label_time")->text(), text);
 }
 
-void TstGroupList::phoneRowFollowsSelectionSignals()
+// The fixed group -2 lists B10 with the server's group 1, an ordinary group
+// of this account that does not list it. Whatever selects or unselects, each
+// phone row's box shows whether its phone is selected, and the group row that
+// lists the phone counts it.
+void TstGroupList::phoneRowTickIsWhetherItsPhoneIsSelected()
 {
-    struct Case
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    QCOMPARE(lists[-2].size(), size_t(1));
+    lists[-2].front().userDeviceGroupId = 1;
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QVERIFY(waitUntil([&] { return phoneRows(row(-2)).isEmpty() && counter(row(-2)) == "选中0/1"; }));
+    for (qint64 id : {1, -2, 5})
+        expand(row(id));
+    const QString granted = QStringLiteral("QRB0000010");
+    ZELPhoneGroupItem *grantedRow = phoneRows(row(-2)).value(0);
+    QVERIFY(grantedRow && grantedRow->cid() == granted);
+    auto *grantedBox = grantedRow->findChild<QCheckBox *>("pushButton_check");
+
+    struct Step
     {
-        qlonglong group;
-        QString cid;
-        qint64 rowGroup;
-        bool follows;
+        const char *what;
+        std::function<void()> act;
+        bool grantedSelected;
+        QString grantedCounter; // of group -2
     };
-    const QList<Case> cases{
-        {-1, QString(), 5, true},            // select all
-        {-1, QString(), -3, false},          // select all leaves the authorised-to group out
-        {5, QString(), 5, true},             // the row's own group
-        {5, "QRX0000001", 5, true},          // the row's own phone
-        {5, "QRX0000002", 5, false},         // another phone of the group
-        {9, QString(), 5, false},            // another group
+    const QList<Step> steps{
+        {"group 1 selected", [&] { clickBox(row(1)); }, false, "选中0/1"},
+        {"B10 ticked", [&] { QTest::mouseClick(grantedBox, Qt::LeftButton, {}, grantedBox->rect().center()); },
+         true, "选中1/1"},
+        {"group 1 unselected",
+         [&] {
+             clickBox(row(1));
+             ScrolledList::settle(); // the rows below the expanded groups laid out again
+             testkit::saveScreen(m_list.get(), QStringLiteral("grouplist_granted_phone_kept"));
+         },
+         true, "选中1/1"},
+        {"group 5 selected", [&] { clickBox(row(5)); }, true, "选中1/1"},
+        {"B10 unticked", [&] { QTest::mouseClick(grantedBox, Qt::LeftButton, {}, grantedBox->rect().center()); },
+         false, "选中0/1"},
+        {"group 1 selected again", [&] { clickBox(row(1)); }, false, "选中0/1"},
+        {"all selected", [&] { m_model->selectAll(); }, true, "选中1/1"},
+        {"all cancelled", [&] { m_model->cancelSelect(); }, false, "选中0/1"},
     };
-    for (const Case &c : cases) {
-        ZELPhoneGroupItem item;
-        item.setDevice(phoneRecord(0, 0, 60, c.rowGroup), false);
-        auto *box = item.findChild<QCheckBox *>("pushButton_check");
-        QSignalSpy clicks(box, &QCheckBox::clicked);
-        emit m_model->sigSelectionChanged(c.group, c.cid, true);
-        QVERIFY2(box->isChecked() == c.follows, qPrintable(QString("%1 %2 %3").arg(c.group).arg(c.cid).arg(c.rowGroup)));
-        QCOMPARE(clicks.count(), 0); // no new selection request
+    for (const Step &step : steps) {
+        step.act();
+        QCOMPARE(m_model->isDeviceSelected(granted), step.grantedSelected);
+        QVERIFY2(grantedBox->isChecked() == step.grantedSelected, step.what);
+        QVERIFY2(counter(row(-2)) == step.grantedCounter, qPrintable(QString(step.what) + ": " + counter(row(-2))));
+        for (qint64 id : {1, -2, 5}) {
+            for (ZELPhoneGroupItem *phone : phoneRows(row(id))) {
+                auto *box = phone->findChild<QCheckBox *>("pushButton_check");
+                const bool shown = box->isEnabled() && m_model->isDeviceSelected(phone->cid());
+                QVERIFY2(box->isChecked() == shown, qPrintable(QString(step.what) + ": " + phone->cid()));
+            }
+        }
+    }
+}
+
+// B10 listed in group 9 too: selecting, unselecting or inverting group 9
+// changes the phone that group -2 lists, and row -2 follows at once.
+void TstGroupList::aGroupRowFollowsAPhoneSelectedThroughAnotherGroup()
+{
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    LogicStruct::device_node twice = lists[-2].front();
+    twice.userDeviceGroupId = 9;
+    lists[9].push_back(twice);
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QVERIFY(waitUntil([&] { return counter(row(9)) == "选中0/3"; }));
+    expand(row(-2));
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QString counter; // of group -2
+        Qt::CheckState box;
+    };
+    const QList<Step> steps{
+        {"group 9 selected", [&] { clickBox(row(9)); }, "选中1/1", Qt::Checked},
+        {"group 9 unselected", [&] { clickBox(row(9)); }, "选中0/1", Qt::Unchecked},
+        {"group 9 inverted", [&] { menuEntry(openMenu(row(9)), 1)->trigger(); }, "选中1/1", Qt::Checked},
+        {"group 9 inverted again", [&] { menuEntry(openMenu(row(9)), 1)->trigger(); }, "选中0/1", Qt::Unchecked},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QVERIFY2(counter(row(-2)) == step.counter, qPrintable(QString(step.what) + ": " + counter(row(-2))));
+        QVERIFY2(groupBox(row(-2))->checkState() == step.box, step.what);
+        auto *box = phoneRows(row(-2)).value(0)->findChild<QCheckBox *>("pushButton_check");
+        QVERIFY2(box->isChecked() == (step.box == Qt::Checked), step.what);
     }
 }
 
