@@ -315,6 +315,7 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
         }
     }
     const int h = ZELPhoneGroupItem::rowHeight();
+    bool placedNew = false;
     for (int index = first; index < last; ++index) {
         const auto &entry = m_devices[size_t(index)];
         const auto placed = m_phoneRows.find(index);
@@ -331,6 +332,7 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
         }
         ZELPhoneGroupItem *row = spareRow();
         m_phoneRows.emplace(index, row);
+        placedNew = true;
         row->setGeometry(0, index * h, width, h);
         row->setDevice(entry.second, entry.first);
         row->show();
@@ -338,7 +340,26 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
     for (ZELPhoneGroupItem *row : m_spareRows)
         if (!row->isHidden())
             row->hide();
+    if (placedNew)
+        chainRowsForTab();
     returnParkedFocus();
+}
+
+// A row enters the window's focus chain where it was made, and keeps that
+// place when it is given to another position: Tab walked the phones in the
+// order their rows were made and left the group early. The rows placed follow
+// the group's header in the phones' order (a row keeps its position until it
+// leaves the screen, so only rows placed anew change that order); Tab onto a
+// row beyond the screen's edge scrolls it on, which places the rows after it.
+void ZELGroupListItem::chainRowsForTab()
+{
+    QWidget *previous = pushButton_oper; // the header's last control
+    for (const auto &placed : m_phoneRows) {
+        for (QWidget *control : focusableControls(placed.second)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 // Rows are reused by position, so a row that keeps the keyboard or the hover

@@ -5,7 +5,8 @@
 // remaining times, selection and names. In a scroll area as the device page
 // has it, small and large groups show on screen every phone of the part
 // that shows, as the model has it, after expanding, refreshing, scrolling,
-// collapsing and expanding again, with as few phone rows as the screen needs.
+// collapsing and expanding again, with as few phone rows as the screen needs,
+// and Tab walks its phones in their order.
 #include "apifixture.h"
 #include "modelfixture.h"
 #include "screens.h"
@@ -141,6 +142,15 @@ struct ScrolledList
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The group expanded and the list's window active, so keys reach it.
+    bool expandInActiveWindow(ZELGroupListItem *group)
+    {
+        expand(group);
+        settle();
+        area.activateWindow();
+        return QTest::qWaitForWindowActive(&area);
     }
 
     void scrollTo(int value)
@@ -296,6 +306,7 @@ private slots:
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
     void aReusedRowTakesNeitherKeyboardNorHover();
+    void tabWalksThePhonesOfAGroupInOrder();
     void aRowReusedBehindAnotherWindowKeepsNoKeyboard_data();
     void aRowReusedBehindAnotherWindowKeepsNoKeyboard();
     void aRenameOffScreenShowsWhenScrolledTo();
@@ -1194,10 +1205,7 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     storeOneGroup(3000, 40);
     ScrolledList view(300);
     ZELGroupListItem *group = view.list->row(1);
-    expand(group);
-    view.settle();
-    view.area.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view.area));
+    QVERIFY(view.expandInActiveWindow(group));
     QWindow *window = view.area.windowHandle();
     const QString chosen = QStringLiteral("QRL0000000");
 
@@ -1250,6 +1258,64 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     ZELPhoneGroupItem *nowAt = view.rowsOnScreen(group).at(1);
     QCOMPARE(nowAt->cid(), next);
     QCOMPARE(QApplication::focusWidget(), nowAt->findChild<QCheckBox *>("pushButton_check"));
+}
+
+// The phone row that holds the keyboard, if any.
+ZELPhoneGroupItem *focusedPhoneRow()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto *phone = qobject_cast<ZELPhoneGroupItem *>(w))
+            return phone;
+    return nullptr;
+}
+
+// Rows are reused by position as the list scrolls. Tab still walks the
+// phones of an expanded group in their order, the list scrolling each on as
+// it gets the keyboard, and Shift+Tab walks them back to the group's header.
+void TstGroupList::tabWalksThePhonesOfAGroupInOrder()
+{
+    m_list->hide();
+    storeOneGroup(60, 1000);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    QVERIFY(view.expandInActiveWindow(group));
+    QWindow *window = view.area.windowHandle();
+
+    QStringList selectable; // the phones whose box takes the keyboard
+    for (const LogicStruct::device_node &phone : ZELGroupDeviceModel::instance()->getGroupDeivce(1))
+        if (phone.dmsstatus != 1 && phone.deviceStatus != 1)
+            selectable << phone.cid;
+    QVERIFY(selectable.size() > 40);
+
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, int presses) {
+        QStringList walked;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab, modifiers);
+            view.settle();
+            ZELPhoneGroupItem *phone = focusedPhoneRow();
+            if (!phone) {
+                walked << QStringLiteral("(none)");
+                continue;
+            }
+            // The box that has the keyboard shows.
+            QWidget *box = QApplication::focusWidget();
+            const QRect at(box->mapTo(view.area.viewport(), QPoint(0, 0)), box->size());
+            walked << (view.area.viewport()->rect().contains(at) ? phone->cid() : phone->cid() + " off screen");
+        }
+        return walked;
+    };
+
+    groupBox(group)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(walk(Qt::NoModifier, selectable.size()), selectable);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    testkit::saveScreen(&view.area, QStringLiteral("grouplist_tab_last_phone"));
+    QStringList back = selectable;
+    std::reverse(back.begin(), back.end());
+    back.removeFirst(); // Shift+Tab from the last phone goes to the one before it
+    QCOMPARE(walk(Qt::ShiftModifier, back.size()), back);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(!focusedPhoneRow());
 }
 
 void TstGroupList::aRowReusedBehindAnotherWindowKeepsNoKeyboard_data()
