@@ -59,6 +59,7 @@ protected:
     void initUi() override;
     void initStyle() override;
     void initSize() override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_pushButton_expand_clicked();

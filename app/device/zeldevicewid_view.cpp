@@ -210,6 +210,15 @@ void ZELDeviceWid::updateConnectInfo()
     ui->pushButton_retry->setVisible(failed > 0);
 }
 
+// The summary reads the model only while it shows: streams that failed or
+// came back while the page was away (the shop page, sync mode) left it with
+// the old counts and no 重试, and once settled they send nothing more.
+void ZELDeviceWid::showEvent(QShowEvent *event)
+{
+    ZELBaseWid::showEvent(event);
+    updateConnectInfo();
+}
+
 void ZELDeviceWid::on_pushButton_retry_clicked()
 {
     ZELDeviceModel::instance()->reTryConnect();

@@ -69,6 +69,18 @@ QStringList ratioCalls(const modeltest::TestControl *control)
     return ratios;
 }
 
+// A1, A2 and A4 fail to connect: their first failAttempts attempts, or every
+// one (-1), each after connectDelayMs.
+void scriptThreeFailures(int failAttempts, int connectDelayMs)
+{
+    standin::PhoneScript fails = standin::defaultScript();
+    fails.connectDelayMs = connectDelayMs;
+    fails.failCode = "100302001";
+    fails.failAttempts = failAttempts;
+    for (const QString &cid : QStringList{"QRA0000001", "QRA0000002", "QRA0000004"})
+        standin::setScript(cid, fails);
+}
+
 } // namespace
 
 class TstDevicePage : public QObject
@@ -102,6 +114,7 @@ private slots:
     void failedSearchShowsItsMessage();
     void emptiedSearchReturnsToTheGroups();
     void connectionSummaryAndRetry();
+    void summaryCatchesUpWhenThePageShowsAgain();
     void refreshAndColumnButtons();
     void screenWithThirtyPhones();
 
@@ -675,11 +688,7 @@ void TstDevicePage::emptiedSearchReturnsToTheGroups()
 
 void TstDevicePage::connectionSummaryAndRetry()
 {
-    standin::PhoneScript failsOnce = standin::defaultScript();
-    failsOnce.failCode = "100302001";
-    failsOnce.failAttempts = 1;
-    for (const QString &cid : QStringList{"QRA0000001", "QRA0000002", "QRA0000004"})
-        standin::setScript(cid, failsOnce);
+    scriptThreeFailures(1, standin::defaultScript().connectDelayMs);
 
     m_fx.click("checkBox_checkall");
     m_fx.click("pushButton_autoRefresh");
@@ -700,6 +709,37 @@ void TstDevicePage::connectionSummaryAndRetry()
              qPrintable(connected->text() + failed->text() + connecting->text()));
     QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
     QVERIFY(!retry->isVisible());
+}
+
+// Streams that fail while the page is away (the shop page, sync mode) send
+// nothing once settled: the bar counts them when the page shows again.
+void TstDevicePage::summaryCatchesUpWhenThePageShowsAgain()
+{
+    scriptThreeFailures(-1, 800); // failed once the page is away
+
+    m_fx.click("checkBox_checkall");
+    m_fx.click("pushButton_autoRefresh");
+    auto *failed = m_fx.child<QLabel>("label_failed");
+    auto *connected = m_fx.child<QLabel>("label_connected");
+    auto *retry = m_fx.child<QPushButton>("pushButton_retry");
+    QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
+    QVERIFY(!retry->isVisible());
+    m_fx.page()->hide();
+
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            int up = 0, down = 0, pending = 0;
+            model->getConnectDetail(up, down, pending);
+            return up == 5 && down == 3 && pending == 0;
+        },
+        30000));
+    settleApiThread();
+    m_fx.page()->show();
+    QCOMPARE(failed->text(), QStringLiteral("连接失败：3"));
+    QCOMPARE(connected->text(), QStringLiteral("已连接：5"));
+    QVERIFY(retry->isVisible());
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_summary_shown_again"));
 }
 
 // --- other buttons ---------------------------------------------------------------------------
