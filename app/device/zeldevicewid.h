@@ -103,6 +103,8 @@ private:
                        const QString &keyword);
     void clearSearchResult();
     void showSearchResult(const std::list<LogicStruct::device_node> &found);
+    // records: the lists or a name changed, not only the selection.
+    void updateSearchHits(bool records);
     void onSearchHitClicked(bool checked);
 
     // Batch tool bar.
