@@ -59,6 +59,7 @@ protected:
     void initUi() override;
     void initStyle() override;
     void initSize() override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_pushButton_expand_clicked();
@@ -102,6 +103,8 @@ private:
                        const QString &keyword);
     void clearSearchResult();
     void showSearchResult(const std::list<LogicStruct::device_node> &found);
+    // records: the lists or a name changed, not only the selection.
+    void updateSearchHits(bool records);
     void onSearchHitClicked(bool checked);
 
     // Batch tool bar.

@@ -31,16 +31,31 @@ namespace {
 
 enum SdkOrientation { kPortrait = 0, kLandscape = 1 };
 
-// Whether the device model would take this hit into the selection; a hit it
-// would refuse is shown disabled, so a ticked box always means a card.
-bool canSelectHit(const LogicStruct::device_node &hit)
+// The search reply's own word on a hit, kept on its box: the reply is the
+// only record of a phone the local lists do not hold (yet).
+const char kHitTitle[] = "hitTitle";
+const char kHitBarred[] = "hitBarred";
+
+// Whether the device model would take this phone into the selection.
+bool canSelect(const LogicStruct::device_node &phone)
 {
     constexpr int kUnderMaintenance = 1;
     constexpr int kAuthorisedToOther = 1;
-    if (hit.dmsstatus == kUnderMaintenance || hit.deviceStatus == kAuthorisedToOther)
-        return false;
-    const LogicStruct::device_node local = ZELGroupDeviceModel::instance()->getDeviceInfoById(hit.cid);
-    return !local.cid.isEmpty() && local.dmsstatus != kUnderMaintenance && local.deviceStatus != kAuthorisedToOther;
+    return phone.dmsstatus != kUnderMaintenance && phone.deviceStatus != kAuthorisedToOther;
+}
+
+// A hit the device model would refuse, by the reply or by the local lists
+// (which must hold the phone), is shown disabled, so a ticked box always
+// means a card.
+bool canSelectHit(const QCheckBox *box, const LogicStruct::device_node &local)
+{
+    return !box->property(kHitBarred).toBool() && !local.cid.isEmpty() && canSelect(local);
+}
+
+// A name is shown as typed: "&" would otherwise mark a shortcut letter.
+QString shownAsTyped(QString title)
+{
+    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 } // namespace
@@ -61,6 +76,14 @@ void ZELDeviceWid::initConnect()
     connect(ui->widget_list, &ZELDeviceListWid::sigCheckedStateChanged, this, &ZELDeviceWid::updateSelectAll);
     connect(ui->widget_list, &ZELDeviceListWid::sigFunction, this, &ZELDeviceWid::sigFunction);
     connect(model, &ZELDeviceModel::sigSelectionChanged, this, &ZELDeviceWid::updateSelectCount);
+    // Search hits follow the models while they show, as the group rows do:
+    // every change of the selection ends with sigRefreshSelectState, a list
+    // refresh with sigGroupChanged.
+    connect(model, &ZELDeviceModel::sigRefreshSelectState, this, [this] { updateSearchHits(false); });
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigGroupChanged, this,
+            [this] { updateSearchHits(true); });
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
+            [this] { updateSearchHits(true); });
     connect(model, &ZELDeviceModel::sigOperateChanged, this, &ZELDeviceWid::updateOperateCount);
     connect(model, &ZELDeviceModel::sigConnectedChanged, this, &ZELDeviceWid::updateConnectInfo);
     connect(ui->lineEdit_serch, &QLineEdit::textChanged, this, &ZELDeviceWid::onSerchTextChanged);
@@ -210,6 +233,15 @@ void ZELDeviceWid::updateConnectInfo()
     ui->pushButton_retry->setVisible(failed > 0);
 }
 
+// The summary reads the model only while it shows: streams that failed or
+// came back while the page was away (the shop page, sync mode) left it with
+// the old counts and no 重试, and once settled they send nothing more.
+void ZELDeviceWid::showEvent(QShowEvent *event)
+{
+    ZELBaseWid::showEvent(event);
+    updateConnectInfo();
+}
+
 void ZELDeviceWid::on_pushButton_retry_clicked()
 {
     ZELDeviceModel::instance()->reTryConnect();
@@ -264,6 +296,7 @@ void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &f
     // One reply is the whole answer to its search: it replaces what is shown.
     clearSearchResult();
     ZELDeviceModel *model = ZELDeviceModel::instance();
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
     for (const LogicStruct::device_node &hit : found) {
         // A long name is drawn shortened: it must not run under the column's
         // edge and its buttons.
@@ -271,12 +304,36 @@ void ZELDeviceWid::showSearchResult(const std::list<LogicStruct::device_node> &f
         box->setProperty("groupid", hit.userDeviceGroupId);
         box->setProperty("cid", hit.cid);
         connect(box, &QCheckBox::clicked, this, &ZELDeviceWid::onSearchHitClicked);
-        // A name is shown as typed: "&" would otherwise mark a shortcut letter.
-        box->setText(QString(hit.title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        box->setProperty(kHitTitle, hit.title);
+        box->setProperty(kHitBarred, !canSelect(hit));
+        box->setText(shownAsTyped(hit.title));
         box->setChecked(model->isDeviceSelected(hit.cid));
-        box->setEnabled(canSelectHit(hit));
+        box->setEnabled(canSelectHit(box, groups->getDeviceInfoById(hit.cid)));
         ui->verticalLayout_11->insertWidget(m_listSerchBox.size(), box);
         m_listSerchBox.append(box);
+    }
+}
+
+// While they show, hits follow the models as the group rows do: the
+// selection, and on a new list or a rename the phone's name and whether it
+// can be selected as the local lists have it now.
+void ZELDeviceWid::updateSearchHits(bool records)
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    ZELGroupDeviceModel *groups = ZELGroupDeviceModel::instance();
+    for (QCheckBox *box : qAsConst(m_listSerchBox)) {
+        const QString cid = box->property("cid").toString();
+        if (records) {
+            const LogicStruct::device_node local = groups->getDeviceInfoById(cid);
+            const QString text =
+                shownAsTyped(local.cid.isEmpty() ? box->property(kHitTitle).toString() : local.title);
+            if (box->text() != text)
+                box->setText(text);
+            box->setEnabled(canSelectHit(box, local));
+        }
+        const bool selected = model->isDeviceSelected(cid);
+        if (box->isChecked() != selected)
+            box->setChecked(selected);
     }
 }
 

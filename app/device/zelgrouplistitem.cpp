@@ -153,17 +153,34 @@ void ZELGroupListItem::initConnect()
         if (id == groupId() || id == -1)
             refreshDevices();
     });
-    connect(model, &ZELDeviceModel::sigSelectionChanged, this, [this](qlonglong id, const QString &, bool) {
-        if (id == groupId() || id == -1)
+    connect(model, &ZELDeviceModel::sigSelectionChanged, this, [this](qlonglong id, const QString &cid, bool) {
+        if (id == groupId() || id == -1 || selectionMovedUnder(cid))
             refreshDevices();
     });
     connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigDeviceInfoChanged, this,
             &ZELGroupListItem::onDeviceInfoChanged);
     connect(m_groupApi, &ZELLogicGroup::sigDeleteGroup, this, &ZELGroupListItem::onDeleteReply);
     connect(model, &ZELDeviceModel::sigGroupSelectChanged, this, [this](qlonglong id) {
-        if (id == groupId())
+        if (id == groupId() || selectionMovedUnder(QString()))
             refreshDevices();
     });
+}
+
+// A selection names a group that need not be this one though it changes a
+// phone listed here: a fixed group lists its phones with the server's group
+// id, a search hit names the group the service answered with, and a phone
+// may be listed in two groups. The row follows when a phone it shows (the
+// one named, or any for a whole group) changed since it read them.
+bool ZELGroupListItem::selectionMovedUnder(const QString &cid) const
+{
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    for (const auto &entry : m_devices) {
+        if (!cid.isEmpty() && entry.second.cid != cid)
+            continue;
+        if (entry.first != model->isDeviceSelected(entry.second.cid))
+            return true;
+    }
+    return false;
 }
 
 qint64 ZELGroupListItem::groupId() const
@@ -302,6 +319,7 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
         }
     }
     const int h = ZELPhoneGroupItem::rowHeight();
+    bool placedNew = false;
     for (int index = first; index < last; ++index) {
         const auto &entry = m_devices[size_t(index)];
         const auto placed = m_phoneRows.find(index);
@@ -318,6 +336,7 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
         }
         ZELPhoneGroupItem *row = spareRow();
         m_phoneRows.emplace(index, row);
+        placedNew = true;
         row->setGeometry(0, index * h, width, h);
         row->setDevice(entry.second, entry.first);
         row->show();
@@ -325,7 +344,26 @@ void ZELGroupListItem::placeDeviceRows(bool refill)
     for (ZELPhoneGroupItem *row : m_spareRows)
         if (!row->isHidden())
             row->hide();
+    if (placedNew)
+        chainRowsForTab();
     returnParkedFocus();
+}
+
+// A row enters the window's focus chain where it was made, and keeps that
+// place when it is given to another position: Tab walked the phones in the
+// order their rows were made and left the group early. The rows placed follow
+// the group's header in the phones' order (a row keeps its position until it
+// leaves the screen, so only rows placed anew change that order); Tab onto a
+// row beyond the screen's edge scrolls it on, which places the rows after it.
+void ZELGroupListItem::chainRowsForTab()
+{
+    QWidget *previous = pushButton_oper; // the header's last control
+    for (const auto &placed : m_phoneRows) {
+        for (QWidget *control : focusableControls(placed.second)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 // Rows are reused by position, so a row that keeps the keyboard or the hover

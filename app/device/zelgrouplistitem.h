@@ -79,6 +79,8 @@ private:
     // Rows for the phones on screen and a margin around them; refill also
     // brings the rows that stay up to date with devices.
     void placeDeviceRows(bool refill);
+    void chainRowsForTab();
+    bool selectionMovedUnder(const QString &cid) const;
     ZELPhoneGroupItem *spareRow();
     // A row that goes to another phone, or off screen, keeps neither the
     // keyboard nor the pointer's look of the phone it showed.

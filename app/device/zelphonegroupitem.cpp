@@ -174,17 +174,15 @@ QString ZELPhoneGroupItem::remainTimeText(qint64 remainTime)
     return tr("%1分钟").arg(minutes);
 }
 
-void ZELPhoneGroupItem::onSelectionChanged(qlonglong groupId, const QString &cid, bool selected)
+void ZELPhoneGroupItem::onSelectionChanged()
 {
-    if (!pushButton_check->isEnabled())
+    // The box shows what the model holds, not what the signal names: a phone
+    // listed under a fixed group carries the server's group id, which may be
+    // an ordinary group of this account whose selection never reaches it.
+    if (!pushButton_check->isEnabled() || m_cid.isEmpty())
         return;
-    const qlonglong rowGroup = property("groupId").toLongLong();
-    if (groupId == -1) {
-        if (rowGroup != ZELGroupDeviceModel::kGrantedOutGroupId)
-            pushButton_check->setChecked(selected);
-        return;
-    }
-    if (groupId == rowGroup && (cid.isEmpty() || cid == m_cid))
+    const bool selected = ZELDeviceModel::instance()->isDeviceSelected(m_cid);
+    if (pushButton_check->isChecked() != selected)
         pushButton_check->setChecked(selected);
 }
 

@@ -48,7 +48,7 @@ protected:
 private:
     void setupForm();
     void initConnect();
-    void onSelectionChanged(qlonglong groupId, const QString &cid, bool selected);
+    void onSelectionChanged();
     void setPropertyIfChanged(const char *name, const QVariant &value);
 
     QString m_cid;

@@ -5,7 +5,8 @@
 // remaining times, selection and names. In a scroll area as the device page
 // has it, small and large groups show on screen every phone of the part
 // that shows, as the model has it, after expanding, refreshing, scrolling,
-// collapsing and expanding again, with as few phone rows as the screen needs.
+// collapsing and expanding again, with as few phone rows as the screen needs,
+// and Tab walks its phones in their order.
 #include "apifixture.h"
 #include "modelfixture.h"
 #include "screens.h"
@@ -37,6 +38,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using apitest::waitUntil;
@@ -140,6 +142,15 @@ struct ScrolledList
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The group expanded and the list's window active, so keys reach it.
+    bool expandInActiveWindow(ZELGroupListItem *group)
+    {
+        expand(group);
+        settle();
+        area.activateWindow();
+        return QTest::qWaitForWindowActive(&area);
     }
 
     void scrollTo(int value)
@@ -286,7 +297,8 @@ private slots:
     void phoneRowStates();
     void remainingTime_data();
     void remainingTime();
-    void phoneRowFollowsSelectionSignals();
+    void phoneRowTickIsWhetherItsPhoneIsSelected();
+    void aGroupRowFollowsAPhoneSelectedThroughAnotherGroup();
     void phoneRowStyleSheetOnlyOnAStateChange();
     void phoneRowInfoButtonAndRename();
     void namesShowAsPlainText();
@@ -296,6 +308,7 @@ private slots:
     void aRefreshRepaintsOnlyWhatChanged();
     void aReusedRowActsForThePhoneItShows();
     void aReusedRowTakesNeitherKeyboardNorHover();
+    void tabWalksThePhonesOfAGroupInOrder();
     void aRowReusedBehindAnotherWindowKeepsNoKeyboard_data();
     void aRowReusedBehindAnotherWindowKeepsNoKeyboard();
     void aRenameOffScreenShowsWhenScrolledTo();
@@ -855,9 +868,10 @@ void TstGroupList::phoneRowStates()
     QCOMPARE(box->isChecked(), checked);
     QCOMPARE(item.findChild<QLabel *>("label_state")->styleSheet(),
              QString("QLabel#label_state{background-color:%1;border-radius:3px;}").arg(colour));
-    // A later select-all does not tick a disabled box.
-    emit m_model->sigSelectionChanged(-1, QString(), true);
-    QCOMPARE(box->isChecked(), enabled || checked);
+    // A select-all ticks only a box the user can use.
+    apitest::storePhones(std::list<LogicStruct::device_node>{phoneRecord(dms, grant, 3600)});
+    m_model->selectAll();
+    QCOMPARE(box->isChecked(), enabled);
 }
 
 void TstGroupList::remainingTime_data()
@@ -886,31 +900,95 @@ void TstGroupList::remainingTime()
     QCOMPARE(item.findChild<QLabel *>("label_time")->text(), text);
 }
 
-void TstGroupList::phoneRowFollowsSelectionSignals()
+// The fixed group -2 lists B10 with the server's group 1, an ordinary group
+// of this account that does not list it. Whatever selects or unselects, each
+// phone row's box shows whether its phone is selected, and the group row that
+// lists the phone counts it.
+void TstGroupList::phoneRowTickIsWhetherItsPhoneIsSelected()
 {
-    struct Case
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    QCOMPARE(lists[-2].size(), size_t(1));
+    lists[-2].front().userDeviceGroupId = 1;
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QVERIFY(waitUntil([&] { return phoneRows(row(-2)).isEmpty() && counter(row(-2)) == "选中0/1"; }));
+    for (qint64 id : {1, -2, 5})
+        expand(row(id));
+    const QString granted = QStringLiteral("QRB0000010");
+    ZELPhoneGroupItem *grantedRow = phoneRows(row(-2)).value(0);
+    QVERIFY(grantedRow && grantedRow->cid() == granted);
+    auto *grantedBox = grantedRow->findChild<QCheckBox *>("pushButton_check");
+
+    struct Step
     {
-        qlonglong group;
-        QString cid;
-        qint64 rowGroup;
-        bool follows;
+        const char *what;
+        std::function<void()> act;
+        bool grantedSelected;
+        QString grantedCounter; // of group -2
     };
-    const QList<Case> cases{
-        {-1, QString(), 5, true},            // select all
-        {-1, QString(), -3, false},          // select all leaves the authorised-to group out
-        {5, QString(), 5, true},             // the row's own group
-        {5, "QRX0000001", 5, true},          // the row's own phone
-        {5, "QRX0000002", 5, false},         // another phone of the group
-        {9, QString(), 5, false},            // another group
+    const QList<Step> steps{
+        {"group 1 selected", [&] { clickBox(row(1)); }, false, "选中0/1"},
+        {"B10 ticked", [&] { QTest::mouseClick(grantedBox, Qt::LeftButton, {}, grantedBox->rect().center()); },
+         true, "选中1/1"},
+        {"group 1 unselected",
+         [&] {
+             clickBox(row(1));
+             ScrolledList::settle(); // the rows below the expanded groups laid out again
+             testkit::saveScreen(m_list.get(), QStringLiteral("grouplist_granted_phone_kept"));
+         },
+         true, "选中1/1"},
+        {"group 5 selected", [&] { clickBox(row(5)); }, true, "选中1/1"},
+        {"B10 unticked", [&] { QTest::mouseClick(grantedBox, Qt::LeftButton, {}, grantedBox->rect().center()); },
+         false, "选中0/1"},
+        {"group 1 selected again", [&] { clickBox(row(1)); }, false, "选中0/1"},
+        {"all selected", [&] { m_model->selectAll(); }, true, "选中1/1"},
+        {"all cancelled", [&] { m_model->cancelSelect(); }, false, "选中0/1"},
     };
-    for (const Case &c : cases) {
-        ZELPhoneGroupItem item;
-        item.setDevice(phoneRecord(0, 0, 60, c.rowGroup), false);
-        auto *box = item.findChild<QCheckBox *>("pushButton_check");
-        QSignalSpy clicks(box, &QCheckBox::clicked);
-        emit m_model->sigSelectionChanged(c.group, c.cid, true);
-        QVERIFY2(box->isChecked() == c.follows, qPrintable(QString("%1 %2 %3").arg(c.group).arg(c.cid).arg(c.rowGroup)));
-        QCOMPARE(clicks.count(), 0); // no new selection request
+    for (const Step &step : steps) {
+        step.act();
+        QCOMPARE(m_model->isDeviceSelected(granted), step.grantedSelected);
+        QVERIFY2(grantedBox->isChecked() == step.grantedSelected, step.what);
+        QVERIFY2(counter(row(-2)) == step.grantedCounter, qPrintable(QString(step.what) + ": " + counter(row(-2))));
+        for (qint64 id : {1, -2, 5}) {
+            for (ZELPhoneGroupItem *phone : phoneRows(row(id))) {
+                auto *box = phone->findChild<QCheckBox *>("pushButton_check");
+                const bool shown = box->isEnabled() && m_model->isDeviceSelected(phone->cid());
+                QVERIFY2(box->isChecked() == shown, qPrintable(QString(step.what) + ": " + phone->cid()));
+            }
+        }
+    }
+}
+
+// B10 listed in group 9 too: selecting, unselecting or inverting group 9
+// changes the phone that group -2 lists, and row -2 follows at once.
+void TstGroupList::aGroupRowFollowsAPhoneSelectedThroughAnotherGroup()
+{
+    ZELGroupDeviceModel::DeviceMap lists = ZELGroupDeviceModel::instance()->getAllDevice();
+    LogicStruct::device_node twice = lists[-2].front();
+    twice.userDeviceGroupId = 9;
+    lists[9].push_back(twice);
+    ZELGroupDeviceModel::instance()->updateDevices(lists);
+    QVERIFY(waitUntil([&] { return counter(row(9)) == "选中0/3"; }));
+    expand(row(-2));
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QString counter; // of group -2
+        Qt::CheckState box;
+    };
+    const QList<Step> steps{
+        {"group 9 selected", [&] { clickBox(row(9)); }, "选中1/1", Qt::Checked},
+        {"group 9 unselected", [&] { clickBox(row(9)); }, "选中0/1", Qt::Unchecked},
+        {"group 9 inverted", [&] { menuEntry(openMenu(row(9)), 1)->trigger(); }, "选中1/1", Qt::Checked},
+        {"group 9 inverted again", [&] { menuEntry(openMenu(row(9)), 1)->trigger(); }, "选中0/1", Qt::Unchecked},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QVERIFY2(counter(row(-2)) == step.counter, qPrintable(QString(step.what) + ": " + counter(row(-2))));
+        QVERIFY2(groupBox(row(-2))->checkState() == step.box, step.what);
+        auto *box = phoneRows(row(-2)).value(0)->findChild<QCheckBox *>("pushButton_check");
+        QVERIFY2(box->isChecked() == (step.box == Qt::Checked), step.what);
     }
 }
 
@@ -1162,10 +1240,7 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     storeOneGroup(3000, 40);
     ScrolledList view(300);
     ZELGroupListItem *group = view.list->row(1);
-    expand(group);
-    view.settle();
-    view.area.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view.area));
+    QVERIFY(view.expandInActiveWindow(group));
     QWindow *window = view.area.windowHandle();
     const QString chosen = QStringLiteral("QRL0000000");
 
@@ -1218,6 +1293,64 @@ void TstGroupList::aReusedRowTakesNeitherKeyboardNorHover()
     ZELPhoneGroupItem *nowAt = view.rowsOnScreen(group).at(1);
     QCOMPARE(nowAt->cid(), next);
     QCOMPARE(QApplication::focusWidget(), nowAt->findChild<QCheckBox *>("pushButton_check"));
+}
+
+// The phone row that holds the keyboard, if any.
+ZELPhoneGroupItem *focusedPhoneRow()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto *phone = qobject_cast<ZELPhoneGroupItem *>(w))
+            return phone;
+    return nullptr;
+}
+
+// Rows are reused by position as the list scrolls. Tab still walks the
+// phones of an expanded group in their order, the list scrolling each on as
+// it gets the keyboard, and Shift+Tab walks them back to the group's header.
+void TstGroupList::tabWalksThePhonesOfAGroupInOrder()
+{
+    m_list->hide();
+    storeOneGroup(60, 1000);
+    ScrolledList view(300);
+    ZELGroupListItem *group = view.list->row(1);
+    QVERIFY(view.expandInActiveWindow(group));
+    QWindow *window = view.area.windowHandle();
+
+    QStringList selectable; // the phones whose box takes the keyboard
+    for (const LogicStruct::device_node &phone : ZELGroupDeviceModel::instance()->getGroupDeivce(1))
+        if (phone.dmsstatus != 1 && phone.deviceStatus != 1)
+            selectable << phone.cid;
+    QVERIFY(selectable.size() > 40);
+
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, int presses) {
+        QStringList walked;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab, modifiers);
+            view.settle();
+            ZELPhoneGroupItem *phone = focusedPhoneRow();
+            if (!phone) {
+                walked << QStringLiteral("(none)");
+                continue;
+            }
+            // The box that has the keyboard shows.
+            QWidget *box = QApplication::focusWidget();
+            const QRect at(box->mapTo(view.area.viewport(), QPoint(0, 0)), box->size());
+            walked << (view.area.viewport()->rect().contains(at) ? phone->cid() : phone->cid() + " off screen");
+        }
+        return walked;
+    };
+
+    groupBox(group)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(walk(Qt::NoModifier, selectable.size()), selectable);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    testkit::saveScreen(&view.area, QStringLiteral("grouplist_tab_last_phone"));
+    QStringList back = selectable;
+    std::reverse(back.begin(), back.end());
+    back.removeFirst(); // Shift+Tab from the last phone goes to the one before it
+    QCOMPARE(walk(Qt::ShiftModifier, back.size()), back);
+    QCOMPARE(view.rowsMismatch(group), QString());
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(!focusedPhoneRow());
 }
 
 void TstGroupList::aRowReusedBehindAnotherWindowKeepsNoKeyboard_data()

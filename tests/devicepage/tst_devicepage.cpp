@@ -11,7 +11,9 @@
 #include "testcontrol.h"
 #include "zeldevicemodel.h"
 #include "zeldevicewid.h"
+#include "zeldevicelistwid.h"
 #include "zelgroupdevicemodel.h"
+#include "zelgrouplistitem.h"
 #include "zelhttpmanage.h"
 #include "zelnewgroupwid.h"
 #include "zelphonecontrolbase.h"
@@ -69,6 +71,18 @@ QStringList ratioCalls(const modeltest::TestControl *control)
     return ratios;
 }
 
+// A1, A2 and A4 fail to connect: their first failAttempts attempts, or every
+// one (-1), each after connectDelayMs.
+void scriptThreeFailures(int failAttempts, int connectDelayMs)
+{
+    standin::PhoneScript fails = standin::defaultScript();
+    fails.connectDelayMs = connectDelayMs;
+    fails.failCode = "100302001";
+    fails.failAttempts = failAttempts;
+    for (const QString &cid : QStringList{"QRA0000001", "QRA0000002", "QRA0000004"})
+        standin::setScript(cid, fails);
+}
+
 } // namespace
 
 class TstDevicePage : public QObject
@@ -101,7 +115,10 @@ private slots:
     void hitsThatCannotBeSelectedAreDisabled();
     void failedSearchShowsItsMessage();
     void emptiedSearchReturnsToTheGroups();
+    void hitsFollowTheModels();
+    void aHitTickedUnderAnotherGroupMovesTheRowThatShowsIt();
     void connectionSummaryAndRetry();
+    void summaryCatchesUpWhenThePageShowsAgain();
     void refreshAndColumnButtons();
     void screenWithThirtyPhones();
 
@@ -671,15 +688,82 @@ void TstDevicePage::emptiedSearchReturnsToTheGroups()
     QCOMPARE(m_fx.env.fake.requestsTo(kSerchPath).size(), 2);
 }
 
+static QCheckBox *hitBox(const QWidget *page, const QString &cid)
+{
+    for (QCheckBox *box : page->findChildren<QCheckBox *>())
+        if (box->property("cid") == cid && box->isVisibleTo(page))
+            return box;
+    return nullptr;
+}
+
+// While shown, hits follow the models as the group rows do: the selection
+// made elsewhere, a rename, a phone that arrives in the lists later and one
+// that leaves the account.
+void TstDevicePage::hitsFollowTheModels()
+{
+    m_fx.env.fake.addPhone(m_fx.env.fake.makePhone(880011, QStringLiteral("QRA0000011"), 1,
+                                                    testkit::FakeService::Sdk::Maker));
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), "QRA");
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()).size() == 7; }));
+    const QString a1 = QStringLiteral("QRA0000001");
+    const QString a11 = QStringLiteral("QRA0000011");
+    QVERIFY(!hitBox(m_fx.page(), a11)->isEnabled());
+
+    ZELDeviceModel::instance()->selectAll();
+    QCOMPARE(hitTexts(m_fx.page(), true), (QStringList{"QRA0000001", "QRA0000002", "QRA0000004", "QRA0000007"}));
+    for (const QString &cid : hitTexts(m_fx.page()))
+        QVERIFY2(hitBox(m_fx.page(), cid)->isChecked() == kSelectable.contains(cid), qPrintable(cid));
+    ZELDeviceModel::instance()->unSelectDevice(QStringLiteral("QRA0000002"));
+    QVERIFY(!hitBox(m_fx.page(), QStringLiteral("QRA0000002"))->isChecked());
+
+    ZELGroupDeviceModel::instance()->updateDeviceName(880001, QStringLiteral("改过的&名字"));
+    QTRY_COMPARE(hitBox(m_fx.page(), a1)->text(), QStringLiteral("改过的&&名字"));
+
+    // A1 leaves the account, A11 arrives in the lists.
+    m_fx.env.fake.removePhone(a1);
+    QVERIFY(m_fx.env.refresh());
+    QTRY_VERIFY(hitBox(m_fx.page(), a11)->isEnabled());
+    QCheckBox *gone = hitBox(m_fx.page(), a1);
+    QVERIFY(!gone->isChecked());
+    QVERIFY(!gone->isEnabled());
+    QVERIFY(!hitBox(m_fx.page(), a11)->isChecked());
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_hits_follow"));
+}
+
+// The service lists A4 in group 9 now; the local lists, not yet refreshed,
+// in group 5. A tick on its hit shows on the row that shows the phone and
+// in the select-all box.
+void TstDevicePage::aHitTickedUnderAnotherGroupMovesTheRowThatShowsIt()
+{
+    const QString a4 = QStringLiteral("QRA0000004");
+    m_fx.env.fake.setPhoneValue(a4, QStringLiteral("userDeviceGroupId"), 9);
+    QTest::keyClicks(m_fx.child<QLineEdit>("lineEdit_serch"), a4);
+    m_fx.click("pushButton_serch");
+    QVERIFY(apitest::waitUntil([&] { return hitTexts(m_fx.page()) == QStringList{a4}; }));
+    QCheckBox *hit = hitBox(m_fx.page(), a4);
+    QCOMPARE(hit->property("groupid").toLongLong(), 9);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(4, hit->height() / 2));
+    QVERIFY(ZELDeviceModel::instance()->isDeviceSelected(a4));
+
+    ZELGroupListItem *office = m_fx.child<ZELDeviceListWid>("widget_list")->row(5);
+    QCOMPARE(office->findChild<QLabel *>("label_cal")->text(), QStringLiteral("选中1/3"));
+    QCOMPARE(office->findChild<QCheckBox *>("pushButton_check")->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(m_fx.child<ZELDeviceListWid>("widget_list")->row(9)->findChild<QLabel *>("label_cal")->text(),
+             QStringLiteral("选中0/2"));
+    QCOMPARE(m_fx.child<QCheckBox>("checkBox_checkall")->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(m_fx.child<QLabel>("label_cal")->text(), QStringLiteral("已选中 1 台设备"));
+
+    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(4, hit->height() / 2));
+    QCOMPARE(office->findChild<QLabel *>("label_cal")->text(), QStringLiteral("选中0/3"));
+    QCOMPARE(m_fx.child<QCheckBox>("checkBox_checkall")->checkState(), Qt::Unchecked);
+}
+
 // --- connection summary -------------------------------------------------------------------------
 
 void TstDevicePage::connectionSummaryAndRetry()
 {
-    standin::PhoneScript failsOnce = standin::defaultScript();
-    failsOnce.failCode = "100302001";
-    failsOnce.failAttempts = 1;
-    for (const QString &cid : QStringList{"QRA0000001", "QRA0000002", "QRA0000004"})
-        standin::setScript(cid, failsOnce);
+    scriptThreeFailures(1, standin::defaultScript().connectDelayMs);
 
     m_fx.click("checkBox_checkall");
     m_fx.click("pushButton_autoRefresh");
@@ -700,6 +784,37 @@ void TstDevicePage::connectionSummaryAndRetry()
              qPrintable(connected->text() + failed->text() + connecting->text()));
     QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
     QVERIFY(!retry->isVisible());
+}
+
+// Streams that fail while the page is away (the shop page, sync mode) send
+// nothing once settled: the bar counts them when the page shows again.
+void TstDevicePage::summaryCatchesUpWhenThePageShowsAgain()
+{
+    scriptThreeFailures(-1, 800); // failed once the page is away
+
+    m_fx.click("checkBox_checkall");
+    m_fx.click("pushButton_autoRefresh");
+    auto *failed = m_fx.child<QLabel>("label_failed");
+    auto *connected = m_fx.child<QLabel>("label_connected");
+    auto *retry = m_fx.child<QPushButton>("pushButton_retry");
+    QCOMPARE(failed->text(), QStringLiteral("连接失败：0"));
+    QVERIFY(!retry->isVisible());
+    m_fx.page()->hide();
+
+    ZELDeviceModel *model = ZELDeviceModel::instance();
+    QVERIFY(apitest::waitUntil(
+        [&] {
+            int up = 0, down = 0, pending = 0;
+            model->getConnectDetail(up, down, pending);
+            return up == 5 && down == 3 && pending == 0;
+        },
+        30000));
+    settleApiThread();
+    m_fx.page()->show();
+    QCOMPARE(failed->text(), QStringLiteral("连接失败：3"));
+    QCOMPARE(connected->text(), QStringLiteral("已连接：5"));
+    QVERIFY(retry->isVisible());
+    testkit::saveScreen(m_fx.mainWindow(), QStringLiteral("devicepage_summary_shown_again"));
 }
 
 // --- other buttons ---------------------------------------------------------------------------
