@@ -340,6 +340,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
         }
     }
     keepOverlaysLocked();
+    keepBandLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -894,18 +895,29 @@ QRect ZELPhoneGroupWid::bandFrom(const QPoint &from, const QPoint &to) const
                  std::abs(from.y() - ty));
 }
 
-bool ZELPhoneGroupWid::bandTouchesCardLocked(const QRect &band) const
+QStringList ZELPhoneGroupWid::cidsUnderLocked(const QRect &band) const
 {
+    QStringList cids;
     for (const PhoneCard &card : m_cards)
         if (card.cardRect.intersects(band))
-            return true;
-    return false;
+            cids << card.cid;
+    return cids;
+}
+
+void ZELPhoneGroupWid::keepBandLocked()
+{
+    // The band stands for the phones it was drawn over, not for its pixels:
+    // once other cards lie under it (phones gone or added, a new zoom or
+    // width) a tick there would reach phones the user never banded.
+    if (m_bandActive && !m_bandRect.isEmpty() && cidsUnderLocked(m_bandRect) != m_bandCids)
+        endBand();
 }
 
 void ZELPhoneGroupWid::endBand()
 {
     m_bandActive = false;
     m_bandRect = QRect(0, 0, 0, 0);
+    m_bandCids.clear();
 }
 
 void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
@@ -1016,15 +1028,17 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
 
     if (m_bandActive && m_bandRect.isEmpty()) {
         const QRect band = bandFrom(m_pressPoint, pos);
-        bool touches = false;
+        QStringList under;
         {
             QMutexLocker lock(&m_cardMutex);
-            touches = bandTouchesCardLocked(band);
+            under = cidsUnderLocked(band);
         }
-        if (touches)
+        if (!under.isEmpty()) {
             m_bandRect = band;
-        else
+            m_bandCids = under;
+        } else {
             endBand();
+        }
         update();
         return;
     }
@@ -1057,13 +1071,8 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
             }
             break;
         }
-        if (action == ActionSelectDevice && m_bandActive) {
-            QStringList band;
-            for (const PhoneCard &card : qAsConst(m_cards))
-                if (card.cardRect.intersects(m_bandRect))
-                    band << card.cid;
-            data.insert(QStringLiteral("cid"), band.join(QLatin1Char(',')));
-        }
+        if (action == ActionSelectDevice && m_bandActive)
+            data.insert(QStringLiteral("cid"), m_bandCids.join(QLatin1Char(',')));
     }
     if (action < 0) {
         if (m_bandActive) {

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -183,7 +184,10 @@ private:
 
     QRect bandFrom(const QPoint &from, const QPoint &to) const;
     // The card mutex is held.
-    bool bandTouchesCardLocked(const QRect &band) const;
+    QStringList cidsUnderLocked(const QRect &band) const;
+    // Ends a kept band unless the phones under it are still the ones it was
+    // drawn over. The card mutex is held.
+    void keepBandLocked();
     void endBand();
 
     int m_zoom = 100;
@@ -268,6 +272,8 @@ private:
     bool m_bandActive = false;
     bool m_buttonDown = false;
     QRect m_bandRect{0, 0, 0, 0};
+    // The phones under the kept band when it was drawn, in card order.
+    QStringList m_bandCids;
 
     QTimer *m_refreshTimer = nullptr;
     UpdateImageObj *m_worker = nullptr;

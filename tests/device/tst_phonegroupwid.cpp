@@ -234,6 +234,8 @@ private slots:
     void aClickThatMovedEmitsNothing();
     void rubberBandTicksTheCardsItTouches();
     void rubberBandOverEmptySpaceOnlyDisappears();
+    void aKeptBandHoldsThePhonesItWasDrawnOver_data();
+    void aKeptBandHoldsThePhonesItWasDrawnOver();
     void idsBeyond53BitsSurvive_data();
     void idsBeyond53BitsSurvive();
     void wideIdPhonesReachThePayloadUnchanged();
@@ -677,6 +679,62 @@ void TstPhoneGroupWid::rubberBandOverEmptySpaceOnlyDisappears()
     release(m_grid.get(), cards.at(1).titleRect.center());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString(), cards.at(1).cid);
+}
+
+void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("bandStays");
+    QTest::newRow("every phone under it leaves and others come") << "reselect" << false;
+    QTest::newRow("a lower zoom lays more cards under it") << "zoom" << false;
+    QTest::newRow("a reply rebuilds the same cards") << "reply" << true;
+}
+
+// A kept band waits for a tick on one of its cards. Whatever happens to the
+// cards meanwhile, that tick reaches the phones the band was drawn over or,
+// once other cards lie under it, only the ticked card.
+void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, bandStays);
+    withoutStreams();
+    selectAll();
+    const QList<PhoneCard> before = m_grid->cards();
+    // From the margin over the first two cards.
+    const QPoint from(5, 5);
+    const QPoint to(before.at(1).cardRect.left() + 3, before.at(1).cardRect.top() + 5);
+    QVERIFY(to.y() < before.at(0).titleRect.bottom());
+    press(m_grid.get(), from);
+    sendMove(m_grid.get(), to, Qt::LeftButton);
+    release(m_grid.get(), to);
+
+    if (change == "reselect") {
+        m_model->cancelSelect();
+        QVERIFY(m_grid->cards().isEmpty());
+        const QImage empty = m_grid->grab().toImage();
+        QCOMPARE(empty.pixelColor(QPoint(10, 10) * empty.devicePixelRatio()), QColor(Qt::white));
+        selectAll();
+    } else if (change == "zoom") {
+        m_grid->setZoom(30);
+    } else {
+        LogicStruct::device_app_info on{};
+        on.cid = before.at(0).cid;
+        on.total = 2;
+        on.rootAppsCount = 2;
+        m_model->setDeviceAppInfo({on});
+        QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
+    }
+    const QList<PhoneCard> after = m_grid->cards();
+    QVERIFY2(testkit::saveScreen(m_grid.get(), "card_grid_band_after_" + change), "screen not saved");
+    const QImage shot = m_grid->grab().toImage();
+    const QColor margin = shot.pixelColor(QPoint(10, 10) * shot.devicePixelRatio());
+    QCOMPARE(margin == QColor(Qt::white), !bandStays);
+
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    click(m_grid.get(), QPoint(after.at(1).titleRect.left() + 5, after.at(1).titleRect.center().y()));
+    QCOMPARE(spy.count(), 1);
+    const QString cids = ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString();
+    QCOMPARE(cids, bandStays ? QStringList({before.at(0).cid, before.at(1).cid}).join(',') : after.at(1).cid);
 }
 
 void TstPhoneGroupWid::idsBeyond53BitsSurvive_data()
