@@ -304,6 +304,9 @@ void ZELPhoneGroupWid::relayout(int width)
     // Outside the lock: a minimum height above the current one resizes the
     // grid at once, and the resize handler takes the lock.
     setMinimumHeight(qMax(0, minimumHeight));
+    // A band being drawn or kept shows no hover, as while the pointer moves.
+    if (!m_bandActive)
+        settleHover();
     emit sigUpdateImg();
 }
 
@@ -947,7 +950,9 @@ void ZELPhoneGroupWid::setHoverAt(const QPoint &pos)
             }
         }
     }
-    setCursor(overCard ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const Qt::CursorShape shape = overCard ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
     // Only the cards whose look changed: a full repaint of a screen of small
     // cards on every mouse move would cost far more.
     if (!changed.isEmpty())
@@ -959,12 +964,13 @@ void ZELPhoneGroupWid::clearHover()
     setHoverAt(QPoint(-1, -1)); // on no card
 }
 
-void ZELPhoneGroupWid::settleHoverAfterAction()
+void ZELPhoneGroupWid::settleHover()
 {
     // A menu or dialog opened from the card took the pointer: while it is
     // open the grid has no hover, and when it closed with the pointer
-    // elsewhere the grid never hears a leave, so the hover follows where the
-    // pointer really is now.
+    // elsewhere the grid never hears a leave. Cards laid out again or made
+    // anew move under a still pointer without a move either. So the hover
+    // follows where the pointer really is now.
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
         clearHover();
         return;
@@ -1088,7 +1094,7 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
     emit sigFunction(action, ZELActionData::compact(data));
     if (!self)
         return;
-    settleHoverAfterAction();
+    settleHover();
     update();
 }
 

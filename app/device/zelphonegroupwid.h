@@ -139,7 +139,10 @@ private:
     // shape and a repaint of the cards that changed.
     void setHoverAt(const QPoint &pos);
     void clearHover();
-    void settleHoverAfterAction();
+    // The hover marks for where the pointer really is now: after a popup
+    // from a card took it, or when the cards moved or were made anew under
+    // a pointer that stayed still, which sends no move.
+    void settleHover();
 
     void onDeviceInfoChanged(const LogicStruct::device_node &node);
     void onPlayStateChanged(const QString &cid, bool playing);

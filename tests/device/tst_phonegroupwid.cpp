@@ -236,6 +236,8 @@ private slots:
     void rubberBandOverEmptySpaceOnlyDisappears();
     void aKeptBandHoldsThePhonesItWasDrawnOver_data();
     void aKeptBandHoldsThePhonesItWasDrawnOver();
+    void hoverFollowsTheCardUnderAStillPointer_data();
+    void hoverFollowsTheCardUnderAStillPointer();
     void idsBeyond53BitsSurvive_data();
     void idsBeyond53BitsSurvive();
     void wideIdPhonesReachThePayloadUnchanged();
@@ -305,6 +307,9 @@ void TstPhoneGroupWid::init()
     m_grid->resize(800, 600);
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    // The pointer starts beside the window: the grid takes its hover look
+    // from where the pointer is whenever its cards move.
+    QCursor::setPos(m_host->mapToGlobal(QPoint(m_host->width() + 300, 5)));
 }
 
 void TstPhoneGroupWid::cleanup()
@@ -735,6 +740,58 @@ void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver()
     QCOMPARE(spy.count(), 1);
     const QString cids = ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString();
     QCOMPARE(cids, bandStays ? QStringList({before.at(0).cid, before.at(1).cid}).join(',') : after.at(1).cid);
+}
+
+void TstPhoneGroupWid::hoverFollowsTheCardUnderAStillPointer_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("a lower zoom typed with the pointer on a card") << "zoom" << true;
+    QTest::newRow("a reply rebuilds the cards under the pointer") << "reply" << true;
+    QTest::newRow("a lower zoom with the pointer beside the grid") << "zoom" << false;
+}
+
+// The pointer stays where it is while the cards move or are made anew: the
+// card under it now shows the hover look, and only that one.
+void TstPhoneGroupWid::hoverFollowsTheCardUnderAStillPointer()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, onGrid);
+    withoutStreams();
+    selectAll();
+    const QList<PhoneCard> before = m_grid->cards();
+    // Low on the first card, where the second one lies at 30 %.
+    const QPoint at = onGrid ? before.at(0).cardRect.topLeft() + QPoint(100, 60)
+                             : QPoint(m_grid->width() + 100, 60); // on the window, beside the grid
+    QCursor::setPos(m_grid->mapToGlobal(at));
+    QCoreApplication::processEvents();
+    sendMove(m_grid.get(), at);
+    QCOMPARE(m_grid->cards().at(0).hover, onGrid);
+
+    if (change == "zoom") {
+        m_grid->setZoom(30);
+    } else {
+        LogicStruct::device_app_info on{};
+        on.cid = before.at(0).cid;
+        on.total = 2;
+        on.rootAppsCount = 2;
+        m_model->setDeviceAppInfo({on});
+        QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
+    }
+    const QList<PhoneCard> after = m_grid->cards();
+    int under = -1;
+    for (int i = 0; i < after.size(); ++i)
+        if (after.at(i).cardRect.contains(at))
+            under = i;
+    if (onGrid)
+        QCOMPARE(under, change == "zoom" ? 1 : 0);
+    QVERIFY2(testkit::saveScreen(m_grid.get(), "card_grid_hover_after_" + change + (onGrid ? "" : "_beside")),
+             "screen not saved");
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after.at(i).hover, i == under);
+        QCOMPARE(after.at(i).titleHover, i == under && after.at(i).titleRect.contains(at));
+    }
+    QCOMPARE(m_grid->cursor().shape(), under >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TstPhoneGroupWid::idsBeyond53BitsSurvive_data()
