@@ -200,6 +200,17 @@ QPair<int, int> inkRows(const QImage &shot, const QRect &area)
     return qMakePair(first, last);
 }
 
+// A reply about one phone's apps (all of them in developer mode): the model
+// rebuilds the grid with the same cards.
+void replyAboutTheApps(const QString &cid)
+{
+    LogicStruct::device_app_info on{};
+    on.cid = cid;
+    on.total = 2;
+    on.rootAppsCount = 2;
+    ZELDeviceModel::instance()->setDeviceAppInfo({on});
+}
+
 // The painted colour in the middle of a card's picture, below its title bar.
 QColor pictureColour(const QImage &shot, const PhoneCard &card)
 {
@@ -722,11 +733,7 @@ void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver()
     } else if (change == "zoom") {
         m_grid->setZoom(30);
     } else {
-        LogicStruct::device_app_info on{};
-        on.cid = before.at(0).cid;
-        on.total = 2;
-        on.rootAppsCount = 2;
-        m_model->setDeviceAppInfo({on});
+        replyAboutTheApps(before.at(0).cid);
         QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
     }
     const QList<PhoneCard> after = m_grid->cards();
@@ -771,11 +778,7 @@ void TstPhoneGroupWid::hoverFollowsTheCardUnderAStillPointer()
     if (change == "zoom") {
         m_grid->setZoom(30);
     } else {
-        LogicStruct::device_app_info on{};
-        on.cid = before.at(0).cid;
-        on.total = 2;
-        on.rootAppsCount = 2;
-        m_model->setDeviceAppInfo({on});
+        replyAboutTheApps(before.at(0).cid);
         QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
     }
     const QList<PhoneCard> after = m_grid->cards();
