@@ -304,6 +304,9 @@ void ZELPhoneGroupWid::relayout(int width)
     // Outside the lock: a minimum height above the current one resizes the
     // grid at once, and the resize handler takes the lock.
     setMinimumHeight(qMax(0, minimumHeight));
+    // A band being drawn or kept shows no hover, as while the pointer moves.
+    if (!m_bandActive)
+        settleHover();
     emit sigUpdateImg();
 }
 
@@ -340,6 +343,7 @@ int ZELPhoneGroupWid::relayoutLocked(int width)
         }
     }
     keepOverlaysLocked();
+    keepBandLocked();
     return (rows - 1) * m_vSpacing + rows * (h + s) + 2 * mv;
 }
 
@@ -894,18 +898,29 @@ QRect ZELPhoneGroupWid::bandFrom(const QPoint &from, const QPoint &to) const
                  std::abs(from.y() - ty));
 }
 
-bool ZELPhoneGroupWid::bandTouchesCardLocked(const QRect &band) const
+QStringList ZELPhoneGroupWid::cidsUnderLocked(const QRect &band) const
 {
+    QStringList cids;
     for (const PhoneCard &card : m_cards)
         if (card.cardRect.intersects(band))
-            return true;
-    return false;
+            cids << card.cid;
+    return cids;
+}
+
+void ZELPhoneGroupWid::keepBandLocked()
+{
+    // The band stands for the phones it was drawn over, not for its pixels:
+    // once other cards lie under it (phones gone or added, a new zoom or
+    // width) a tick there would reach phones the user never banded.
+    if (m_bandActive && !m_bandRect.isEmpty() && cidsUnderLocked(m_bandRect) != m_bandCids)
+        endBand();
 }
 
 void ZELPhoneGroupWid::endBand()
 {
     m_bandActive = false;
     m_bandRect = QRect(0, 0, 0, 0);
+    m_bandCids.clear();
 }
 
 void ZELPhoneGroupWid::mouseMoveEvent(QMouseEvent *event)
@@ -935,7 +950,9 @@ void ZELPhoneGroupWid::setHoverAt(const QPoint &pos)
             }
         }
     }
-    setCursor(overCard ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const Qt::CursorShape shape = overCard ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
     // Only the cards whose look changed: a full repaint of a screen of small
     // cards on every mouse move would cost far more.
     if (!changed.isEmpty())
@@ -947,12 +964,13 @@ void ZELPhoneGroupWid::clearHover()
     setHoverAt(QPoint(-1, -1)); // on no card
 }
 
-void ZELPhoneGroupWid::settleHoverAfterAction()
+void ZELPhoneGroupWid::settleHover()
 {
     // A menu or dialog opened from the card took the pointer: while it is
     // open the grid has no hover, and when it closed with the pointer
-    // elsewhere the grid never hears a leave, so the hover follows where the
-    // pointer really is now.
+    // elsewhere the grid never hears a leave. Cards laid out again or made
+    // anew move under a still pointer without a move either. So the hover
+    // follows where the pointer really is now.
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
         clearHover();
         return;
@@ -1016,15 +1034,17 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
 
     if (m_bandActive && m_bandRect.isEmpty()) {
         const QRect band = bandFrom(m_pressPoint, pos);
-        bool touches = false;
+        QStringList under;
         {
             QMutexLocker lock(&m_cardMutex);
-            touches = bandTouchesCardLocked(band);
+            under = cidsUnderLocked(band);
         }
-        if (touches)
+        if (!under.isEmpty()) {
             m_bandRect = band;
-        else
+            m_bandCids = under;
+        } else {
             endBand();
+        }
         update();
         return;
     }
@@ -1057,13 +1077,8 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
             }
             break;
         }
-        if (action == ActionSelectDevice && m_bandActive) {
-            QStringList band;
-            for (const PhoneCard &card : qAsConst(m_cards))
-                if (card.cardRect.intersects(m_bandRect))
-                    band << card.cid;
-            data.insert(QStringLiteral("cid"), band.join(QLatin1Char(',')));
-        }
+        if (action == ActionSelectDevice && m_bandActive)
+            data.insert(QStringLiteral("cid"), m_bandCids.join(QLatin1Char(',')));
     }
     if (action < 0) {
         if (m_bandActive) {
@@ -1079,7 +1094,7 @@ void ZELPhoneGroupWid::mouseReleaseEvent(QMouseEvent *event)
     emit sigFunction(action, ZELActionData::compact(data));
     if (!self)
         return;
-    settleHoverAfterAction();
+    settleHover();
     update();
 }
 

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -138,7 +139,10 @@ private:
     // shape and a repaint of the cards that changed.
     void setHoverAt(const QPoint &pos);
     void clearHover();
-    void settleHoverAfterAction();
+    // The hover marks for where the pointer really is now: after a popup
+    // from a card took it, or when the cards moved or were made anew under
+    // a pointer that stayed still, which sends no move.
+    void settleHover();
 
     void onDeviceInfoChanged(const LogicStruct::device_node &node);
     void onPlayStateChanged(const QString &cid, bool playing);
@@ -183,7 +187,10 @@ private:
 
     QRect bandFrom(const QPoint &from, const QPoint &to) const;
     // The card mutex is held.
-    bool bandTouchesCardLocked(const QRect &band) const;
+    QStringList cidsUnderLocked(const QRect &band) const;
+    // Ends a kept band unless the phones under it are still the ones it was
+    // drawn over. The card mutex is held.
+    void keepBandLocked();
     void endBand();
 
     int m_zoom = 100;
@@ -268,6 +275,8 @@ private:
     bool m_bandActive = false;
     bool m_buttonDown = false;
     QRect m_bandRect{0, 0, 0, 0};
+    // The phones under the kept band when it was drawn, in card order.
+    QStringList m_bandCids;
 
     QTimer *m_refreshTimer = nullptr;
     UpdateImageObj *m_worker = nullptr;

@@ -200,6 +200,17 @@ QPair<int, int> inkRows(const QImage &shot, const QRect &area)
     return qMakePair(first, last);
 }
 
+// A reply about one phone's apps (all of them in developer mode): the model
+// rebuilds the grid with the same cards.
+void replyAboutTheApps(const QString &cid)
+{
+    LogicStruct::device_app_info on{};
+    on.cid = cid;
+    on.total = 2;
+    on.rootAppsCount = 2;
+    ZELDeviceModel::instance()->setDeviceAppInfo({on});
+}
+
 // The painted colour in the middle of a card's picture, below its title bar.
 QColor pictureColour(const QImage &shot, const PhoneCard &card)
 {
@@ -234,6 +245,10 @@ private slots:
     void aClickThatMovedEmitsNothing();
     void rubberBandTicksTheCardsItTouches();
     void rubberBandOverEmptySpaceOnlyDisappears();
+    void aKeptBandHoldsThePhonesItWasDrawnOver_data();
+    void aKeptBandHoldsThePhonesItWasDrawnOver();
+    void hoverFollowsTheCardUnderAStillPointer_data();
+    void hoverFollowsTheCardUnderAStillPointer();
     void idsBeyond53BitsSurvive_data();
     void idsBeyond53BitsSurvive();
     void wideIdPhonesReachThePayloadUnchanged();
@@ -303,6 +318,9 @@ void TstPhoneGroupWid::init()
     m_grid->resize(800, 600);
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    // The pointer starts beside the window: the grid takes its hover look
+    // from where the pointer is whenever its cards move.
+    QCursor::setPos(m_host->mapToGlobal(QPoint(m_host->width() + 300, 5)));
 }
 
 void TstPhoneGroupWid::cleanup()
@@ -677,6 +695,106 @@ void TstPhoneGroupWid::rubberBandOverEmptySpaceOnlyDisappears()
     release(m_grid.get(), cards.at(1).titleRect.center());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString(), cards.at(1).cid);
+}
+
+void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("bandStays");
+    QTest::newRow("every phone under it leaves and others come") << "reselect" << false;
+    QTest::newRow("a lower zoom lays more cards under it") << "zoom" << false;
+    QTest::newRow("a reply rebuilds the same cards") << "reply" << true;
+}
+
+// A kept band waits for a tick on one of its cards. Whatever happens to the
+// cards meanwhile, that tick reaches the phones the band was drawn over or,
+// once other cards lie under it, only the ticked card.
+void TstPhoneGroupWid::aKeptBandHoldsThePhonesItWasDrawnOver()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, bandStays);
+    withoutStreams();
+    selectAll();
+    const QList<PhoneCard> before = m_grid->cards();
+    // From the margin over the first two cards.
+    const QPoint from(5, 5);
+    const QPoint to(before.at(1).cardRect.left() + 3, before.at(1).cardRect.top() + 5);
+    QVERIFY(to.y() < before.at(0).titleRect.bottom());
+    press(m_grid.get(), from);
+    sendMove(m_grid.get(), to, Qt::LeftButton);
+    release(m_grid.get(), to);
+
+    if (change == "reselect") {
+        m_model->cancelSelect();
+        QVERIFY(m_grid->cards().isEmpty());
+        const QImage empty = m_grid->grab().toImage();
+        QCOMPARE(empty.pixelColor(QPoint(10, 10) * empty.devicePixelRatio()), QColor(Qt::white));
+        selectAll();
+    } else if (change == "zoom") {
+        m_grid->setZoom(30);
+    } else {
+        replyAboutTheApps(before.at(0).cid);
+        QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
+    }
+    const QList<PhoneCard> after = m_grid->cards();
+    QVERIFY2(testkit::saveScreen(m_grid.get(), "card_grid_band_after_" + change), "screen not saved");
+    const QImage shot = m_grid->grab().toImage();
+    const QColor margin = shot.pixelColor(QPoint(10, 10) * shot.devicePixelRatio());
+    QCOMPARE(margin == QColor(Qt::white), !bandStays);
+
+    QSignalSpy spy(m_grid.get(), &ZELPhoneGroupWid::sigFunction);
+    click(m_grid.get(), QPoint(after.at(1).titleRect.left() + 5, after.at(1).titleRect.center().y()));
+    QCOMPARE(spy.count(), 1);
+    const QString cids = ZELActionData::parse(spy.at(0).at(1).toString()).value("cid").toString();
+    QCOMPARE(cids, bandStays ? QStringList({before.at(0).cid, before.at(1).cid}).join(',') : after.at(1).cid);
+}
+
+void TstPhoneGroupWid::hoverFollowsTheCardUnderAStillPointer_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("a lower zoom typed with the pointer on a card") << "zoom" << true;
+    QTest::newRow("a reply rebuilds the cards under the pointer") << "reply" << true;
+    QTest::newRow("a lower zoom with the pointer beside the grid") << "zoom" << false;
+}
+
+// The pointer stays where it is while the cards move or are made anew: the
+// card under it now shows the hover look, and only that one.
+void TstPhoneGroupWid::hoverFollowsTheCardUnderAStillPointer()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, onGrid);
+    withoutStreams();
+    selectAll();
+    const QList<PhoneCard> before = m_grid->cards();
+    // Low on the first card, where the second one lies at 30 %.
+    const QPoint at = onGrid ? before.at(0).cardRect.topLeft() + QPoint(100, 60)
+                             : QPoint(m_grid->width() + 100, 60); // on the window, beside the grid
+    QCursor::setPos(m_grid->mapToGlobal(at));
+    QCoreApplication::processEvents();
+    sendMove(m_grid.get(), at);
+    QCOMPARE(m_grid->cards().at(0).hover, onGrid);
+
+    if (change == "zoom") {
+        m_grid->setZoom(30);
+    } else {
+        replyAboutTheApps(before.at(0).cid);
+        QCOMPARE(m_grid->cards().at(0).devMode, int(DevModeOn));
+    }
+    const QList<PhoneCard> after = m_grid->cards();
+    int under = -1;
+    for (int i = 0; i < after.size(); ++i)
+        if (after.at(i).cardRect.contains(at))
+            under = i;
+    if (onGrid)
+        QCOMPARE(under, change == "zoom" ? 1 : 0);
+    QVERIFY2(testkit::saveScreen(m_grid.get(), "card_grid_hover_after_" + change + (onGrid ? "" : "_beside")),
+             "screen not saved");
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after.at(i).hover, i == under);
+        QCOMPARE(after.at(i).titleHover, i == under && after.at(i).titleRect.contains(at));
+    }
+    QCOMPARE(m_grid->cursor().shape(), under >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TstPhoneGroupWid::idsBeyond53BitsSurvive_data()
