@@ -25,11 +25,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolButton>
@@ -101,6 +104,8 @@ private slots:
     void followerLabelTouchesThatPhoneAlone();
     void tileMenuReachesOnePhone_data();
     void tileMenuReachesOnePhone();
+    void tileMenuLiesOnTheScreen_data();
+    void tileMenuLiesOnTheScreen();
     void followerTilesFollowTheirStreams();
     void clickOnAFailedTileRetriesIt();
     void followerNamesAreLightGreyOnAnUnveiledStrip();
@@ -139,6 +144,9 @@ private:
     void clearCalls();
     const SyncTileInfo *tile(const QString &cid) const;
     QStringList receivers(const QString &prefix) const;
+    // Opens the follower's tile menu with a click on its icon, as the user does.
+    QMenu *openTileMenu(const QString &cid);
+    void chooseFromTileMenu(const QString &cid, int action);
 
     testkit::TempAppFolder m_folder;
     std::unique_ptr<modeltest::TestControlFactory> m_factory;
@@ -227,6 +235,23 @@ QStringList TstSyncPage::receivers(const QString &prefix) const
         if (control(cid) && control(cid)->count(prefix) > 0)
             out << cid;
     return out;
+}
+
+QMenu *TstSyncPage::openTileMenu(const QString &cid)
+{
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(cid)->menuRect.center());
+    return grid->tileMenu()->isVisible() ? grid->tileMenu() : nullptr;
+}
+
+void TstSyncPage::chooseFromTileMenu(const QString &cid, int action)
+{
+    QMenu *menu = openTileMenu(cid);
+    QVERIFY2(menu, qPrintable(cid));
+    for (QAction *a : menu->actions())
+        if (a->property("action").toInt() == action)
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+    QVERIFY(!menu->isVisible());
 }
 
 void TstSyncPage::gridGeometry_data()
@@ -423,6 +448,87 @@ void TstSyncPage::tileMenuReachesOnePhone()
             a->trigger();
     QCOMPARE(receivers("key"), QStringList{follower});
     QCOMPARE(control(follower)->calls(), QStringList{call});
+}
+
+void TstSyncPage::tileMenuLiesOnTheScreen_data()
+{
+    // Where the centre of the follower's menu icon lies, from the corners of
+    // the screen's available area (the page's top left on the screen).
+    QTest::addColumn<QPoint>("fromTopLeft");
+    QTest::addColumn<QPoint>("fromBottomRight");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("fits under the icon") << QPoint(600, 320) << QPoint() << true;
+    QTest::newRow("window low on the screen") << QPoint(600, -1) << QPoint(0, -10) << false;
+    QTest::newRow("window at the right edge") << QPoint(-1, 320) << QPoint(-10, 0) << false;
+    QTest::newRow("bottom right corner") << QPoint(-1, -1) << QPoint(-10, -10) << false;
+}
+
+void TstSyncPage::tileMenuLiesOnTheScreen()
+{
+    QFETCH(QPoint, fromTopLeft);
+    QFETCH(QPoint, fromBottomRight);
+    QFETCH(bool, fits);
+    startWith(3);
+    open(QSize(760, 420));
+    const QString follower = m_phones.last(); // the row's last tile
+    for (const QString &cid : qAsConst(m_phones))
+        connectPhone(cid);
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QRect available = m_page->screen()->availableGeometry();
+    const QPoint icon(fromTopLeft.x() >= 0 ? available.left() + fromTopLeft.x()
+                                           : available.right() + fromBottomRight.x(),
+                      fromTopLeft.y() >= 0 ? available.top() + fromTopLeft.y()
+                                           : available.bottom() + fromBottomRight.y());
+    const auto iconOnScreen = [&] { return grid->mapToGlobal(tile(follower)->menuRect.center()); };
+    m_page->setGeometry(QRect(m_page->geometry().topLeft() + icon - iconOnScreen(), m_page->size()));
+    QTRY_COMPARE_WITH_TIMEOUT(iconOnScreen(), icon, testkit::kEventWaitMs);
+
+    QMenu *menu = openTileMenu(follower);
+    QVERIFY(menu);
+    const QRect menuRect = tile(follower)->menuRect;
+    const QPoint underIcon = grid->mapToGlobal(QPoint(menuRect.right(), menuRect.bottom() + 6));
+    if (fits)
+        QCOMPARE(menu->pos(), underIcon);
+    QVERIFY2(available.contains(menu->geometry()),
+             qPrintable(QStringLiteral("menu at %1,%2 %3x%4")
+                            .arg(menu->x())
+                            .arg(menu->y())
+                            .arg(menu->width())
+                            .arg(menu->height())));
+    QCOMPARE(menu->actions().size(), 4);
+    for (QAction *a : menu->actions()) {
+        const QRect entry = menu->actionGeometry(a);
+        QVERIFY2(available.contains(QRect(menu->mapToGlobal(entry.topLeft()), entry.size())),
+                 qPrintable(a->text()));
+    }
+
+    // What the screen shows: the page and the menu over it.
+    QImage screen(available.size(), QImage::Format_RGB32);
+    screen.fill(QColor("#30343A"));
+    {
+        QPainter painter(&screen);
+        painter.drawPixmap(m_page->geometry().topLeft() - available.topLeft(), m_page->grab());
+        painter.drawPixmap(menu->pos() - available.topLeft(), menu->grab());
+    }
+    QVERIFY(screen.save(QDir(testkit::screensDir())
+                            .filePath(QStringLiteral("sync_tile_menu_") +
+                                      QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                      QStringLiteral(".png"))));
+
+    // Every entry is in reach: the lowest, 设为主机, and one above it.
+    QAction *home = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuHome)
+            home = a;
+    QVERIFY(home);
+    clearCalls();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(home).center());
+    QCOMPARE(control(follower)->calls(), QStringList{QStringLiteral("key 3 4081")});
+    QSignalSpy changes(grid, &ZELSyncPhoneWid::sigChangeToMain);
+    chooseFromTileMenu(follower, ZELSyncPhoneWid::MenuSetMain);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(m_page->mainTile()->getCid(), follower);
 }
 
 void TstSyncPage::followerTilesFollowTheirStreams()
