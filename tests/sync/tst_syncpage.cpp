@@ -129,6 +129,8 @@ private slots:
     void followerBecomesMainPhone();
     void followerWhoseStreamEndedBecomesMainPhone_data();
     void followerWhoseStreamEndedBecomesMainPhone();
+    void formerMainMadeMainAgainAtOnce_data();
+    void formerMainMadeMainAgainAtOnce();
     void exitStopsSyncBeforeReporting();
     void closingDoesNotWaitForTheSleep();
     void passesDoNotPileUpBehindABusyGuiThread();
@@ -1036,6 +1038,88 @@ void TstSyncPage::followerWhoseStreamEndedBecomesMainPhone()
     QTRY_COMPARE_WITH_TIMEOUT(main->state(), int(ZELSyncPhoneItem::ItemPlaying), testkit::kEventWaitMs);
     QVERIFY(main->findChild<QWidget *>("widget_progress")->isHidden());
     QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
+}
+
+void TstSyncPage::formerMainMadeMainAgainAtOnce_data()
+{
+    // The former main phone's play stream when the changes are made.
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<int>("state"); // the main tile's right after
+    // Still running: it announces nothing new, the tile reads it.
+    QTest::newRow("running") << "running" << int(ZELSyncPhoneItem::ItemPlaying);
+    // Not yet connected: its announcements are still to come.
+    QTest::newRow("connecting") << "connecting" << int(ZELSyncPhoneItem::ItemConnecting);
+    // Lost: the full stream's start restarts it.
+    QTest::newRow("dropped") << "dropped" << int(ZELSyncPhoneItem::ItemConnecting);
+}
+
+void TstSyncPage::formerMainMadeMainAgainAtOnce()
+{
+    QFETCH(QString, stream);
+    QFETCH(int, state);
+    startWith(4);
+    open();
+    const QString formerMain = m_phones.first();
+    const QString follower = m_phones.at(2);
+    for (const QString &cid : m_phones.mid(1))
+        connectPhone(cid);
+    if (stream != QLatin1String("connecting"))
+        connectPhone(formerMain, Qt::blue);
+    if (stream == QLatin1String("dropped"))
+        control(formerMain)->drop();
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QTRY_COMPARE_WITH_TIMEOUT(main->state(),
+                              int(stream == QLatin1String("running")      ? ZELSyncPhoneItem::ItemPlaying
+                                  : stream == QLatin1String("dropped") ? ZELSyncPhoneItem::ItemFailed
+                                                                       : ZELSyncPhoneItem::ItemConnecting),
+                              testkit::kEventWaitMs);
+    TestControl *former = control(formerMain);
+    TestControl *other = control(follower);
+    clearCalls();
+
+    {
+        // The first seconds of a sync with many followers: the control
+        // threads have not yet turned the former main phone into a follower
+        // when the user makes it the main phone again.
+        modeltest::ControlThreadsHeld held;
+        chooseFromTileMenu(follower, ZELSyncPhoneWid::MenuSetMain);
+        QCOMPARE(main->getCid(), follower);
+        if (stream == QLatin1String("running")) {
+            chooseFromTileMenu(formerMain, ZELSyncPhoneWid::MenuSetMain);
+        } else {
+            // Its tile may already say it is not streaming, and then its icon
+            // opens no menu: the page is told as the menu tells it.
+            emit m_page->followerGrid()->sigChangeToMain(formerMain);
+        }
+        QCOMPARE(main->getCid(), formerMain);
+        QCOMPARE(main->state(), state);
+        const bool failed = state == ZELSyncPhoneItem::ItemFailed;
+        QCOMPARE(main->findChild<QPushButton *>("pushButton_retry")->isVisibleTo(main), failed);
+        QCOMPARE(main->findChild<QWidget *>("widget_progress")->isHidden(),
+                 state == ZELSyncPhoneItem::ItemPlaying);
+        held.release();
+    }
+
+    // The requests the held threads ran late leave the main phone playing
+    // and make the other phone a follower again.
+    for (const QString &cid : qAsConst(m_phones))
+        drain(control(cid));
+    QCOMPARE(former->count(QStringLiteral("sync")), 0);
+    QCOMPARE(former->mode(), int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(other->mode(), int(ZELPhoneControlBase::ModeSync));
+    if (stream == QLatin1String("dropped"))
+        QCOMPARE(former->calls(), (QStringList{"stop", "play"}));
+    else
+        QCOMPARE(former->calls(), QStringList());
+    QCOMPARE(main->state(), state);
+    if (state != ZELSyncPhoneItem::ItemPlaying)
+        connectPhone(formerMain, Qt::blue);
+    QTRY_COMPARE_WITH_TIMEOUT(main->state(), int(ZELSyncPhoneItem::ItemPlaying), testkit::kEventWaitMs);
+    QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
+    QVERIFY(synctest::waitForPasses(m_page));
+    QVERIFY(testkit::saveScreen(m_page, QStringLiteral("sync_page_former_main_made_main_again_") +
+                                            QString::fromLatin1(QTest::currentDataTag())));
 }
 
 void TstSyncPage::exitStopsSyncBeforeReporting()
