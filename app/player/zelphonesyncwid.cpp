@@ -174,6 +174,11 @@ void ZELPhoneSyncWid::sltChangeToMain(QString cid)
     widget_main->setDevice(newMain);
     model->changeDeviceToMain(newMain.cid, oldCid);
     model->startSync();
+    // The tile listened before the phone was played. A former main phone
+    // made main again before its control thread turned it into a follower
+    // still runs its play stream: starting it again does nothing, and it
+    // announces nothing new.
+    widget_main->readCurrentState();
     // Last: starting the play stream above turned the new main phone to portrait.
     if (ZELPhoneControlBase *control = model->getControl(newMain.cid))
         control->setHortial(toolButton_hv->isChecked());

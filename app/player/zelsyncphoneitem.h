@@ -43,6 +43,12 @@ public:
     int state() const { return nState; }
     QString getCid() const { return strCid; }
     ZELImageLabel *videoLabel() const { return labelImage; }
+    // Asks the phone's full stream what it already is: a stream that was
+    // running, or had failed, before the tile looked sends no new
+    // notification. A phone without one (a follower's sync stream) waits for
+    // its play stream's notifications. The page asks again once it has made
+    // the shown phone the main phone.
+    void readCurrentState();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -63,11 +69,6 @@ private:
     // A frame or connected notification: shows the newest picture, and
     // hides the strip once both have come since the phone was set.
     void markArrived(bool frame, bool connected);
-    // Asks the phone's full stream what it already is: a stream that was
-    // running, or had failed, before the tile looked sends no new
-    // notification. A phone without one (a follower's sync stream) waits for
-    // its play stream's notifications.
-    void readCurrentState();
 
     QWidget *widget_bg_zelSync = nullptr;
     QVBoxLayout *verticalLayout = nullptr;

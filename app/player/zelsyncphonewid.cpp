@@ -394,8 +394,11 @@ void ZELSyncPhoneWid::mouseReleaseEvent(QMouseEvent *event)
 void ZELSyncPhoneWid::showMenu(const QString &cid, const QRect &menuRect)
 {
     m_menu->setProperty("cid", cid);
-    m_menu->move(mapToGlobal(QPoint(menuRect.right(), menuRect.bottom() + 6)));
-    m_menu->show();
+    // Under the icon where it fits; otherwise the toolkit moves it into the
+    // screen's available area, as any popup menu: a bottom-row tile of a
+    // window lying low on the screen opened it past the edge, its entries
+    // out of reach.
+    m_menu->popup(mapToGlobal(QPoint(menuRect.right(), menuRect.bottom() + 6)));
 }
 
 void ZELSyncPhoneWid::onMenuTriggered(QAction *action)

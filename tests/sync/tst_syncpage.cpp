@@ -25,11 +25,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolButton>
@@ -101,6 +104,8 @@ private slots:
     void followerLabelTouchesThatPhoneAlone();
     void tileMenuReachesOnePhone_data();
     void tileMenuReachesOnePhone();
+    void tileMenuLiesOnTheScreen_data();
+    void tileMenuLiesOnTheScreen();
     void followerTilesFollowTheirStreams();
     void clickOnAFailedTileRetriesIt();
     void followerNamesAreLightGreyOnAnUnveiledStrip();
@@ -124,6 +129,8 @@ private slots:
     void followerBecomesMainPhone();
     void followerWhoseStreamEndedBecomesMainPhone_data();
     void followerWhoseStreamEndedBecomesMainPhone();
+    void formerMainMadeMainAgainAtOnce_data();
+    void formerMainMadeMainAgainAtOnce();
     void exitStopsSyncBeforeReporting();
     void closingDoesNotWaitForTheSleep();
     void passesDoNotPileUpBehindABusyGuiThread();
@@ -139,6 +146,9 @@ private:
     void clearCalls();
     const SyncTileInfo *tile(const QString &cid) const;
     QStringList receivers(const QString &prefix) const;
+    // Opens the follower's tile menu with a click on its icon, as the user does.
+    QMenu *openTileMenu(const QString &cid);
+    void chooseFromTileMenu(const QString &cid, int action);
 
     testkit::TempAppFolder m_folder;
     std::unique_ptr<modeltest::TestControlFactory> m_factory;
@@ -227,6 +237,23 @@ QStringList TstSyncPage::receivers(const QString &prefix) const
         if (control(cid) && control(cid)->count(prefix) > 0)
             out << cid;
     return out;
+}
+
+QMenu *TstSyncPage::openTileMenu(const QString &cid)
+{
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, tile(cid)->menuRect.center());
+    return grid->tileMenu()->isVisible() ? grid->tileMenu() : nullptr;
+}
+
+void TstSyncPage::chooseFromTileMenu(const QString &cid, int action)
+{
+    QMenu *menu = openTileMenu(cid);
+    QVERIFY2(menu, qPrintable(cid));
+    for (QAction *a : menu->actions())
+        if (a->property("action").toInt() == action)
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+    QVERIFY(!menu->isVisible());
 }
 
 void TstSyncPage::gridGeometry_data()
@@ -423,6 +450,87 @@ void TstSyncPage::tileMenuReachesOnePhone()
             a->trigger();
     QCOMPARE(receivers("key"), QStringList{follower});
     QCOMPARE(control(follower)->calls(), QStringList{call});
+}
+
+void TstSyncPage::tileMenuLiesOnTheScreen_data()
+{
+    // Where the centre of the follower's menu icon lies, from the corners of
+    // the screen's available area (the page's top left on the screen).
+    QTest::addColumn<QPoint>("fromTopLeft");
+    QTest::addColumn<QPoint>("fromBottomRight");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("fits under the icon") << QPoint(600, 320) << QPoint() << true;
+    QTest::newRow("window low on the screen") << QPoint(600, -1) << QPoint(0, -10) << false;
+    QTest::newRow("window at the right edge") << QPoint(-1, 320) << QPoint(-10, 0) << false;
+    QTest::newRow("bottom right corner") << QPoint(-1, -1) << QPoint(-10, -10) << false;
+}
+
+void TstSyncPage::tileMenuLiesOnTheScreen()
+{
+    QFETCH(QPoint, fromTopLeft);
+    QFETCH(QPoint, fromBottomRight);
+    QFETCH(bool, fits);
+    startWith(3);
+    open(QSize(760, 420));
+    const QString follower = m_phones.last(); // the row's last tile
+    for (const QString &cid : qAsConst(m_phones))
+        connectPhone(cid);
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELSyncPhoneWid *grid = m_page->followerGrid();
+    const QRect available = m_page->screen()->availableGeometry();
+    const QPoint icon(fromTopLeft.x() >= 0 ? available.left() + fromTopLeft.x()
+                                           : available.right() + fromBottomRight.x(),
+                      fromTopLeft.y() >= 0 ? available.top() + fromTopLeft.y()
+                                           : available.bottom() + fromBottomRight.y());
+    const auto iconOnScreen = [&] { return grid->mapToGlobal(tile(follower)->menuRect.center()); };
+    m_page->setGeometry(QRect(m_page->geometry().topLeft() + icon - iconOnScreen(), m_page->size()));
+    QTRY_COMPARE_WITH_TIMEOUT(iconOnScreen(), icon, testkit::kEventWaitMs);
+
+    QMenu *menu = openTileMenu(follower);
+    QVERIFY(menu);
+    const QRect menuRect = tile(follower)->menuRect;
+    const QPoint underIcon = grid->mapToGlobal(QPoint(menuRect.right(), menuRect.bottom() + 6));
+    if (fits)
+        QCOMPARE(menu->pos(), underIcon);
+    QVERIFY2(available.contains(menu->geometry()),
+             qPrintable(QStringLiteral("menu at %1,%2 %3x%4")
+                            .arg(menu->x())
+                            .arg(menu->y())
+                            .arg(menu->width())
+                            .arg(menu->height())));
+    QCOMPARE(menu->actions().size(), 4);
+    for (QAction *a : menu->actions()) {
+        const QRect entry = menu->actionGeometry(a);
+        QVERIFY2(available.contains(QRect(menu->mapToGlobal(entry.topLeft()), entry.size())),
+                 qPrintable(a->text()));
+    }
+
+    // What the screen shows: the page and the menu over it.
+    QImage screen(available.size(), QImage::Format_RGB32);
+    screen.fill(QColor("#30343A"));
+    {
+        QPainter painter(&screen);
+        painter.drawPixmap(m_page->geometry().topLeft() - available.topLeft(), m_page->grab());
+        painter.drawPixmap(menu->pos() - available.topLeft(), menu->grab());
+    }
+    QVERIFY(screen.save(QDir(testkit::screensDir())
+                            .filePath(QStringLiteral("sync_tile_menu_") +
+                                      QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                      QStringLiteral(".png"))));
+
+    // Every entry is in reach: the lowest, 设为主机, and one above it.
+    QAction *home = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->property("action").toInt() == ZELSyncPhoneWid::MenuHome)
+            home = a;
+    QVERIFY(home);
+    clearCalls();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(home).center());
+    QCOMPARE(control(follower)->calls(), QStringList{QStringLiteral("key 3 4081")});
+    QSignalSpy changes(grid, &ZELSyncPhoneWid::sigChangeToMain);
+    chooseFromTileMenu(follower, ZELSyncPhoneWid::MenuSetMain);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(m_page->mainTile()->getCid(), follower);
 }
 
 void TstSyncPage::followerTilesFollowTheirStreams()
@@ -930,6 +1038,88 @@ void TstSyncPage::followerWhoseStreamEndedBecomesMainPhone()
     QTRY_COMPARE_WITH_TIMEOUT(main->state(), int(ZELSyncPhoneItem::ItemPlaying), testkit::kEventWaitMs);
     QVERIFY(main->findChild<QWidget *>("widget_progress")->isHidden());
     QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
+}
+
+void TstSyncPage::formerMainMadeMainAgainAtOnce_data()
+{
+    // The former main phone's play stream when the changes are made.
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<int>("state"); // the main tile's right after
+    // Still running: it announces nothing new, the tile reads it.
+    QTest::newRow("running") << "running" << int(ZELSyncPhoneItem::ItemPlaying);
+    // Not yet connected: its announcements are still to come.
+    QTest::newRow("connecting") << "connecting" << int(ZELSyncPhoneItem::ItemConnecting);
+    // Lost: the full stream's start restarts it.
+    QTest::newRow("dropped") << "dropped" << int(ZELSyncPhoneItem::ItemConnecting);
+}
+
+void TstSyncPage::formerMainMadeMainAgainAtOnce()
+{
+    QFETCH(QString, stream);
+    QFETCH(int, state);
+    startWith(4);
+    open();
+    const QString formerMain = m_phones.first();
+    const QString follower = m_phones.at(2);
+    for (const QString &cid : m_phones.mid(1))
+        connectPhone(cid);
+    if (stream != QLatin1String("connecting"))
+        connectPhone(formerMain, Qt::blue);
+    if (stream == QLatin1String("dropped"))
+        control(formerMain)->drop();
+    QVERIFY(synctest::waitForPasses(m_page));
+    ZELSyncPhoneItem *main = m_page->mainTile();
+    QTRY_COMPARE_WITH_TIMEOUT(main->state(),
+                              int(stream == QLatin1String("running")      ? ZELSyncPhoneItem::ItemPlaying
+                                  : stream == QLatin1String("dropped") ? ZELSyncPhoneItem::ItemFailed
+                                                                       : ZELSyncPhoneItem::ItemConnecting),
+                              testkit::kEventWaitMs);
+    TestControl *former = control(formerMain);
+    TestControl *other = control(follower);
+    clearCalls();
+
+    {
+        // The first seconds of a sync with many followers: the control
+        // threads have not yet turned the former main phone into a follower
+        // when the user makes it the main phone again.
+        modeltest::ControlThreadsHeld held;
+        chooseFromTileMenu(follower, ZELSyncPhoneWid::MenuSetMain);
+        QCOMPARE(main->getCid(), follower);
+        if (stream == QLatin1String("running")) {
+            chooseFromTileMenu(formerMain, ZELSyncPhoneWid::MenuSetMain);
+        } else {
+            // Its tile may already say it is not streaming, and then its icon
+            // opens no menu: the page is told as the menu tells it.
+            emit m_page->followerGrid()->sigChangeToMain(formerMain);
+        }
+        QCOMPARE(main->getCid(), formerMain);
+        QCOMPARE(main->state(), state);
+        const bool failed = state == ZELSyncPhoneItem::ItemFailed;
+        QCOMPARE(main->findChild<QPushButton *>("pushButton_retry")->isVisibleTo(main), failed);
+        QCOMPARE(main->findChild<QWidget *>("widget_progress")->isHidden(),
+                 state == ZELSyncPhoneItem::ItemPlaying);
+        held.release();
+    }
+
+    // The requests the held threads ran late leave the main phone playing
+    // and make the other phone a follower again.
+    for (const QString &cid : qAsConst(m_phones))
+        drain(control(cid));
+    QCOMPARE(former->count(QStringLiteral("sync")), 0);
+    QCOMPARE(former->mode(), int(ZELPhoneControlBase::ModePlay));
+    QCOMPARE(other->mode(), int(ZELPhoneControlBase::ModeSync));
+    if (stream == QLatin1String("dropped"))
+        QCOMPARE(former->calls(), (QStringList{"stop", "play"}));
+    else
+        QCOMPARE(former->calls(), QStringList());
+    QCOMPARE(main->state(), state);
+    if (state != ZELSyncPhoneItem::ItemPlaying)
+        connectPhone(formerMain, Qt::blue);
+    QTRY_COMPARE_WITH_TIMEOUT(main->state(), int(ZELSyncPhoneItem::ItemPlaying), testkit::kEventWaitMs);
+    QCOMPARE(main->videoLabel()->image().pixelColor(100, 100), QColor(Qt::blue));
+    QVERIFY(synctest::waitForPasses(m_page));
+    QVERIFY(testkit::saveScreen(m_page, QStringLiteral("sync_page_former_main_made_main_again_") +
+                                            QString::fromLatin1(QTest::currentDataTag())));
 }
 
 void TstSyncPage::exitStopsSyncBeforeReporting()
