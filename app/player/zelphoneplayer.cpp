@@ -522,8 +522,7 @@ bool ZELPhonePlayer::event(QEvent *event)
 
 void ZELPhonePlayer::releaseKeys()
 {
-    const QSet<int> keys = std::exchange(heldKeys, {});
-    for (int key : keys)
+    for (int key : heldKeys.takeAll())
         ZELDeviceModel::instance()->onKeyEvent(key, true, strCid, false);
 }
 
@@ -574,14 +573,10 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
         const int key = zelplatform::virtualKeyOf(*keyEvent);
         // A release whose press went elsewhere (Return in the save dialog, say)
         // is not the phone's: it would reach it as a stray key-up.
-        if (!released || heldKeys.contains(key)) {
-            // A key held down auto-repeats as release and press pairs.
-            if (!released)
-                heldKeys.insert(key);
-            else if (!keyEvent->isAutoRepeat())
-                heldKeys.remove(key);
+        if (!released)
+            heldKeys.press(key, keyEvent->isAutoRepeat());
+        if (!released || heldKeys.release(key, keyEvent->isAutoRepeat()))
             model->onKeyEvent(key, released, strCid, false);
-        }
         if (released)
             emit sigReleaseKey();
         return false;

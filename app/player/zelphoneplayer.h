@@ -14,11 +14,11 @@
 
 #include "zelbasewid.h"
 #include "zelframegeometry.h"
+#include "zelheldkeys.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -164,7 +164,7 @@ private:
     QToolBar *pToolBar = nullptr;
     QLabel *pLabelShake = nullptr;
     QPointer<QTimer> pShakeTimer; // hides pLabelShake; only the last shake's counts
-    QSet<int> heldKeys; // virtual keys pressed on the video and not released yet
+    ZELHeldKeys heldKeys; // keys pressed on the video whose releases the phone is owed
 
     // Frame.
     QSize sizeNormal;

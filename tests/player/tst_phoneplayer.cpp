@@ -103,6 +103,8 @@ private slots:
     void aModalWindowLiftsTheFinger();
     void keysHeldWhenTheKeyboardGoesAreReleased();
     void keysAndInputMethodText();
+    void heldKeysAreEachReleased_data();
+    void heldKeysAreEachReleased();
     void pasteReachesThisPhoneUnlessSyncIsOn();
     void phoneNamesArePlainText();
 
@@ -923,6 +925,23 @@ void TstPhonePlayer::keysAndInputMethodText()
     playertest::commitText(label, QStringLiteral("晚"));
     QCOMPARE(control(kPhone)->calls(),
              (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "key 2 0", "text 你好"}));
+}
+
+void TstPhonePlayer::heldKeysAreEachReleased_data()
+{
+    playertest::heldKeyRows();
+}
+
+void TstPhonePlayer::heldKeysAreEachReleased()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, sent);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    playertest::playKeys(child<QWidget>(player, "label_img"), steps);
+    const QStringList calls = control(kPhone)->calls();
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^key "))).join(QLatin1Char(',')), sent);
 }
 
 void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
