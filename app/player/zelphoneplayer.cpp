@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -510,12 +511,26 @@ void ZELPhonePlayer::showCameraNotice()
 
 bool ZELPhonePlayer::event(QEvent *event)
 {
-    // A modal window that opens while a finger is down on the video (the
-    // screenshot's save dialog) takes the mouse: the release never comes
-    // here, and the phone would keep the finger down.
-    if (event->type() == QEvent::WindowBlocked) {
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        // A modal window that opens while a finger is down on the video or
+        // the frame is being dragged (the screenshot's save dialog) takes the
+        // mouse: the release never comes here. The phone would keep the
+        // finger down, and the window would follow the mouse with no button
+        // held once the dialog is gone.
         releaseTouch();
         releaseKeys();
+        endFrameGesture();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        // Moves over children that do not track the mouse (the title, the
+        // notice bar and its text) never reach the window as mouse moves; the
+        // hover events do, so the edge under the cursor is known everywhere.
+        followCursor(static_cast<QHoverEvent *>(event)->pos());
+        break;
+    default:
+        break;
     }
     return ZELBaseWid::event(event);
 }

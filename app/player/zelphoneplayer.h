@@ -119,6 +119,12 @@ private:
     // Frame styles of the normal (false) or maximised (true) window.
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
+    // The edge zone and its cursor from a point of the window, unless a
+    // resize holds its zone or the window is maximised.
+    void followCursor(const QPoint &pos);
+    // Ends a drag or resize: the release ends it, or a modal window that
+    // takes the mouse before the release comes.
+    void endFrameGesture();
     bool filterVideoInput(QEvent *event);
     // Lifts a finger that is down on the phone, where the cursor is.
     void releaseTouch();

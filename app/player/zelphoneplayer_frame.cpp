@@ -107,12 +107,7 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     ZELBaseWid::mouseMoveEvent(event);
     if (windowState() == Qt::WindowMaximized)
         return;
-    // The zone is held from the press on: a quick first move that already
-    // left the edge band still resizes.
-    if (!bResizePress) {
-        nDirection = zelframe::zoneAt(event->pos(), size());
-        setCursor(zelframe::cursorOf(nDirection));
-    }
+    followCursor(event->pos());
     if (bResizePress && nDirection != zelframe::ZoneNone) {
         const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
         const zelframe::ResizeResult step =
@@ -130,14 +125,29 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     recordGeometry(event->globalPos());
 }
 
-void ZELPhonePlayer::mouseReleaseEvent(QMouseEvent *event)
+void ZELPhonePlayer::followCursor(const QPoint &pos)
 {
-    ZELBaseWid::mouseReleaseEvent(event);
+    // The zone is held from the press on: a quick first move that already
+    // left the edge band still resizes.
+    if (bResizePress || windowState() == Qt::WindowMaximized)
+        return;
+    nDirection = zelframe::zoneAt(pos, size());
+    setCursor(zelframe::cursorOf(nDirection));
+}
+
+void ZELPhonePlayer::endFrameGesture()
+{
     setCursor(Qt::ArrowCursor);
     nDirection = zelframe::ZoneNone;
     bResizePress = false;
     bDrag = false;
     ptDrag = QPoint(-1, -1);
+}
+
+void ZELPhonePlayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    ZELBaseWid::mouseReleaseEvent(event);
+    endFrameGesture();
 }
 
 void ZELPhonePlayer::mouseDoubleClickEvent(QMouseEvent *event)

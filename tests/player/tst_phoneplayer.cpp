@@ -118,6 +118,10 @@ private slots:
 
     void titleBarDragsTheWindow();
     void edgesResizeTheWindow();
+    void aModalWindowEndsADragOrResize_data();
+    void aModalWindowEndsADragOrResize();
+    void theEdgeFollowsTheCursorOverEveryChild_data();
+    void theEdgeFollowsTheCursorOverEveryChild();
     void maximisedWindowNeitherMovesNorResizes();
     void raisedPlayerComesBackWithItsNormalFrame();
 
@@ -1169,6 +1173,82 @@ void TstPhonePlayer::edgesResizeTheWindow()
     frameMouse(player, QEvent::MouseMove, QPoint(43, 300), Qt::LeftButton);
     QCOMPARE(player->geometry(), QRect(140, 100, 490, 740));
     frameMouse(player, QEvent::MouseButtonRelease, QPoint(3, 300), Qt::NoButton);
+}
+
+void TstPhonePlayer::aModalWindowEndsADragOrResize_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("drag by the title") << QPoint(150, 20) << QPoint(180, 60);
+    QTest::newRow("resize by the corner") << QPoint(495, 695) << QPoint(520, 720);
+    QTest::newRow("resize by the left edge") << QPoint(3, 300) << QPoint(-20, 300);
+}
+
+void TstPhonePlayer::aModalWindowEndsADragOrResize()
+{
+    // The screenshot's save dialog opens while the user drags the window:
+    // the release goes to the dialog, and the mouse then moves on with no
+    // button held.
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, to);
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    const QRect start = player->geometry();
+    frameMouse(player, QEvent::MouseMove, press, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, to, Qt::LeftButton);
+    const QRect during = player->geometry();
+    QVERIFY(during != start);
+    {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+    frameMouse(player, QEvent::MouseMove, to + QPoint(40, 40), Qt::NoButton);
+    frameMouse(player, QEvent::MouseMove, to + QPoint(-30, 50), Qt::NoButton);
+    QCOMPARE(player->geometry(), during);
+}
+
+void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPointF>("at"); // the point of the child, as fractions of its size
+    QTest::addColumn<bool>("drags"); // a drag on it moves the window
+    QTest::newRow("title text") << "label_title" << QPointF(0.5, 0.5) << true;
+    QTest::newRow("notice bar") << "widget_progress" << QPointF(0.75, 0.5) << false;
+    QTest::newRow("notice text") << "label_progress" << QPointF(0.5, 0.5) << false;
+    QTest::newRow("notice icon") << "label_tipIcon" << QPointF(0.5, 0.5) << false;
+    QTest::newRow("video") << "label_img" << QPointF(0.5, 0.5) << false;
+}
+
+void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
+{
+    // The cursor comes in over the left edge and goes on onto a child that
+    // does not track the mouse; the notice bar shows while the stream connects.
+    QFETCH(QString, name);
+    QFETCH(QPointF, at);
+    QFETCH(bool, drags);
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(40, 10);
+    QVERIFY(QTest::qWaitForWindowExposed(player));
+    auto *target = player->findChild<QWidget *>(name);
+    QVERIFY(target && target->isVisible());
+    const QPoint local(qRound(at.x() * target->width()), qRound(at.y() * target->height()));
+    const QPoint onTarget = target->mapTo(player, local);
+    QTest::mouseMove(player, QPoint(3, onTarget.y()));
+    QTRY_COMPARE(player->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(player, onTarget);
+    QTRY_COMPARE(player->cursor().shape(), Qt::ArrowCursor);
+
+    const QRect before = player->geometry();
+    sendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseMove, local + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, local + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(player->geometry(), drags ? before.translated(30, 20) : before);
+    if (name == QLatin1String("label_title"))
+        testkit::saveScreen(player, QStringLiteral("player_connecting_dragged"));
 }
 
 void TstPhonePlayer::maximisedWindowNeitherMovesNorResizes()
