@@ -112,6 +112,7 @@ private slots:
     void screenshotFromTheSdk();
     void screenshotFailuresAreReported();
     void windowClosedWhileTheSaveDialogIsOpen();
+    void frameStillUnturnedIsSavedAsShown();
 
     void closingStopsThePhoneOnce();
     void closingLiftsAHeldFingerAndKey();
@@ -1072,6 +1073,37 @@ void TstPhonePlayer::windowClosedWhileTheSaveDialogIsOpen()
     // The user's choice is still honoured; nothing reports over a window that is gone.
     QTRY_VERIFY(QFile::exists(typed + QStringLiteral(".jpg")));
     QVERIFY(!testkit::toastTexts().contains(QStringLiteral("保存成功")));
+}
+
+void TstPhonePlayer::frameStillUnturnedIsSavedAsShown()
+{
+    // The phone's screen stands still while the window turns to landscape:
+    // no new frame comes, and the stored one is still the portrait screen,
+    // which the window shows turned.
+    const QString typed = m_dir.filePath(QStringLiteral("still.png"));
+    zelscreenshot::setPathChooser([&](const QString &) { return typed; });
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    QImage frame = filled(Qt::blue);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            frame.setPixelColor(x, y, Qt::red);
+    control(kPhone)->showFrame(frame);
+    auto *label = child<ZELImageLabel>(player, "label_img");
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::blue));
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    // The red corner of the phone's top left shows at the bottom left.
+    QCOMPARE(label->image().size(), QSize(1280, 720));
+    QCOMPARE(label->image().pixelColor(2, 717), QColor(Qt::red));
+    QCOMPARE(label->image().pixelColor(2, 2), QColor(Qt::blue));
+    testkit::saveScreen(player, QStringLiteral("player_turned_still_frame"));
+
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
+    const QImage saved(typed);
+    QCOMPARE(saved.size(), QSize(1280, 720));
+    QCOMPARE(saved.pixelColor(2, 717), QColor(Qt::red));
+    QCOMPARE(saved.pixelColor(2, 2), QColor(Qt::blue));
 }
 
 void TstPhonePlayer::closingStopsThePhoneOnce()
