@@ -523,12 +523,19 @@ bool ZELPhonePlayer::event(QEvent *event)
         endFrameGesture();
         break;
     case QEvent::HoverEnter:
-    case QEvent::HoverMove:
+    case QEvent::HoverMove: {
         // Moves over children that do not track the mouse (the title, the
         // notice bar and its text) never reach the window as mouse moves; the
-        // hover events do, so the edge under the cursor is known everywhere.
-        followCursor(static_cast<QHoverEvent *>(event)->pos());
+        // hover events do. So the edge under the cursor is known wherever a
+        // press reaches the window (the video keeps its presses: no edge
+        // there), and a resize's first step starts from the cursor's last
+        // place.
+        const QPoint pos = static_cast<QHoverEvent *>(event)->pos();
+        followCursor(pos, passesPressesOn(childAt(pos)));
+        if (!bResizePress && !bDrag && windowState() != Qt::WindowMaximized)
+            recordGeometry(mapToGlobal(pos));
         break;
+    }
     default:
         break;
     }

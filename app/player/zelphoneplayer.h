@@ -119,9 +119,13 @@ private:
     // Frame styles of the normal (false) or maximised (true) window.
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
-    // The edge zone and its cursor from a point of the window, unless a
-    // resize holds its zone or the window is maximised.
-    void followCursor(const QPoint &pos);
+    // The edge zone and its cursor from a point of the window (none where
+    // edgesHere is false), unless a resize holds its zone or the window is
+    // maximised.
+    void followCursor(const QPoint &pos, bool edgesHere = true);
+    // Whether a press on this child, or on the window itself (null), reaches
+    // the window's own handler and so may start a drag or resize.
+    bool passesPressesOn(const QWidget *child) const;
     // Ends a drag or resize: the release ends it, or a modal window that
     // takes the mouse before the release comes.
     void endFrameGesture();

@@ -8,10 +8,13 @@
 #include "zeltoastwid.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -125,14 +128,23 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     recordGeometry(event->globalPos());
 }
 
-void ZELPhonePlayer::followCursor(const QPoint &pos)
+void ZELPhonePlayer::followCursor(const QPoint &pos, bool edgesHere)
 {
     // The zone is held from the press on: a quick first move that already
     // left the edge band still resizes.
     if (bResizePress || windowState() == Qt::WindowMaximized)
         return;
-    nDirection = zelframe::zoneAt(pos, size());
+    nDirection = edgesHere ? zelframe::zoneAt(pos, size()) : zelframe::ZoneNone;
     setCursor(zelframe::cursorOf(nDirection));
+}
+
+bool ZELPhonePlayer::passesPressesOn(const QWidget *child) const
+{
+    // The frame's panels and texts pass a press on; the video keeps it as a
+    // touch, and the buttons, the tool bar and a popup keep theirs.
+    const QWidget *const parts[] = {widget_shadow, widget_bg,       widget_title,   label_title,
+                                    widget_view,   widget_progress, label_progress, widget_oper};
+    return !child || std::find(std::begin(parts), std::end(parts), child) != std::end(parts);
 }
 
 void ZELPhonePlayer::endFrameGesture()

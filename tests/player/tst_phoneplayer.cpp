@@ -1247,12 +1247,19 @@ void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPointF>("at"); // the point of the child, as fractions of its size
-    QTest::addColumn<bool>("drags"); // a drag on it moves the window
-    QTest::newRow("title text") << "label_title" << QPointF(0.5, 0.5) << true;
-    QTest::newRow("notice bar") << "widget_progress" << QPointF(0.75, 0.5) << false;
-    QTest::newRow("notice text") << "label_progress" << QPointF(0.5, 0.5) << false;
-    QTest::newRow("notice icon") << "label_tipIcon" << QPointF(0.5, 0.5) << false;
-    QTest::newRow("video") << "label_img" << QPointF(0.5, 0.5) << false;
+    QTest::addColumn<int>("shape");  // the cursor there
+    QTest::addColumn<QString>("drag"); // what a drag from there does to the window
+    const int arrow = Qt::ArrowCursor;
+    QTest::newRow("title text") << "label_title" << QPointF(0.5, 0.5) << arrow << "moves";
+    QTest::newRow("notice bar") << "widget_progress" << QPointF(0.75, 0.5) << arrow << "stays";
+    QTest::newRow("notice text") << "label_progress" << QPointF(0.5, 0.5) << arrow << "stays";
+    QTest::newRow("notice icon") << "label_tipIcon" << QPointF(0.5, 0.5) << arrow << "stays";
+    QTest::newRow("video") << "label_img" << QPointF(0.5, 0.5) << arrow << "stays";
+    // Inside the edge band: the notice bar passes the press on to the window,
+    // the video keeps it.
+    QTest::newRow("notice bar's left end") << "widget_progress" << QPointF(0, 0.5) << int(Qt::SizeHorCursor)
+                                           << "resizes";
+    QTest::newRow("video's left edge") << "label_img" << QPointF(0, 0.5) << arrow << "stays";
 }
 
 void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
@@ -1261,7 +1268,8 @@ void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
     // does not track the mouse; the notice bar shows while the stream connects.
     QFETCH(QString, name);
     QFETCH(QPointF, at);
-    QFETCH(bool, drags);
+    QFETCH(int, shape);
+    QFETCH(QString, drag);
     ZELPhonePlayer *player = open(kPhone);
     player->move(40, 10);
     QVERIFY(QTest::qWaitForWindowExposed(player));
@@ -1272,13 +1280,18 @@ void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
     QTest::mouseMove(player, QPoint(3, onTarget.y()));
     QTRY_COMPARE(player->cursor().shape(), Qt::SizeHorCursor);
     QTest::mouseMove(player, onTarget);
-    QTRY_COMPARE(player->cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE(int(player->cursor().shape()), shape);
 
     const QRect before = player->geometry();
     sendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
     sendMouse(target, QEvent::MouseMove, local + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
     sendMouse(target, QEvent::MouseButtonRelease, local + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
-    QCOMPARE(player->geometry(), drags ? before.translated(30, 20) : before);
+    if (drag == QLatin1String("moves"))
+        QCOMPARE(player->geometry(), before.translated(30, 20));
+    else if (drag == QLatin1String("resizes"))
+        QCOMPARE(player->geometry(), before.adjusted(30, 0, 0, 0));
+    else
+        QCOMPARE(player->geometry(), before);
     if (name == QLatin1String("label_title"))
         testkit::saveScreen(player, QStringLiteral("player_connecting_dragged"));
 }
