@@ -1277,9 +1277,16 @@ void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
     QVERIFY(target && target->isVisible());
     const QPoint local(qRound(at.x() * target->width()), qRound(at.y() * target->height()));
     const QPoint onTarget = target->mapTo(player, local);
+    // What the mouse is over there (the icon lets the mouse through to the bar).
+    QWidget *under = player->childAt(onTarget);
+    QVERIFY(under);
     QTest::mouseMove(player, QPoint(3, onTarget.y()));
     QTRY_COMPARE(player->cursor().shape(), Qt::SizeHorCursor);
+    QTRY_VERIFY(!under->underMouse());
+    // The cursor shape may stay as it was: wait for the move itself, which a
+    // window system delivers later.
     QTest::mouseMove(player, onTarget);
+    QTRY_VERIFY(under->underMouse());
     QTRY_COMPARE(int(player->cursor().shape()), shape);
 
     const QRect before = player->geometry();
