@@ -254,13 +254,10 @@ void ZELImageLabel::sendKey(QKeyEvent *event, bool released)
     const int key = zelplatform::virtualKeyOf(*event);
     // A release whose press went elsewhere is not the phones': it would reach
     // them as a stray key-up.
-    if (released && !heldKeys.contains(key))
-        return;
-    // A key held down auto-repeats as release and press pairs.
     if (!released)
-        heldKeys.insert(key);
-    else if (!event->isAutoRepeat())
-        heldKeys.remove(key);
+        heldKeys.press(key, event->isAutoRepeat());
+    else if (!heldKeys.release(key, event->isAutoRepeat()))
+        return;
     sendKey(key, released);
 }
 
@@ -275,8 +272,7 @@ void ZELImageLabel::sendKey(int key, bool released)
 
 void ZELImageLabel::releaseKeys()
 {
-    const QSet<int> keys = std::exchange(heldKeys, {});
-    for (int key : keys)
+    for (int key : heldKeys.takeAll())
         sendKey(key, true);
 }
 

@@ -8,13 +8,14 @@
 // and sends its own mouse, key and input-method events to the device model.
 #pragma once
 
+#include "zelheldkeys.h"
+
 #include <QColor>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPointF>
 #include <QRect>
-#include <QSet>
 #include <QString>
 
 class QMouseEvent;
@@ -93,7 +94,7 @@ private:
     bool bPress = false;
     bool bMain = false;
     QString strCid;
-    QSet<int> heldKeys; // virtual keys pressed here and not released yet
+    ZELHeldKeys heldKeys; // keys pressed here whose releases the phones are owed
     Qt::GlobalColor colorFill = Qt::white;
     QColor colorBars;
 };

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -510,20 +511,40 @@ void ZELPhonePlayer::showCameraNotice()
 
 bool ZELPhonePlayer::event(QEvent *event)
 {
-    // A modal window that opens while a finger is down on the video (the
-    // screenshot's save dialog) takes the mouse: the release never comes
-    // here, and the phone would keep the finger down.
-    if (event->type() == QEvent::WindowBlocked) {
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        // A modal window that opens while a finger is down on the video or
+        // the frame is being dragged (the screenshot's save dialog) takes the
+        // mouse: the release never comes here. The phone would keep the
+        // finger down, and the window would follow the mouse with no button
+        // held once the dialog is gone.
         releaseTouch();
         releaseKeys();
+        endFrameGesture();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        // Moves over children that do not track the mouse (the title, the
+        // notice bar and its text) never reach the window as mouse moves; the
+        // hover events do. So the edge under the cursor is known wherever a
+        // press reaches the window (the video keeps its presses: no edge
+        // there), and a resize's first step starts from the cursor's last
+        // place.
+        const QPoint pos = static_cast<QHoverEvent *>(event)->pos();
+        followCursor(pos, passesPressesOn(childAt(pos)));
+        if (!bResizePress && !bDrag && windowState() != Qt::WindowMaximized)
+            recordGeometry(mapToGlobal(pos));
+        break;
+    }
+    default:
+        break;
     }
     return ZELBaseWid::event(event);
 }
 
 void ZELPhonePlayer::releaseKeys()
 {
-    const QSet<int> keys = std::exchange(heldKeys, {});
-    for (int key : keys)
+    for (int key : heldKeys.takeAll())
         ZELDeviceModel::instance()->onKeyEvent(key, true, strCid, false);
 }
 
@@ -574,14 +595,10 @@ bool ZELPhonePlayer::filterVideoInput(QEvent *event)
         const int key = zelplatform::virtualKeyOf(*keyEvent);
         // A release whose press went elsewhere (Return in the save dialog, say)
         // is not the phone's: it would reach it as a stray key-up.
-        if (!released || heldKeys.contains(key)) {
-            // A key held down auto-repeats as release and press pairs.
-            if (!released)
-                heldKeys.insert(key);
-            else if (!keyEvent->isAutoRepeat())
-                heldKeys.remove(key);
+        if (!released)
+            heldKeys.press(key, keyEvent->isAutoRepeat());
+        if (!released || heldKeys.release(key, keyEvent->isAutoRepeat()))
             model->onKeyEvent(key, released, strCid, false);
-        }
         if (released)
             emit sigReleaseKey();
         return false;

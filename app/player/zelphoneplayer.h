@@ -14,11 +14,11 @@
 
 #include "zelbasewid.h"
 #include "zelframegeometry.h"
+#include "zelheldkeys.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -119,6 +119,16 @@ private:
     // Frame styles of the normal (false) or maximised (true) window.
     void applyFrameLook(bool maximised);
     void recordGeometry(const QPoint &cursor);
+    // The edge zone and its cursor from a point of the window (none where
+    // edgesHere is false), unless a resize holds its zone or the window is
+    // maximised.
+    void followCursor(const QPoint &pos, bool edgesHere = true);
+    // Whether a press on this child, or on the window itself (null), reaches
+    // the window's own handler and so may start a drag or resize.
+    bool passesPressesOn(const QWidget *child) const;
+    // Ends a drag or resize: the release ends it, or a modal window that
+    // takes the mouse before the release comes.
+    void endFrameGesture();
     bool filterVideoInput(QEvent *event);
     // Lifts a finger that is down on the phone, where the cursor is.
     void releaseTouch();
@@ -164,7 +174,7 @@ private:
     QToolBar *pToolBar = nullptr;
     QLabel *pLabelShake = nullptr;
     QPointer<QTimer> pShakeTimer; // hides pLabelShake; only the last shake's counts
-    QSet<int> heldKeys; // virtual keys pressed on the video and not released yet
+    ZELHeldKeys heldKeys; // keys pressed on the video whose releases the phone is owed
 
     // Frame.
     QSize sizeNormal;

@@ -8,10 +8,13 @@
 #include "zeltoastwid.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -107,12 +110,7 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     ZELBaseWid::mouseMoveEvent(event);
     if (windowState() == Qt::WindowMaximized)
         return;
-    // The zone is held from the press on: a quick first move that already
-    // left the edge band still resizes.
-    if (!bResizePress) {
-        nDirection = zelframe::zoneAt(event->pos(), size());
-        setCursor(zelframe::cursorOf(nDirection));
-    }
+    followCursor(event->pos());
     if (bResizePress && nDirection != zelframe::ZoneNone) {
         const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
         const zelframe::ResizeResult step =
@@ -130,14 +128,38 @@ void ZELPhonePlayer::mouseMoveEvent(QMouseEvent *event)
     recordGeometry(event->globalPos());
 }
 
-void ZELPhonePlayer::mouseReleaseEvent(QMouseEvent *event)
+void ZELPhonePlayer::followCursor(const QPoint &pos, bool edgesHere)
 {
-    ZELBaseWid::mouseReleaseEvent(event);
+    // The zone is held from the press on: a quick first move that already
+    // left the edge band still resizes.
+    if (bResizePress || windowState() == Qt::WindowMaximized)
+        return;
+    nDirection = edgesHere ? zelframe::zoneAt(pos, size()) : zelframe::ZoneNone;
+    setCursor(zelframe::cursorOf(nDirection));
+}
+
+bool ZELPhonePlayer::passesPressesOn(const QWidget *child) const
+{
+    // The frame's panels and texts pass a press on; the video keeps it as a
+    // touch, and the buttons, the tool bar and a popup keep theirs.
+    const QWidget *const parts[] = {widget_shadow, widget_bg,       widget_title,   label_title,
+                                    widget_view,   widget_progress, label_progress, widget_oper};
+    return !child || std::find(std::begin(parts), std::end(parts), child) != std::end(parts);
+}
+
+void ZELPhonePlayer::endFrameGesture()
+{
     setCursor(Qt::ArrowCursor);
     nDirection = zelframe::ZoneNone;
     bResizePress = false;
     bDrag = false;
     ptDrag = QPoint(-1, -1);
+}
+
+void ZELPhonePlayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    ZELBaseWid::mouseReleaseEvent(event);
+    endFrameGesture();
 }
 
 void ZELPhonePlayer::mouseDoubleClickEvent(QMouseEvent *event)

@@ -64,6 +64,8 @@ private slots:
     void touches_data();
     void touches();
     void keysAndTextOfItsOwn();
+    void heldKeysAreEachReleased_data();
+    void heldKeysAreEachReleased();
     void nothingWithoutPhoneId();
     void mainLabelRepeatsOnOperatedPhones();
 
@@ -280,6 +282,21 @@ void TstImageLabel::keysAndTextOfItsOwn()
     QCOMPARE(control(QStringLiteral("a1"))->calls(),
              (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "text 你好", "text "}));
     QCOMPARE(released.count(), 1);
+}
+
+void TstImageLabel::heldKeysAreEachReleased_data()
+{
+    playertest::heldKeyRows();
+}
+
+void TstImageLabel::heldKeysAreEachReleased()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, sent);
+    m_label->setCid(QStringLiteral("a1"));
+    playertest::playKeys(m_label.get(), steps);
+    const QStringList calls = control(QStringLiteral("a1"))->calls();
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^key "))).join(QLatin1Char(',')), sent);
 }
 
 void TstImageLabel::nothingWithoutPhoneId()

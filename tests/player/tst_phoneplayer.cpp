@@ -103,6 +103,8 @@ private slots:
     void aModalWindowLiftsTheFinger();
     void keysHeldWhenTheKeyboardGoesAreReleased();
     void keysAndInputMethodText();
+    void heldKeysAreEachReleased_data();
+    void heldKeysAreEachReleased();
     void pasteReachesThisPhoneUnlessSyncIsOn();
     void phoneNamesArePlainText();
 
@@ -110,12 +112,17 @@ private slots:
     void screenshotFromTheSdk();
     void screenshotFailuresAreReported();
     void windowClosedWhileTheSaveDialogIsOpen();
+    void frameStillUnturnedIsSavedAsShown();
 
     void closingStopsThePhoneOnce();
     void closingLiftsAHeldFingerAndKey();
 
     void titleBarDragsTheWindow();
     void edgesResizeTheWindow();
+    void aModalWindowEndsADragOrResize_data();
+    void aModalWindowEndsADragOrResize();
+    void theEdgeFollowsTheCursorOverEveryChild_data();
+    void theEdgeFollowsTheCursorOverEveryChild();
     void maximisedWindowNeitherMovesNorResizes();
     void raisedPlayerComesBackWithItsNormalFrame();
 
@@ -925,6 +932,23 @@ void TstPhonePlayer::keysAndInputMethodText()
              (QStringList{"key 1 65", "key 2 65", "key 1 13", "key 1 0", "key 2 0", "text 你好"}));
 }
 
+void TstPhonePlayer::heldKeysAreEachReleased_data()
+{
+    playertest::heldKeyRows();
+}
+
+void TstPhonePlayer::heldKeysAreEachReleased()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, sent);
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    control(kPhone)->clearCalls();
+    playertest::playKeys(child<QWidget>(player, "label_img"), steps);
+    const QStringList calls = control(kPhone)->calls();
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^key "))).join(QLatin1Char(',')), sent);
+}
+
 void TstPhonePlayer::pasteReachesThisPhoneUnlessSyncIsOn()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
@@ -1051,6 +1075,37 @@ void TstPhonePlayer::windowClosedWhileTheSaveDialogIsOpen()
     QVERIFY(!testkit::toastTexts().contains(QStringLiteral("保存成功")));
 }
 
+void TstPhonePlayer::frameStillUnturnedIsSavedAsShown()
+{
+    // The phone's screen stands still while the window turns to landscape:
+    // no new frame comes, and the stored one is still the portrait screen,
+    // which the window shows turned.
+    const QString typed = m_dir.filePath(QStringLiteral("still.png"));
+    zelscreenshot::setPathChooser([&](const QString &) { return typed; });
+    ZELPhonePlayer *player = open(kPhone);
+    connectStream();
+    QImage frame = filled(Qt::blue);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            frame.setPixelColor(x, y, Qt::red);
+    control(kPhone)->showFrame(frame);
+    auto *label = child<ZELImageLabel>(player, "label_img");
+    QTRY_COMPARE(centreOf(label->image()), QColor(Qt::blue));
+    trigger(player, ZELPhonePlayer::ActionRotate);
+    // The red corner of the phone's top left shows at the bottom left.
+    QCOMPARE(label->image().size(), QSize(1280, 720));
+    QCOMPARE(label->image().pixelColor(2, 717), QColor(Qt::red));
+    QCOMPARE(label->image().pixelColor(2, 2), QColor(Qt::blue));
+    testkit::saveScreen(player, QStringLiteral("player_turned_still_frame"));
+
+    trigger(player, ZELPhonePlayer::ActionScreenshot);
+    QTRY_VERIFY(testkit::toastTexts().contains(QStringLiteral("保存成功")));
+    const QImage saved(typed);
+    QCOMPARE(saved.size(), QSize(1280, 720));
+    QCOMPARE(saved.pixelColor(2, 717), QColor(Qt::red));
+    QCOMPARE(saved.pixelColor(2, 2), QColor(Qt::blue));
+}
+
 void TstPhonePlayer::closingStopsThePhoneOnce()
 {
     ZELDeviceModel *model = ZELDeviceModel::instance();
@@ -1150,6 +1205,102 @@ void TstPhonePlayer::edgesResizeTheWindow()
     frameMouse(player, QEvent::MouseMove, QPoint(43, 300), Qt::LeftButton);
     QCOMPARE(player->geometry(), QRect(140, 100, 490, 740));
     frameMouse(player, QEvent::MouseButtonRelease, QPoint(3, 300), Qt::NoButton);
+}
+
+void TstPhonePlayer::aModalWindowEndsADragOrResize_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("drag by the title") << QPoint(150, 20) << QPoint(180, 60);
+    QTest::newRow("resize by the corner") << QPoint(495, 695) << QPoint(520, 720);
+    QTest::newRow("resize by the left edge") << QPoint(3, 300) << QPoint(-20, 300);
+}
+
+void TstPhonePlayer::aModalWindowEndsADragOrResize()
+{
+    // The screenshot's save dialog opens while the user drags the window:
+    // the release goes to the dialog, and the mouse then moves on with no
+    // button held.
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, to);
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(100, 100);
+    const QRect start = player->geometry();
+    frameMouse(player, QEvent::MouseMove, press, Qt::NoButton);
+    frameMouse(player, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    frameMouse(player, QEvent::MouseMove, to, Qt::LeftButton);
+    const QRect during = player->geometry();
+    QVERIFY(during != start);
+    {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+    frameMouse(player, QEvent::MouseMove, to + QPoint(40, 40), Qt::NoButton);
+    frameMouse(player, QEvent::MouseMove, to + QPoint(-30, 50), Qt::NoButton);
+    QCOMPARE(player->geometry(), during);
+}
+
+void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPointF>("at"); // the point of the child, as fractions of its size
+    QTest::addColumn<int>("shape");  // the cursor there
+    QTest::addColumn<QString>("drag"); // what a drag from there does to the window
+    const int arrow = Qt::ArrowCursor;
+    QTest::newRow("title text") << "label_title" << QPointF(0.5, 0.5) << arrow << "moves";
+    QTest::newRow("notice bar") << "widget_progress" << QPointF(0.75, 0.5) << arrow << "stays";
+    QTest::newRow("notice text") << "label_progress" << QPointF(0.5, 0.5) << arrow << "stays";
+    QTest::newRow("notice icon") << "label_tipIcon" << QPointF(0.5, 0.5) << arrow << "stays";
+    QTest::newRow("video") << "label_img" << QPointF(0.5, 0.5) << arrow << "stays";
+    // Inside the edge band: the notice bar passes the press on to the window,
+    // the video keeps it.
+    QTest::newRow("notice bar's left end") << "widget_progress" << QPointF(0, 0.5) << int(Qt::SizeHorCursor)
+                                           << "resizes";
+    QTest::newRow("video's left edge") << "label_img" << QPointF(0, 0.5) << arrow << "stays";
+}
+
+void TstPhonePlayer::theEdgeFollowsTheCursorOverEveryChild()
+{
+    // The cursor comes in over the left edge and goes on onto a child that
+    // does not track the mouse; the notice bar shows while the stream connects.
+    QFETCH(QString, name);
+    QFETCH(QPointF, at);
+    QFETCH(int, shape);
+    QFETCH(QString, drag);
+    ZELPhonePlayer *player = open(kPhone);
+    player->move(40, 10);
+    QVERIFY(QTest::qWaitForWindowExposed(player));
+    auto *target = player->findChild<QWidget *>(name);
+    QVERIFY(target && target->isVisible());
+    const QPoint local(qRound(at.x() * target->width()), qRound(at.y() * target->height()));
+    const QPoint onTarget = target->mapTo(player, local);
+    // What the mouse is over there (the icon lets the mouse through to the bar).
+    QWidget *under = player->childAt(onTarget);
+    QVERIFY(under);
+    QTest::mouseMove(player, QPoint(3, onTarget.y()));
+    QTRY_COMPARE(player->cursor().shape(), Qt::SizeHorCursor);
+    QTRY_VERIFY(!under->underMouse());
+    // The cursor shape may stay as it was: wait for the move itself, which a
+    // window system delivers later.
+    QTest::mouseMove(player, onTarget);
+    QTRY_VERIFY(under->underMouse());
+    QTRY_COMPARE(int(player->cursor().shape()), shape);
+
+    const QRect before = player->geometry();
+    sendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseMove, local + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, local + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    if (drag == QLatin1String("moves"))
+        QCOMPARE(player->geometry(), before.translated(30, 20));
+    else if (drag == QLatin1String("resizes"))
+        QCOMPARE(player->geometry(), before.adjusted(30, 0, 0, 0));
+    else
+        QCOMPARE(player->geometry(), before);
+    if (name == QLatin1String("label_title"))
+        testkit::saveScreen(player, QStringLiteral("player_connecting_dragged"));
 }
 
 void TstPhonePlayer::maximisedWindowNeitherMovesNorResizes()
