@@ -182,6 +182,7 @@ void ZELBasePopupWid::setContent(QWidget *content)
         return;
     }
     m_fitsContentWidth = true;
+    content->installEventFilter(this);
     coverParent();
     show();
     raise();
@@ -220,10 +221,8 @@ void ZELBasePopupWid::coverParent()
     }
     setFixedSize(area.size());
     move(area.topLeft());
-    if (m_fitsContentWidth) {
-        fitContentWidth();
-        fitContentHeight();
-    }
+    if (m_fitsContentWidth)
+        fitContent();
     if (!m_followsParent) {
         m_followsParent = true;
         host->installEventFilter(this);
@@ -234,70 +233,96 @@ void ZELBasePopupWid::coverParent()
 // each time the frame takes its size: a window shrunk under an open popup
 // would otherwise leave the panel, its text and scroll bar, hanging over the
 // frame's edges. Once the frame has room again the content gets its own
-// width back.
+// width back. Bounds are changed only when the fit changes: narrowing the
+// same content again would relay it out, and a content whose hints follow
+// its width (a wrapped text) would ask for another fit each time.
 void ZELBasePopupWid::fitContentWidth()
 {
     QWidget *content = m_content;
     if (!content)
         return;
-    if (m_narrowedTo >= 0) {
-        // Bounds the content set itself since then are its own and stay.
-        if (content->minimumWidth() == m_narrowedTo && content->maximumWidth() == m_narrowedTo) {
-            content->setMinimumWidth(m_contentMinWidth);
-            content->setMaximumWidth(m_contentMaxWidth);
-        }
+    // Bounds the content set itself since it was narrowed are its own and stay.
+    if (m_narrowedTo >= 0 && (content->minimumWidth() != m_narrowedTo || content->maximumWidth() != m_narrowedTo))
         m_narrowedTo = -1;
-    }
-    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).width();
-    if (wanted <= width())
+    const int ownMinimum = m_narrowedTo >= 0 ? m_contentMinWidth : content->minimumWidth();
+    const int wanted = qMax(content->sizeHint().width(), ownMinimum);
+    const int narrowed = wanted <= width() ? -1 : qMax(0, width() - kNarrowedContentMargin);
+    if (narrowed == m_narrowedTo)
         return;
-    m_contentMinWidth = content->minimumWidth();
-    m_contentMaxWidth = content->maximumWidth();
-    m_narrowedTo = qMax(0, width() - kNarrowedContentMargin);
-    content->setFixedWidth(m_narrowedTo);
+    if (narrowed < 0) {
+        content->setMinimumWidth(m_contentMinWidth);
+        content->setMaximumWidth(m_contentMaxWidth);
+    } else {
+        if (m_narrowedTo < 0) {
+            m_contentMinWidth = content->minimumWidth();
+            m_contentMaxWidth = content->maximumWidth();
+        }
+        content->setFixedWidth(narrowed);
+    }
+    m_narrowedTo = narrowed;
 }
 
 // The same for the height: a panel taller than the frame (the about notice
-// in a low window) ran past the window's bottom edge, its last lines out of
-// reach. Its content is shortened so that the whole panel, title bar
-// included, fits with room to spare, and the content's own scrolling part
-// (the notice's text) scrolls. A content is never pressed below what its
-// layout needs: controls squeezed over one another would be worse than a
-// panel that runs over.
+// in a low window, a confirm box with a long message) ran past the window's
+// bottom edge, its last lines and buttons out of reach. Its content is
+// shortened so that the whole panel, title bar included, fits with room to
+// spare, whatever the content's layout asks for: the content's own scrolling
+// part (the notice's text, the box's message) takes what is missing. The
+// height a content wants is the one for the width it will have, so a wrapped
+// text counts with its lines at that width.
 void ZELBasePopupWid::fitContentHeight()
 {
     QWidget *content = m_content;
     if (!content)
         return;
-    if (m_shortenedTo >= 0) {
-        if (content->minimumHeight() == m_shortenedTo && content->maximumHeight() == m_shortenedTo) {
-            content->setMinimumHeight(m_contentMinHeight);
-            content->setMaximumHeight(m_contentMaxHeight);
-        }
+    if (m_shortenedTo >= 0 &&
+        (content->minimumHeight() != m_shortenedTo || content->maximumHeight() != m_shortenedTo))
         m_shortenedTo = -1;
-    }
+    const int ownMinimum = m_shortenedTo >= 0 ? m_contentMinHeight : content->minimumHeight();
     const QMargins margins = verticalLayout_content->contentsMargins();
     const int chrome = (widget_title->isVisibleTo(this) ? widget_title->maximumHeight() : 0) + margins.top()
                        + margins.bottom();
-    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).height();
-    if (chrome + wanted <= height())
+    const int contentWidth =
+        qBound(content->minimumWidth(), content->sizeHint().width(), content->maximumWidth());
+    const int forWidth = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : -1;
+    const int wanted = qMax(forWidth >= 0 ? forWidth : content->sizeHint().height(), ownMinimum);
+    const int shortened =
+        chrome + wanted <= height() ? -1 : qMax(0, height() - kNarrowedContentMargin - chrome);
+    if (shortened == m_shortenedTo)
         return;
-    const int shortened = qMax(height() - kNarrowedContentMargin - chrome, content->minimumSizeHint().height());
-    if (shortened >= wanted)
-        return;
-    m_contentMinHeight = content->minimumHeight();
-    m_contentMaxHeight = content->maximumHeight();
-    m_shortenedTo = qMax(0, shortened);
-    content->setFixedHeight(m_shortenedTo);
+    if (shortened < 0) {
+        content->setMinimumHeight(m_contentMinHeight);
+        content->setMaximumHeight(m_contentMaxHeight);
+    } else {
+        if (m_shortenedTo < 0) {
+            m_contentMinHeight = content->minimumHeight();
+            m_contentMaxHeight = content->maximumHeight();
+        }
+        content->setFixedHeight(shortened);
+    }
+    m_shortenedTo = shortened;
+}
+
+void ZELBasePopupWid::fitContent()
+{
+    fitContentWidth();
+    fitContentHeight();
 }
 
 // A window maximised, restored or resized by the desktop under an open popup
 // takes the overlay with it: left at its old size, it would leave part of the
 // window usable beside it, or hang over the window's edge.
+//
+// A content that changes what it needs while it is open (a confirm box gets
+// its texts after it is hosted, a wrapped text takes more lines once laid out
+// at its width) is fitted again as well: fitted only once, a long message
+// stood taller than the window.
 bool ZELBasePopupWid::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_followsParent && watched == parentWidget() && event->type() == QEvent::Resize)
         coverParent();
+    else if (m_fitsContentWidth && watched == m_content && event->type() == QEvent::LayoutRequest)
+        fitContent();
     return ZELBaseWid::eventFilter(watched, event);
 }
 

@@ -75,6 +75,7 @@ private:
     void giveKeyboardBack();
     void hostContent(QWidget *content);
     void coverParent();
+    void fitContent();
     void fitContentWidth();
     void fitContentHeight();
     void showAlone(bool narrowWideContent);
