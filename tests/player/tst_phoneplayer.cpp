@@ -93,6 +93,8 @@ private slots:
     void toolButtonsStandTheirGapApart();
     void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
+    void confirmBoxInANarrowWindowShowsItsTexts_data();
+    void confirmBoxInANarrowWindowShowsItsTexts();
     void keysReachThePhoneAgainWhenAPopupCloses_data();
     void keysReachThePhoneAgainWhenAPopupCloses();
 
@@ -675,6 +677,44 @@ void TstPhonePlayer::cameraNoticeCoversTheWindow()
     QPointer<ZELBasePopupWid> frame = popups.first();
     QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
     QTRY_VERIFY(frame.isNull());
+}
+
+void TstPhonePlayer::confirmBoxInANarrowWindowShowsItsTexts_data()
+{
+    QTest::addColumn<int>("width"); // 0: the window's smallest
+    QTest::newRow("narrowest") << 0;
+    QTest::newRow("240") << 240;
+    QTest::newRow("300") << 300;
+}
+
+// A confirm box narrowed with a narrow window lays its texts out at its own
+// width: the title and the message wrap and show whole, the buttons in reach.
+void TstPhonePlayer::confirmBoxInANarrowWindowShowsItsTexts()
+{
+    QFETCH(int, width);
+    ZELPhonePlayer *player = open(kNoShake);
+    connectStream(kNoShake);
+    QTRY_COMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
+    const int narrow = qMax(width, player->minimumSizeHint().width());
+    player->resize(narrow, player->height());
+    QTRY_COMPARE(player->width(), narrow);
+    trigger(player, ZELPhonePlayer::ActionReset);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(player).value(0);
+    QVERIFY(box);
+    QTRY_COMPARE(box->width(), narrow - 40);
+    auto *title = box->findChild<QLabel *>(QStringLiteral("label_title"));
+    auto *message = box->findChild<QLabel *>(QStringLiteral("label_content"));
+    QCOMPARE(title->text(), QStringLiteral("你确定要恢复出厂吗?"));
+    QTRY_VERIFY(testkit::showsWholeText(title));
+    QTRY_VERIFY(testkit::showsWholeText(message));
+    auto *ok = box->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    auto *cancel = box->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+    QVERIFY(testkit::inReach(ok));
+    QVERIFY(testkit::inReach(cancel));
+    testkit::saveScreen(player, QStringLiteral("player_reset_confirm_%1").arg(narrow));
+
+    testkit::clickThroughWindow(ok);
+    QTRY_COMPARE(m_env.fake.requestsTo("/cloud_device/reset").size(), 1);
 }
 
 void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses_data()
