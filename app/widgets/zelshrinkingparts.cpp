@@ -1,13 +1,15 @@
 #include "zelshrinkingparts.h"
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
 
 namespace {
 
 // Before a layout has placed the widget its width is Qt's default, not one
-// the text will have.
+// the text or the picture will have.
 bool placedByLayout(const QWidget *widget)
 {
     return widget->testAttribute(Qt::WA_Resized);
@@ -90,4 +92,64 @@ bool ZELScrollingText::viewportEvent(QEvent *event)
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }
     return QScrollArea::viewportEvent(event);
+}
+
+ZELFittedPicture::ZELFittedPicture(QWidget *parent)
+    : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize ZELFittedPicture::pictureSize() const
+{
+    const QPixmap picture = pixmap(Qt::ReturnByValue);
+    return picture.isNull() ? QSize(0, 0) : picture.size() / picture.devicePixelRatio();
+}
+
+// At its own size; narrower than that, as high as the picture scaled to the
+// width (a new width asks the layout again, resizeEvent).
+QSize ZELFittedPicture::sizeHint() const
+{
+    const QSize own = pictureSize();
+    if (own.isEmpty() || !placedByLayout(this))
+        return own;
+    m_hintWidth = width();
+    if (m_hintWidth >= own.width())
+        return own;
+    return QSize(own.width(), (own.height() * m_hintWidth + own.width() - 1) / own.width());
+}
+
+// The picture is the part that gives way first, down to a quarter of its
+// height: smaller it would be a speck, and the text rather scrolls.
+QSize ZELFittedPicture::minimumSizeHint() const
+{
+    return QSize(0, pictureSize().height() / 4);
+}
+
+QRect ZELFittedPicture::pictureRect() const
+{
+    const QSize own = pictureSize();
+    if (own.isEmpty())
+        return QRect();
+    const QSize drawn = own.width() <= width() && own.height() <= height()
+                            ? own
+                            : own.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+}
+
+void ZELFittedPicture::paintEvent(QPaintEvent *)
+{
+    const QPixmap picture = pixmap(Qt::ReturnByValue);
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(pictureRect(), picture);
+}
+
+void ZELFittedPicture::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (width() != m_hintWidth)
+        updateGeometry();
 }

@@ -1,6 +1,6 @@
 // Parts of a popup that give way when the popup has less room than it would
-// like (a low or narrow window): a wrapped text that scrolls. Where there is
-// room it stands at its own size.
+// like (a low or narrow window): a wrapped text that scrolls and a picture
+// that scales down. Where there is room both stand at their own size.
 #pragma once
 
 #include <QLabel>
@@ -31,4 +31,30 @@ private:
 
     QLabel *m_label;
     mutable int m_hintWidth = -1; // the width sizeHint last counted the lines at
+};
+
+// A picture at its own size where there is room, scaled down with its
+// proportions kept and centred where there is less, down to a quarter of its
+// height. The picture is the label's pixmap.
+class ZELFittedPicture : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ZELFittedPicture(QWidget *parent = nullptr);
+
+    // Where the picture is drawn, in the label.
+    QRect pictureRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QSize pictureSize() const;
+
+    mutable int m_hintWidth = -1; // the width sizeHint last scaled the picture to
 };
