@@ -247,6 +247,10 @@ void ZELBasePopupWid::fitContentWidth()
     const int ownMinimum = m_narrowedTo >= 0 ? m_contentMinWidth : content->minimumWidth();
     const int wanted = qMax(content->sizeHint().width(), ownMinimum);
     const int narrowed = wanted <= width() ? -1 : qMax(0, width() - kNarrowedContentMargin);
+    // The title bar asks for more width than a narrowed content has; the
+    // panel keeps to the content, so it keeps its room and stays centred.
+    const QMargins margins = verticalLayout_content->contentsMargins();
+    widget_content->setMaximumWidth(narrowed < 0 ? QWIDGETSIZE_MAX : narrowed + margins.left() + margins.right());
     if (narrowed == m_narrowedTo)
         return;
     if (narrowed < 0) {

@@ -726,6 +726,10 @@ void TstPhonePlayer::cameraNoticeInASmallWindow()
     QVERIFY(!own.isEmpty());
 
     QTRY_VERIFY(testkit::inReach(button));
+    // The panel keeps the frame's room either side and lies in the middle.
+    auto *panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+    QTRY_VERIFY(frame->rect().adjusted(20, 0, -20, 0).contains(panel->geometry()));
+    QVERIFY(qAbs(panel->geometry().center().x() - frame->rect().center().x()) <= 1);
     const QRect drawn = picture->pictureRect().translated(picture->mapTo(notice, QPoint(0, 0)));
     QVERIFY2(notice->rect().contains(drawn), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
         .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height()).arg(notice->width()).arg(notice->height())));

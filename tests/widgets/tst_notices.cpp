@@ -313,7 +313,7 @@ void TstNotices::aboutNoticeFollowsAWindowShrunkUnderIt()
     QCOMPARE(about->width(), 720);
     // Laid out as if opened in that window: centred, room on either side.
     QTRY_COMPARE(panel->width(), 720);
-    QCOMPARE(panel->x(), 20);
+    QTRY_COMPARE(panel->x(), 20);
     auto *text = child<QTextEdit>(about, "textEdit");
     QScrollBar *bar = text->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
