@@ -233,37 +233,19 @@ void ZELBasePopupWid::coverParent()
 // each time the frame takes its size: a window shrunk under an open popup
 // would otherwise leave the panel, its text and scroll bar, hanging over the
 // frame's edges. Once the frame has room again the content gets its own
-// width back. Bounds are changed only when the fit changes: narrowing the
-// same content again would relay it out, and a content whose hints follow
-// its width (a wrapped text) would ask for another fit each time.
+// width back.
 void ZELBasePopupWid::fitContentWidth()
 {
     QWidget *content = m_content;
     if (!content)
         return;
-    // Bounds the content set itself since it was narrowed are its own and stay.
-    if (m_narrowedTo >= 0 && (content->minimumWidth() != m_narrowedTo || content->maximumWidth() != m_narrowedTo))
-        m_narrowedTo = -1;
-    const int ownMinimum = m_narrowedTo >= 0 ? m_contentMinWidth : content->minimumWidth();
-    const int wanted = qMax(content->sizeHint().width(), ownMinimum);
+    const int wanted = qMax(content->sizeHint().width(), ownMinimum(content, Qt::Horizontal, m_width));
     const int narrowed = wanted <= width() ? -1 : qMax(0, width() - kNarrowedContentMargin);
     // The title bar asks for more width than a narrowed content has; the
     // panel keeps to the content, so it keeps its room and stays centred.
     const QMargins margins = verticalLayout_content->contentsMargins();
     widget_content->setMaximumWidth(narrowed < 0 ? QWIDGETSIZE_MAX : narrowed + margins.left() + margins.right());
-    if (narrowed == m_narrowedTo)
-        return;
-    if (narrowed < 0) {
-        content->setMinimumWidth(m_contentMinWidth);
-        content->setMaximumWidth(m_contentMaxWidth);
-    } else {
-        if (m_narrowedTo < 0) {
-            m_contentMinWidth = content->minimumWidth();
-            m_contentMaxWidth = content->maximumWidth();
-        }
-        content->setFixedWidth(narrowed);
-    }
-    m_narrowedTo = narrowed;
+    fixBound(content, Qt::Horizontal, m_width, narrowed);
 }
 
 // The same for the height: a panel taller than the frame (the about notice
@@ -279,32 +261,59 @@ void ZELBasePopupWid::fitContentHeight()
     QWidget *content = m_content;
     if (!content)
         return;
-    if (m_shortenedTo >= 0 &&
-        (content->minimumHeight() != m_shortenedTo || content->maximumHeight() != m_shortenedTo))
-        m_shortenedTo = -1;
-    const int ownMinimum = m_shortenedTo >= 0 ? m_contentMinHeight : content->minimumHeight();
+    const int ownLowest = ownMinimum(content, Qt::Vertical, m_height);
     const QMargins margins = verticalLayout_content->contentsMargins();
     const int chrome = (widget_title->isVisibleTo(this) ? widget_title->maximumHeight() : 0) + margins.top()
                        + margins.bottom();
     const int contentWidth =
         qBound(content->minimumWidth(), content->sizeHint().width(), content->maximumWidth());
     const int forWidth = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : -1;
-    const int wanted = qMax(forWidth >= 0 ? forWidth : content->sizeHint().height(), ownMinimum);
+    const int wanted = qMax(forWidth >= 0 ? forWidth : content->sizeHint().height(), ownLowest);
     const int shortened =
         chrome + wanted <= height() ? -1 : qMax(0, height() - kNarrowedContentMargin - chrome);
-    if (shortened == m_shortenedTo)
+    fixBound(content, Qt::Vertical, m_height, shortened);
+}
+
+// The content's own lower bound in that direction. Bounds the content set
+// itself since the frame fixed one are its own and stay.
+int ZELBasePopupWid::ownMinimum(const QWidget *content, Qt::Orientation direction, FixedBound &bound)
+{
+    const bool across = direction == Qt::Horizontal;
+    const int lower = across ? content->minimumWidth() : content->minimumHeight();
+    const int upper = across ? content->maximumWidth() : content->maximumHeight();
+    if (bound.fixedTo >= 0 && (lower != bound.fixedTo || upper != bound.fixedTo))
+        bound.fixedTo = -1;
+    return bound.fixedTo >= 0 ? bound.ownMinimum : lower;
+}
+
+// Fixes the content at that width or height (-1: gives its own bounds back).
+// Bounds change only when the fit does: fixing the same content again would
+// lay it out again, and a content whose hints follow its width (a wrapped
+// text) would ask for another fit each time.
+void ZELBasePopupWid::fixBound(QWidget *content, Qt::Orientation direction, FixedBound &bound, int fixedTo)
+{
+    if (fixedTo == bound.fixedTo)
         return;
-    if (shortened < 0) {
-        content->setMinimumHeight(m_contentMinHeight);
-        content->setMaximumHeight(m_contentMaxHeight);
-    } else {
-        if (m_shortenedTo < 0) {
-            m_contentMinHeight = content->minimumHeight();
-            m_contentMaxHeight = content->maximumHeight();
+    const bool across = direction == Qt::Horizontal;
+    if (fixedTo < 0) {
+        if (across) {
+            content->setMinimumWidth(bound.ownMinimum);
+            content->setMaximumWidth(bound.ownMaximum);
+        } else {
+            content->setMinimumHeight(bound.ownMinimum);
+            content->setMaximumHeight(bound.ownMaximum);
         }
-        content->setFixedHeight(shortened);
+    } else {
+        if (bound.fixedTo < 0) {
+            bound.ownMinimum = across ? content->minimumWidth() : content->minimumHeight();
+            bound.ownMaximum = across ? content->maximumWidth() : content->maximumHeight();
+        }
+        if (across)
+            content->setFixedWidth(fixedTo);
+        else
+            content->setFixedHeight(fixedTo);
     }
-    m_shortenedTo = shortened;
+    bound.fixedTo = fixedTo;
 }
 
 void ZELBasePopupWid::fitContent()
