@@ -182,6 +182,7 @@ void ZELBasePopupWid::setContent(QWidget *content)
         return;
     }
     m_fitsContentWidth = true;
+    content->installEventFilter(this);
     coverParent();
     show();
     raise();
@@ -220,10 +221,8 @@ void ZELBasePopupWid::coverParent()
     }
     setFixedSize(area.size());
     move(area.topLeft());
-    if (m_fitsContentWidth) {
-        fitContentWidth();
-        fitContentHeight();
-    }
+    if (m_fitsContentWidth)
+        fitContent();
     if (!m_followsParent) {
         m_followsParent = true;
         host->installEventFilter(this);
@@ -240,64 +239,103 @@ void ZELBasePopupWid::fitContentWidth()
     QWidget *content = m_content;
     if (!content)
         return;
-    if (m_narrowedTo >= 0) {
-        // Bounds the content set itself since then are its own and stay.
-        if (content->minimumWidth() == m_narrowedTo && content->maximumWidth() == m_narrowedTo) {
-            content->setMinimumWidth(m_contentMinWidth);
-            content->setMaximumWidth(m_contentMaxWidth);
-        }
-        m_narrowedTo = -1;
-    }
-    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).width();
-    if (wanted <= width())
-        return;
-    m_contentMinWidth = content->minimumWidth();
-    m_contentMaxWidth = content->maximumWidth();
-    m_narrowedTo = qMax(0, width() - kNarrowedContentMargin);
-    content->setFixedWidth(m_narrowedTo);
+    const int wanted = qMax(content->sizeHint().width(), ownMinimum(content, Qt::Horizontal, m_width));
+    const int narrowed = wanted <= width() ? -1 : qMax(0, width() - kNarrowedContentMargin);
+    // The title bar asks for more width than a narrowed content has; the
+    // panel keeps to the content, so it keeps its room and stays centred.
+    const QMargins margins = verticalLayout_content->contentsMargins();
+    widget_content->setMaximumWidth(narrowed < 0 ? QWIDGETSIZE_MAX : narrowed + margins.left() + margins.right());
+    fixBound(content, Qt::Horizontal, m_width, narrowed);
 }
 
 // The same for the height: a panel taller than the frame (the about notice
-// in a low window) ran past the window's bottom edge, its last lines out of
-// reach. Its content is shortened so that the whole panel, title bar
-// included, fits with room to spare, and the content's own scrolling part
-// (the notice's text) scrolls. A content is never pressed below what its
-// layout needs: controls squeezed over one another would be worse than a
-// panel that runs over.
+// in a low window, a confirm box with a long message) ran past the window's
+// bottom edge, its last lines and buttons out of reach. Its content is
+// shortened so that the whole panel, title bar included, fits with room to
+// spare, whatever the content's layout asks for: the content's own scrolling
+// part (the notice's text, the box's message) takes what is missing. The
+// height a content wants is the one for the width it will have, so a wrapped
+// text counts with its lines at that width.
 void ZELBasePopupWid::fitContentHeight()
 {
     QWidget *content = m_content;
     if (!content)
         return;
-    if (m_shortenedTo >= 0) {
-        if (content->minimumHeight() == m_shortenedTo && content->maximumHeight() == m_shortenedTo) {
-            content->setMinimumHeight(m_contentMinHeight);
-            content->setMaximumHeight(m_contentMaxHeight);
-        }
-        m_shortenedTo = -1;
-    }
+    const int ownLowest = ownMinimum(content, Qt::Vertical, m_height);
     const QMargins margins = verticalLayout_content->contentsMargins();
     const int chrome = (widget_title->isVisibleTo(this) ? widget_title->maximumHeight() : 0) + margins.top()
                        + margins.bottom();
-    const int wanted = content->sizeHint().expandedTo(content->minimumSize()).height();
-    if (chrome + wanted <= height())
+    const int contentWidth =
+        qBound(content->minimumWidth(), content->sizeHint().width(), content->maximumWidth());
+    const int forWidth = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : -1;
+    const int wanted = qMax(forWidth >= 0 ? forWidth : content->sizeHint().height(), ownLowest);
+    const int shortened =
+        chrome + wanted <= height() ? -1 : qMax(0, height() - kNarrowedContentMargin - chrome);
+    fixBound(content, Qt::Vertical, m_height, shortened);
+}
+
+// The content's own lower bound in that direction. Bounds the content set
+// itself since the frame fixed one are its own and stay.
+int ZELBasePopupWid::ownMinimum(const QWidget *content, Qt::Orientation direction, FixedBound &bound)
+{
+    const bool across = direction == Qt::Horizontal;
+    const int lower = across ? content->minimumWidth() : content->minimumHeight();
+    const int upper = across ? content->maximumWidth() : content->maximumHeight();
+    if (bound.fixedTo >= 0 && (lower != bound.fixedTo || upper != bound.fixedTo))
+        bound.fixedTo = -1;
+    return bound.fixedTo >= 0 ? bound.ownMinimum : lower;
+}
+
+// Fixes the content at that width or height (-1: gives its own bounds back).
+// Bounds change only when the fit does: fixing the same content again would
+// lay it out again, and a content whose hints follow its width (a wrapped
+// text) would ask for another fit each time.
+void ZELBasePopupWid::fixBound(QWidget *content, Qt::Orientation direction, FixedBound &bound, int fixedTo)
+{
+    if (fixedTo == bound.fixedTo)
         return;
-    const int shortened = qMax(height() - kNarrowedContentMargin - chrome, content->minimumSizeHint().height());
-    if (shortened >= wanted)
-        return;
-    m_contentMinHeight = content->minimumHeight();
-    m_contentMaxHeight = content->maximumHeight();
-    m_shortenedTo = qMax(0, shortened);
-    content->setFixedHeight(m_shortenedTo);
+    const bool across = direction == Qt::Horizontal;
+    if (fixedTo < 0) {
+        if (across) {
+            content->setMinimumWidth(bound.ownMinimum);
+            content->setMaximumWidth(bound.ownMaximum);
+        } else {
+            content->setMinimumHeight(bound.ownMinimum);
+            content->setMaximumHeight(bound.ownMaximum);
+        }
+    } else {
+        if (bound.fixedTo < 0) {
+            bound.ownMinimum = across ? content->minimumWidth() : content->minimumHeight();
+            bound.ownMaximum = across ? content->maximumWidth() : content->maximumHeight();
+        }
+        if (across)
+            content->setFixedWidth(fixedTo);
+        else
+            content->setFixedHeight(fixedTo);
+    }
+    bound.fixedTo = fixedTo;
+}
+
+void ZELBasePopupWid::fitContent()
+{
+    fitContentWidth();
+    fitContentHeight();
 }
 
 // A window maximised, restored or resized by the desktop under an open popup
 // takes the overlay with it: left at its old size, it would leave part of the
 // window usable beside it, or hang over the window's edge.
+//
+// A content that changes what it needs while it is open (a confirm box gets
+// its texts after it is hosted, a wrapped text takes more lines once laid out
+// at its width) is fitted again as well: fitted only once, a long message
+// stood taller than the window.
 bool ZELBasePopupWid::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_followsParent && watched == parentWidget() && event->type() == QEvent::Resize)
         coverParent();
+    else if (m_fitsContentWidth && watched == m_content && event->type() == QEvent::LayoutRequest)
+        fitContent();
     return ZELBaseWid::eventFilter(watched, event);
 }
 

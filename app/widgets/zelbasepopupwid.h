@@ -70,13 +70,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A width or height the frame fixed on its content, with the content's
+    // own bounds to give back.
+    struct FixedBound
+    {
+        int fixedTo = -1; // -1 for none
+        int ownMinimum = 0;
+        int ownMaximum = QWIDGETSIZE_MAX;
+    };
+
     void buildForm();
     void takeKeyboard();
     void giveKeyboardBack();
     void hostContent(QWidget *content);
     void coverParent();
+    void fitContent();
     void fitContentWidth();
     void fitContentHeight();
+    static int ownMinimum(const QWidget *content, Qt::Orientation direction, FixedBound &bound);
+    static void fixBound(QWidget *content, Qt::Orientation direction, FixedBound &bound, int fixedTo);
     void showAlone(bool narrowWideContent);
     void onCloseClicked();
 
@@ -97,11 +109,7 @@ private:
     QPointer<QWidget> m_content;
     bool m_followsParent = false; // laid over its parent, it keeps to the parent's size
     bool m_fitsContentWidth = false; // a popup content, narrowed when wider or taller than the frame
-    int m_narrowedTo = -1; // the width the frame fixed on its content, -1 for none
-    int m_contentMinWidth = 0; // the content's own bounds before it was narrowed
-    int m_contentMaxWidth = QWIDGETSIZE_MAX;
-    int m_shortenedTo = -1; // the height the frame fixed on its content, -1 for none
-    int m_contentMinHeight = 0; // the content's own bounds before it was shortened
-    int m_contentMaxHeight = QWIDGETSIZE_MAX;
+    FixedBound m_width; // narrowed
+    FixedBound m_height; // shortened
     QPointer<QWidget> m_focusBefore; // had the keyboard before the overlay took it
 };

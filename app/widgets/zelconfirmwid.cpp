@@ -2,6 +2,7 @@
 
 #include "zelbasepopupwid.h"
 #include "zeldpitool.h"
+#include "zelshrinkingparts.h"
 #include "zelstylesheet.h"
 
 #include <QHBoxLayout>
@@ -67,6 +68,9 @@ void ZELConfirmWid::buildForm()
     label_title->setObjectName(QStringLiteral("label_title"));
     label_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label_title->setTextFormat(Qt::PlainText);
+    // A box narrowed by a narrow window (a player at its smallest) wraps its
+    // title rather than cutting it.
+    label_title->setWordWrap(true);
     horizontalLayout->addWidget(label_title);
     verticalLayout->addLayout(horizontalLayout);
 
@@ -75,13 +79,18 @@ void ZELConfirmWid::buildForm()
     label_space = new QLabel(this);
     label_space->setObjectName(QStringLiteral("label_space"));
     horizontalLayout_2->addWidget(label_space);
-    label_content = new QLabel(this);
+    label_content = new QLabel;
     label_content->setObjectName(QStringLiteral("label_content"));
     label_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_content->setWordWrap(true);
     // Messages come from the server: shown as they are, never as markup.
     label_content->setTextFormat(Qt::PlainText);
-    horizontalLayout_2->addWidget(label_content);
+    // A message longer than the window has room for (an upgrade's release
+    // notes) scrolls in the box, so the buttons stay in reach; a message
+    // that fits shows whole, as a plain label.
+    auto *message = new ZELScrollingText(label_content, this);
+    message->setObjectName(QStringLiteral("scrollArea_content"));
+    horizontalLayout_2->addWidget(message);
     verticalLayout->addLayout(horizontalLayout_2);
     verticalLayout_2->addLayout(verticalLayout);
 

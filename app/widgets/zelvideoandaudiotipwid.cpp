@@ -1,6 +1,7 @@
 #include "zelvideoandaudiotipwid.h"
 
 #include "zeldpitool.h"
+#include "zelshrinkingparts.h"
 #include "zelstylesheet.h"
 
 #include <QHBoxLayout>
@@ -32,14 +33,21 @@ void ZELVideoAndAudioTipWid::buildForm()
     label_icon = new QLabel(this);
     label_icon->setObjectName(QStringLiteral("label_icon"));
     horizontalLayout->addWidget(label_icon, 0, Qt::AlignVCenter);
-    label_tips = new QLabel(this);
+    label_tips = new QLabel;
     label_tips->setObjectName(QStringLiteral("label_tips"));
     label_tips->setWordWrap(true);
     label_tips->setTextFormat(Qt::PlainText);
-    horizontalLayout->addWidget(label_tips);
+    // Whole wherever the notice has the room; in a player at its smallest the
+    // text scrolls rather than push the button out of reach.
+    auto *tips = new ZELScrollingText(label_tips, this);
+    tips->setObjectName(QStringLiteral("scrollArea_tips"));
+    horizontalLayout->addWidget(tips);
     verticalLayout->addLayout(horizontalLayout, 1);
 
-    label_img = new QLabel(this);
+    // In a player narrower or lower than the notice the picture gives way,
+    // scaled down and still centred, so the text stays whole and the button
+    // in reach.
+    label_img = new ZELFittedPicture(this);
     label_img->setObjectName(QStringLiteral("label_img"));
     verticalLayout->addWidget(label_img, 0, Qt::AlignHCenter);
     pushButton_ok = new QPushButton(this);

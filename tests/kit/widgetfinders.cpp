@@ -88,6 +88,47 @@ bool clickConfirm(ZELConfirmWid *box, bool accept)
     return true;
 }
 
+namespace {
+
+QRect inWindow(QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Nothing of the widget is cut off by its parents' edges.
+bool shownWhole(QWidget *widget)
+{
+    return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect()
+           && widget->window()->rect().contains(inWindow(widget));
+}
+
+} // namespace
+
+bool inReach(QWidget *control)
+{
+    if (!control || !shownWhole(control))
+        return false;
+    QWidget *window = control->window();
+    QWidget *hit = window->childAt(inWindow(control).center());
+    return hit && (hit == control || control->isAncestorOf(hit));
+}
+
+void clickThroughWindow(QWidget *control)
+{
+    QWidget *window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow(control).center());
+}
+
+bool showsWholeText(QLabel *label)
+{
+    if (!label || !shownWhole(label))
+        return false;
+    const QSize needed = label->sizeHint();
+    if (label->wordWrap())
+        return label->height() >= label->heightForWidth(label->width());
+    return label->width() >= needed.width() && label->height() >= needed.height();
+}
+
 void discardPopups()
 {
     QList<QPointer<QWidget>> doomed;

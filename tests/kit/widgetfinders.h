@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+class QLabel;
 class QWidget;
 class ZELBasePopupWid;
 class ZELConfirmWid;
@@ -28,6 +29,18 @@ QString confirmText(ZELConfirmWid *box);
 // Clicks the box's OK (accept) or Cancel button with the mouse; false when
 // that button is not shown.
 bool clickConfirm(ZELConfirmWid *box, bool accept);
+
+// Whether the user can reach a control: shown whole inside its window (no
+// part cut off by what holds it) and uppermost at its middle, so a click
+// there reaches it.
+bool inReach(QWidget *control);
+// A click at the middle of a control given to its window as a user's is:
+// whatever lies on top there takes it.
+void clickThroughWindow(QWidget *control);
+// Whether a label shows its whole text: as high as its lines need at its
+// width (a one-line text as wide as it is) and nothing of it cut off by what
+// holds it.
+bool showsWholeText(QLabel *label);
 
 // Deletes every toast and popup frame still around, so one test's popups do
 // not leak into the next.

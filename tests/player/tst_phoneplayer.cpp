@@ -17,6 +17,7 @@
 #include "zelimagelabel.h"
 #include "zelphoneplayer.h"
 #include "zelscreenshotsaver.h"
+#include "zelshrinkingparts.h"
 #include "zelvideoandaudiotipwid.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -93,6 +96,10 @@ private slots:
     void toolButtonsStandTheirGapApart();
     void hoveredToolButtonStaysLight();
     void cameraNoticeCoversTheWindow();
+    void cameraNoticeInASmallWindow_data();
+    void cameraNoticeInASmallWindow();
+    void confirmBoxInANarrowWindowShowsItsTexts_data();
+    void confirmBoxInANarrowWindowShowsItsTexts();
     void keysReachThePhoneAgainWhenAPopupCloses_data();
     void keysReachThePhoneAgainWhenAPopupCloses();
 
@@ -682,6 +689,118 @@ void TstPhonePlayer::cameraNoticeCoversTheWindow()
     QPointer<ZELBasePopupWid> frame = popups.first();
     QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
     QTRY_VERIFY(frame.isNull());
+}
+
+void TstPhonePlayer::cameraNoticeInASmallWindow_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("width");  // 0: the window's smallest
+    QTest::addColumn<int>("height"); // 0: the window's smallest
+    QTest::addColumn<bool>("scrolls"); // the text, else it is whole
+    QTest::newRow("narrowest") << false << 0 << 700 << false;
+    QTest::newRow("narrow") << false << 300 << 700 << false;
+    QTest::newRow("low") << false << 500 << 300 << false;
+    QTest::newRow("smallest") << false << 0 << 0 << true;
+    QTest::newRow("landscape, lowest") << true << 700 << 0 << false;
+    QTest::newRow("landscape, smallest") << true << 0 << 0 << true;
+}
+
+// The notice in a window smaller than itself, the window dragged by its
+// corner as far as it goes: the picture is scaled down with its proportions
+// and stays centred, the text is whole (in the smallest window it scrolls)
+// and the button in reach.
+void TstPhonePlayer::cameraNoticeInASmallWindow()
+{
+    QFETCH(bool, landscape);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    ZELPhonePlayer *player = open(kPhone, landscape);
+    connectStream();
+    const QSize smallest = player->minimumSize().expandedTo(player->minimumSizeHint());
+    player->resize(qMax(width, smallest.width()), qMax(height, smallest.height()));
+    QTRY_COMPARE(player->size(), QSize(qMax(width, smallest.width()), qMax(height, smallest.height())));
+    trigger(player, ZELPhonePlayer::ActionCameraNotice);
+    ZELBasePopupWid *frame = testkit::findPopups(player).value(0);
+    QVERIFY(frame);
+    auto *notice = qobject_cast<ZELVideoAndAudioTipWid *>(frame->content());
+    QVERIFY(notice);
+    auto *picture = notice->findChild<ZELFittedPicture *>(QStringLiteral("label_img"));
+    QVERIFY(picture);
+    auto *tips = notice->findChild<QLabel *>(QStringLiteral("label_tips"));
+    auto *button = notice->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    const QSize own = picture->pixmap(Qt::ReturnByValue).size();
+    QVERIFY(!own.isEmpty());
+
+    QTRY_VERIFY(testkit::inReach(button));
+    // The panel keeps the frame's room either side and lies in the middle.
+    auto *panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+    QTRY_VERIFY(frame->rect().adjusted(20, 0, -20, 0).contains(panel->geometry()));
+    QVERIFY(qAbs(panel->geometry().center().x() - frame->rect().center().x()) <= 1);
+    const QRect drawn = picture->pictureRect().translated(picture->mapTo(notice, QPoint(0, 0)));
+    QVERIFY2(notice->rect().contains(drawn), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+        .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height()).arg(notice->width()).arg(notice->height())));
+    QVERIFY(drawn.width() <= own.width() && drawn.height() <= own.height());
+    // Its proportions, to the pixel the rounding takes.
+    QVERIFY(qAbs(drawn.width() * own.height() - drawn.height() * own.width()) <= own.width() + own.height());
+    QVERIFY(qAbs(drawn.center().x() - notice->rect().center().x()) <= 1);
+    QVERIFY(qAbs(button->geometry().center().x() - notice->rect().center().x()) <= 1);
+    QVERIFY(drawn.height() >= own.height() / 4);
+    // Below the text as far as it shows (it may scroll).
+    QVERIFY(drawn.top() > tips->visibleRegion().boundingRect().translated(tips->mapTo(notice, QPoint(0, 0))).bottom());
+    QVERIFY(drawn.bottom() < button->geometry().top());
+    auto *area = notice->findChild<QScrollArea *>();
+    QVERIFY(area && area->isAncestorOf(tips));
+    QScrollBar *bar = area->verticalScrollBar();
+    if (scrolls) {
+        QTRY_VERIFY(bar->isVisible() && testkit::inReach(bar));
+    } else {
+        QTRY_VERIFY(testkit::showsWholeText(tips));
+        QVERIFY(!bar->isVisible());
+    }
+    testkit::saveScreen(player, QStringLiteral("player_camera_notice_%1x%2").arg(player->width()).arg(player->height()));
+
+    QPointer<ZELBasePopupWid> gone = frame;
+    testkit::clickThroughWindow(button);
+    QTRY_VERIFY(gone.isNull());
+}
+
+void TstPhonePlayer::confirmBoxInANarrowWindowShowsItsTexts_data()
+{
+    QTest::addColumn<int>("width"); // 0: the window's smallest
+    QTest::newRow("narrowest") << 0;
+    QTest::newRow("240") << 240;
+    QTest::newRow("300") << 300;
+}
+
+// A confirm box narrowed with a narrow window lays its texts out at its own
+// width: the title and the message wrap and show whole, the buttons in reach.
+void TstPhonePlayer::confirmBoxInANarrowWindowShowsItsTexts()
+{
+    QFETCH(int, width);
+    ZELPhonePlayer *player = open(kNoShake);
+    connectStream(kNoShake);
+    QTRY_COMPARE(player->state(), int(ZELPhonePlayer::StateConnected));
+    const int narrow = qMax(width, player->minimumSizeHint().width());
+    player->resize(narrow, player->height());
+    QTRY_COMPARE(player->width(), narrow);
+    trigger(player, ZELPhonePlayer::ActionReset);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(player).value(0);
+    QVERIFY(box);
+    QTRY_COMPARE(box->width(), narrow - 40);
+    auto *title = box->findChild<QLabel *>(QStringLiteral("label_title"));
+    auto *message = box->findChild<QLabel *>(QStringLiteral("label_content"));
+    QCOMPARE(title->text(), QStringLiteral("你确定要恢复出厂吗?"));
+    QTRY_VERIFY(testkit::showsWholeText(title));
+    QTRY_VERIFY(testkit::showsWholeText(message));
+    auto *ok = box->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    auto *cancel = box->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+    QVERIFY(testkit::inReach(ok));
+    QVERIFY(testkit::inReach(cancel));
+    testkit::saveScreen(player, QStringLiteral("player_reset_confirm_%1").arg(narrow));
+
+    testkit::clickThroughWindow(ok);
+    QTRY_COMPARE(m_env.fake.requestsTo("/cloud_device/reset").size(), 1);
 }
 
 void TstPhonePlayer::keysReachThePhoneAgainWhenAPopupCloses_data()

@@ -6,6 +6,7 @@
 #include "screens.h"
 #include "widgetfinders.h"
 #include "caboutwid.h"
+#include "cupgradewid.h"
 #include "zelactioncode.h"
 #include "zelbasepopupwid.h"
 #include "zelbatchrenamewid.h"
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -72,6 +75,8 @@ private slots:
     void renamedPhoneKeepsItsNameOnRebuiltCards();
     void upgradeAnswers_data();
     void upgradeAnswers();
+    void longReleaseNotesKeepTheUpgradeButtonsInReach_data();
+    void longReleaseNotesKeepTheUpgradeButtonsInReach();
     void customerService_data();
     void customerService();
     void shopPageLiesOverTheContentArea();
@@ -535,6 +540,60 @@ void TstMainWindow::upgradeAnswers()
         }
     }
     QCOMPARE(testkit::toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    testkit::discardPopups();
+}
+
+void TstMainWindow::longReleaseNotesKeepTheUpgradeButtonsInReach_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("forced") << 1;
+    QTest::newRow("optional") << 2;
+}
+
+// An upgrade whose version text runs over 60 lines: the box keeps inside the
+// window, normal, maximised and restored, its text scrolls and "立即更新" (for
+// a forced upgrade the only way on) can be clicked in each; the click starts
+// the upgrade.
+void TstMainWindow::longReleaseNotesKeepTheUpgradeButtonsInReach()
+{
+    QFETCH(int, status);
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("%1. 修复已知问题，提升稳定性").arg(i);
+    m_env->service().setUpgradeInfo(status, m_env->service().baseUrl() + QStringLiteral("/download/zelInstall.exe"),
+                                    lines.join(QLatin1Char('\n')));
+    ZELMainWid *w = mainWindow();
+    clickAt(child<QPushButton>("pushButton_upgrade"));
+    QTRY_COMPARE(testkit::findConfirmBoxes(w).size(), 1);
+    ZELConfirmWid *box = testkit::findConfirmBoxes(w).first();
+    auto *now = box->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    auto *later = box->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+    QCOMPARE(now->text(), QStringLiteral("立即更新"));
+    QCOMPARE(later->isVisible(), status == 2);
+    for (const char *state : {"normal", "maximised", "restored"}) {
+        if (qstrcmp(state, "maximised") == 0)
+            w->maximizeWindow();
+        else if (qstrcmp(state, "restored") == 0)
+            w->restoreWindow();
+        QTRY_VERIFY2(w->rect().contains(inWindow(box)), state);
+        QTRY_VERIFY2(testkit::inReach(now), state);
+        QVERIFY2(status == 1 || testkit::inReach(later), state);
+    }
+    // The notes can be read to their last line: whole, or scrolling in the box.
+    auto *notes = box->findChild<QLabel *>(QStringLiteral("label_content"));
+    const auto readable = [box, notes] {
+        if (testkit::showsWholeText(notes))
+            return true;
+        auto *area = box->findChild<QScrollArea *>();
+        return area && area->isAncestorOf(notes) && area->verticalScrollBar()->isVisible()
+               && testkit::inReach(area->verticalScrollBar());
+    };
+    QTRY_VERIFY(readable());
+    if (status == 1)
+        testkit::saveScreen(w, QStringLiteral("main_window_upgrade_long_notes"));
+
+    testkit::clickThroughWindow(now);
+    QTRY_COMPARE(popupsWith<CUpgradeWid>().size(), 1);
     testkit::discardPopups();
 }
 

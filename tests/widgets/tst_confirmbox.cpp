@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class TstConfirmBox : public QObject
@@ -23,6 +25,8 @@ private slots:
     void aHandlerMayCloseTheWindowUnderTheBox();
     void coversOnlyTheWindowItIsShownOver();
     void longMessagesWrapAndGrowTheBox();
+    void messageTooLongForTheWindowScrolls_data();
+    void messageTooLongForTheWindowScrolls();
     void messagesAreShownAsPlainText();
     void buttonsTakeTheSharedLooks();
 
@@ -168,8 +172,88 @@ void TstConfirmBox::longMessagesWrapAndGrowTheBox()
     QCOMPARE(longBox->width(), 420);
     auto *content = longBox->findChild<QLabel *>(QStringLiteral("label_content"));
     QVERIFY(content->wordWrap());
-    QVERIFY(content->geometry().right() < longBox->width());
+    QTRY_VERIFY(testkit::showsWholeText(content));
+    auto *area = longBox->findChild<QScrollArea *>();
+    QVERIFY(area && !area->verticalScrollBar()->isVisible());
+    QVERIFY(QRect(content->mapTo(longBox, QPoint(0, 0)), content->size()).right() < longBox->width());
     QVERIFY(testkit::saveScreen(m_main, QStringLiteral("confirmbox_long")));
+}
+
+void TstConfirmBox::messageTooLongForTheWindowScrolls_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("forced upgrade") << true;
+    QTest::newRow("optional upgrade") << false;
+}
+
+// Release notes longer than the window is high: the box keeps inside the
+// window at every size it takes, its buttons in reach, and the message
+// scrolls to its last line. Given the room, the box shows it whole again.
+void TstConfirmBox::messageTooLongForTheWindowScrolls()
+{
+    QFETCH(bool, forced);
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("%1. 优化云机画面流畅度").arg(i);
+    const QString notes = lines.join(QLatin1Char('\n'));
+    m_main->resize(1000, 500);
+    ZELConfirmWid *box = forced
+        ? ZELConfirmWid::showConfirm(QStringLiteral("发现新版本"), notes, ZELConfirmWid::Ok, nullptr,
+                                     {QStringLiteral("立即更新")})
+        : ZELConfirmWid::showConfirm(QStringLiteral("发现新版本"), notes, ZELConfirmWid::Ok | ZELConfirmWid::Cancel,
+                                     nullptr, {QStringLiteral("立即更新"), QStringLiteral("下次再说")});
+    QSignalSpy accepted(box, &ZELConfirmWid::sigAccept);
+    auto *ok = box->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    auto *cancel = box->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+    auto *message = box->findChild<QLabel *>(QStringLiteral("label_content"));
+    auto *area = box->findChild<QScrollArea *>();
+    QVERIFY(area && area->isAncestorOf(message));
+    QScrollBar *bar = area->verticalScrollBar();
+    QWidget *panel = testkit::findPopups(m_main).value(0)->findChild<QWidget *>(QStringLiteral("widget_content"));
+    const auto panelInWindow = [&] { return QRect(panel->mapTo(m_main, QPoint(0, 0)), panel->size()); };
+
+    // What the user would find wrong with the box: empty when nothing.
+    const auto faults = [&] {
+        QStringList found;
+        // The panel keeps the frame's room above and below it.
+        if (!m_main->rect().adjusted(0, 20, 0, -20).contains(panelInWindow()))
+            found << "panel out of the window";
+        if (!testkit::inReach(ok))
+            found << "OK out of reach";
+        if (forced ? cancel->isVisible() : !testkit::inReach(cancel))
+            found << "Cancel";
+        if (!testkit::showsWholeText(box->findChild<QLabel *>(QStringLiteral("label_title"))))
+            found << "title cut";
+        if (!bar->isVisible() || !testkit::inReach(bar))
+            found << "no scroll bar";
+        return found.join(", ");
+    };
+
+    for (const QSize size : {QSize(1000, 500), QSize(1280, 720), QSize(1000, 500), QSize(800, 600)}) {
+        m_main->resize(size);
+        const QByteArray atSize = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        const char *at = atSize.constData();
+        QTRY_COMPARE(faults(), QString());
+        QVERIFY2(!testkit::showsWholeText(message), at);
+        if (size == QSize(1000, 500))
+            QVERIFY(testkit::saveScreen(m_main, QStringLiteral("confirmbox_scrolling_%1").arg(forced ? "forced" : "optional")));
+        // The last line can be brought into view.
+        bar->setValue(bar->maximum());
+        const QRect shown(message->mapTo(area->viewport(), QPoint(0, 0)), message->size());
+        QVERIFY2(shown.bottom() < area->viewport()->height() + 1, at);
+        QVERIFY2(shown.height() >= message->heightForWidth(message->width()), at);
+        bar->setValue(0);
+    }
+
+    m_main->resize(1000, 1400);
+    QTRY_VERIFY(testkit::showsWholeText(message));
+    QVERIFY(!bar->isVisible());
+    QVERIFY(testkit::inReach(ok));
+
+    m_main->resize(1000, 500);
+    QTRY_VERIFY(testkit::inReach(ok));
+    testkit::clickThroughWindow(ok);
+    QCOMPARE(accepted.count(), 1);
 }
 
 void TstConfirmBox::messagesAreShownAsPlainText()

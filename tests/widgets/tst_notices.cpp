@@ -231,8 +231,11 @@ void TstNotices::cameraNoticeWidthFollowsOnlyItsMargin()
     QCOMPARE(button->text(), QStringLiteral("我知道了"));
     QCOMPARE(button->height(), scaled(30));
     // The text wraps inside the width; the picture and the button are centred below it.
-    QTRY_VERIFY(tips->geometry().right() < notice->width());
-    QVERIFY(picture->y() > tips->geometry().bottom());
+    const auto inNotice = [notice](QWidget *w) { return QRect(w->mapTo(notice, QPoint(0, 0)), w->size()); };
+    QTRY_VERIFY(testkit::showsWholeText(tips));
+    QVERIFY(inNotice(tips).right() < notice->width());
+    QVERIFY(picture->y() > inNotice(tips).bottom());
+    QTRY_COMPARE(picture->size(), picture->pixmap(Qt::ReturnByValue).size());
     QVERIFY(qAbs(picture->geometry().center().x() - notice->width() / 2) <= 1);
     QVERIFY(qAbs(button->geometry().center().x() - notice->width() / 2) <= 1);
     QVERIFY(button->styleSheet().contains(QStringLiteral("padding-left:%1px;").arg(scaled(12))));
@@ -310,7 +313,7 @@ void TstNotices::aboutNoticeFollowsAWindowShrunkUnderIt()
     QCOMPARE(about->width(), 720);
     // Laid out as if opened in that window: centred, room on either side.
     QTRY_COMPARE(panel->width(), 720);
-    QCOMPARE(panel->x(), 20);
+    QTRY_COMPARE(panel->x(), 20);
     auto *text = child<QTextEdit>(about, "textEdit");
     QScrollBar *bar = text->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());

@@ -56,6 +56,31 @@ protected:
     void initSize() override {}
 };
 
+// A content with a text that wraps, given after the content is hosted (as a
+// confirm box gets its message), and a button below it.
+class StandInTextContent : public ZELBasePopContentWid
+{
+public:
+    StandInTextContent()
+    {
+        auto *layout = new QVBoxLayout(this);
+        text = new QLabel(this);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        button = new QPushButton(QStringLiteral("立即更新"), this);
+        layout->addWidget(button);
+        setFixedWidth(420);
+    }
+
+    QLabel *text = nullptr;
+    QPushButton *button = nullptr;
+
+protected:
+    void initUi() override {}
+    void initStyle() override {}
+    void initSize() override {}
+};
+
 // A web view's part in a popup: it decides itself whether to close.
 class StandInWebPage : public QWidget, public ZELPopupWebPage
 {
@@ -95,6 +120,8 @@ private slots:
     void narrowsAgainAsTheParentIsResized();
     void shortensATallContent_data();
     void shortensATallContent();
+    void neverTallerThanItsRoom_data();
+    void neverTallerThanItsRoom();
     void nullContentDiscardsTheFrame();
     void closeButtonClosesThroughTheContent();
     void closeButtonDiscardsAContentOfAnotherKind();
@@ -264,6 +291,59 @@ void TstPopupFrame::shortensATallContent()
     webFrame->setWebContent(page);
     QTRY_COMPARE(webFrame->height(), windowHeight);
     QCOMPARE(page->height(), 900);
+}
+
+void TstPopupFrame::neverTallerThanItsRoom_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::newRow("titled") << true;
+    QTest::newRow("untitled") << false;
+}
+
+// A content whose layout asks for more than the window has (a wrapped text of
+// many lines, which its layout never lets shrink) is kept to the room the
+// frame leaves, when its text comes after it is hosted and at every size the
+// window takes afterwards; its button stays in reach. Where the window has
+// the room, the content stands at its own height.
+void TstPopupFrame::neverTallerThanItsRoom()
+{
+    QFETCH(bool, titled);
+    const int chrome = titled ? 40 : 10;
+
+    StandInMainWid main(0);
+    main.resize(1000, 500);
+    main.show();
+    auto *frame = new ZELBasePopupWid(QStringLiteral("发现新版本"), &main);
+    frame->showTitle(titled);
+    auto *content = new StandInTextContent;
+    frame->setContent(content);
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("%1. 修复已知问题").arg(i);
+    content->text->setText(lines.join(QLatin1Char('\n')));
+    const int tall = content->heightForWidth(420);
+    QVERIFY(tall > 1000);
+    auto *panel = frame->findChild<QWidget *>(QStringLiteral("widget_content"));
+    const auto panelInWindow = [&] { return QRect(panel->mapTo(&main, QPoint(0, 0)), panel->size()); };
+
+    for (const QSize size :
+         {QSize(1000, 500), QSize(1280, 720), QSize(1000, 500), QSize(800, 600), QSize(1000, tall + chrome)}) {
+        main.resize(size);
+        const QByteArray atSize = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        const char *at = atSize.constData();
+        QTRY_COMPARE(frame->size(), size);
+        if (size.height() >= tall + chrome) {
+            QTRY_COMPARE_WITH_TIMEOUT(content->height(), tall, 5000);
+            QVERIFY2(testkit::showsWholeText(content->text), at);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(content->height(), size.height() - 40 - chrome, 5000);
+        }
+        QTRY_COMPARE(panel->height(), content->height() + chrome);
+        QVERIFY2(main.rect().contains(panelInWindow()), at);
+        QTRY_VERIFY2(testkit::inReach(content->button), at);
+    }
+    QCOMPARE(content->minimumHeight(), 0);
+    QCOMPARE(content->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 void TstPopupFrame::nullContentDiscardsTheFrame()

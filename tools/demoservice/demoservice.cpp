@@ -7,6 +7,7 @@
 #include "fakeservice.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimer>
 
@@ -21,6 +22,32 @@ const char kAccount[] = "demo";
 const char kPassword[] = "demo1234";
 const char kToken[] = "demo-account-token-5c1e8a";
 constexpr qint64 kUid = 100234;
+
+// An upgrade to offer, for a look at the upgrade box: ZEL_DEMO_UPGRADE set to
+// "forced" or "optional" makes the version check answer with a newer version
+// whose text runs over ZEL_DEMO_UPGRADE_LINES short lines (51 unless set).
+// The installer's address is one the service does not serve, so an accepted
+// upgrade ends on the failure page.
+constexpr int kDefaultUpgradeLines = 51;
+
+void offerUpgrade(testkit::FakeService &service)
+{
+    const QByteArray kind = qgetenv("ZEL_DEMO_UPGRADE");
+    const int status = kind == "forced" ? 1 : kind == "optional" ? 2 : 0;
+    if (status == 0) {
+        service.setUpgradeInfo(0, QString(), QString());
+        return;
+    }
+    bool ok = false;
+    int count = qEnvironmentVariableIntValue("ZEL_DEMO_UPGRADE_LINES", &ok);
+    if (!ok || count < 1)
+        count = kDefaultUpgradeLines;
+    QStringList lines{QStringLiteral("2.0.0 更新内容：")};
+    for (int i = 1; i < count; ++i)
+        lines << QStringLiteral("%1. 修复已知问题，提升稳定性").arg(i);
+    service.setUpgradeInfo(status, service.baseUrl() + QStringLiteral("/download/zelInstall.exe"),
+                           lines.join(QLatin1Char('\n')));
+}
 
 // The fake service keeps a journal of every request for tests; the demo
 // never reads it, so it is emptied often enough to stay small.
@@ -43,7 +70,7 @@ int main(int argc, char *argv[])
                        QString::fromLatin1(kToken));
     service.setRequiredToken(QString::fromLatin1(kToken));
     service.setCustomerServiceUrl(QStringLiteral("https://www.example.com/"));
-    service.setUpgradeInfo(0, QString(), QString());
+    offerUpgrade(service);
 
     QTimer journal;
     QObject::connect(&journal, &QTimer::timeout, [&service] { service.clearRequests(); });
