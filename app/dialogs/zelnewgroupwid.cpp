@@ -40,7 +40,10 @@ ZELNewGroupWid::ZELNewGroupWid(int mode, QWidget *parent)
 
 ZELNewGroupWid::~ZELNewGroupWid()
 {
-    m_groupApi->deleteLater();
+    // A popup closed while its request runs (a click outside, Escape) leaves
+    // the answer to the caller: a success has the lists loaded again, so the
+    // new or renamed group shows.
+    m_groupApi->releaseWhenAnswered();
 }
 
 void ZELNewGroupWid::setupForm()

@@ -1,7 +1,9 @@
 // The group list of the device page against the fake service's sample
 // account: rows in display order and reused across refreshes, tri-state group
 // boxes and the aggregate state following the model's selection, the group
-// menu (invert, rename, delete and its guard), and the phone rows' states,
+// menu (invert, rename, delete and its guard; a change answered after the
+// rename popup closed shown all the same),
+// and the phone rows' states,
 // remaining times, selection and names. In a scroll area as the device page
 // has it, small and large groups show on screen every phone of the part
 // that shows, as the model has it, after expanding, refreshing, scrolling,
@@ -280,6 +282,8 @@ private slots:
     void deleteAnswers();
     void renameShowsTheNewName();
     void renameAnswerAfterTheRowWasDropped();
+    void aChangeAnsweredAfterThePopupClosedShows_data();
+    void aChangeAnsweredAfterThePopupClosedShows();
     void phoneRowStates_data();
     void phoneRowStates();
     void remainingTime_data();
@@ -340,6 +344,8 @@ void TstGroupList::cleanup()
     m_env.fake.clearRequests();
     testkit::discardPopups();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_env.fake.setDelay("/deviceGroup/add", 0);
+    m_env.fake.setDelay("/deviceGroup/modify", 0);
 }
 
 Qt::CheckState TstGroupList::aggregate()
@@ -784,6 +790,62 @@ void TstGroupList::renameAnswerAfterTheRowWasDropped()
     QVERIFY(waitUntil([&] { return popup.isNull(); }));
     QVERIFY(testkit::toastTexts().contains("操作成功！"));
     m_env.fake.setDelay("/deviceGroup/modify", 0);
+}
+
+void TstGroupList::aChangeAnsweredAfterThePopupClosedShows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byClick"); // closed by a click outside, else by Escape
+
+    QTest::newRow("rename, Escape") << 1 << false;
+    QTest::newRow("rename, a click outside") << 1 << true;
+    QTest::newRow("add, Escape") << 0 << false;
+    QTest::newRow("add, a click outside") << 0 << true;
+}
+
+// Closed while its request runs, the popup says nothing of the answer; the
+// service's change shows all the same, once the lists are loaded again.
+void TstGroupList::aChangeAnsweredAfterThePopupClosedShows()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, byClick);
+    apitest::ListReloader controller;
+    const QByteArray path = mode == 0 ? "/deviceGroup/add" : "/deviceGroup/modify";
+    m_env.fake.setDelay(path, 400);
+    QPointer<ZELNewGroupWid> popup;
+    if (mode == 0) {
+        popup = new ZELNewGroupWid(0, nullptr);
+        popup->show();
+    } else {
+        menuEntry(openMenu(row(5)), 2)->trigger();
+        popup = row(5)->renamePopup();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    popup->findChild<QLineEdit *>("lineEdit_name")->setText("销售部");
+    popup->findChild<QPushButton *>("pushButton_ok")->click();
+    QVERIFY(popup->isWaiting());
+    if (byClick)
+        QTest::mouseClick(m_list->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 500));
+    else
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return popup.isNull(); }));
+    QVERIFY(waitUntil([&] { return m_env.fake.requestsTo(path).size() == 1; }));
+
+    const auto named = [this] {
+        for (ZELGroupListItem *r : m_list->rowsInOrder())
+            if (r->groupName() == QStringLiteral("销售部"))
+                return r;
+        return static_cast<ZELGroupListItem *>(nullptr);
+    };
+    QVERIFY(waitUntil([&] { return named() != nullptr; }));
+    QCOMPARE(controller.reloads, 1);
+    if (mode == 0) {
+        QCOMPARE(m_list->rowsInOrder().size(), kDisplayOrder.size() + 1);
+    } else {
+        QCOMPARE(named(), row(5));
+        QCOMPARE(m_list->rowsInOrder().size(), kDisplayOrder.size());
+    }
+    QVERIFY(testkit::toastTexts().isEmpty());
 }
 
 void TstGroupList::phoneRowStates_data()
