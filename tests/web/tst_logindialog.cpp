@@ -5,6 +5,7 @@
 // leaves closes nothing), and it is dragged by its title bar. The token never lands in the clear on disk.
 #include "loginchannel.h"
 #include "screens.h"
+#include "testbounds.h"
 #include "webtestkit.h"
 #include "zelconfig.h"
 #include "zeldpitool.h"
@@ -358,7 +359,7 @@ void TstLoginDialog::enterThePageLeavesClosesNothing()
     EnterCounter reached;
     m_dialog->installEventFilter(&reached);
     QTest::keyClick(input, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(reached.count, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(reached.count, 1, testkit::kEventWaitMs);
     QVERIFY(finished.isEmpty());
     QVERIFY(m_dialog->isVisible());
     testkit::saveScreen(m_dialog.get(), afterRefusal ? QStringLiteral("login_dialog_enter_after_refusal")
