@@ -412,10 +412,7 @@ void ZELDeviceWid::on_pushButton_refreshList_clicked()
 void ZELDeviceWid::on_pushButton_newGroup_clicked()
 {
     auto *popup = new ZELNewGroupWid(0, nullptr);
-    QPushButton *button = ui->pushButton_newGroup;
-    popup->move(button->mapToGlobal(QPoint(button->width() + 10, button->height() + 10)));
-    popup->show();
-    popup->activateWindow();
+    popup->showBeside(ui->pushButton_newGroup);
 }
 
 void ZELDeviceWid::on_pushButton_source_clicked()

@@ -572,10 +572,10 @@ void ZELGroupListItem::renameGroup()
     // (the group list dropped it meanwhile) reaches nothing.
     connect(popup, &ZELNewGroupWid::sigModifyGroupNameSucc, this,
             [this](const QString &name) { label_name->setText(name); });
-    popup->move(mapToGlobal(QPoint(width() + 10, height() + 10)));
     popup->setGroup(groupId(), label_name->text());
-    popup->show();
-    popup->activateWindow();
+    // By the group's own line: below the whole row, an expanded group's
+    // phones included, it could open far from the line or off the screen.
+    popup->showBeside(widget_group);
     m_renamePopup = popup;
 }
 

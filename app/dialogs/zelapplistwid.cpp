@@ -75,6 +75,7 @@ ZELAppListWid::ZELAppListWid(int action, ZELLogicDevice *caller, QWidget *parent
     : ZELBasePopContentWid(parent)
     , ui(new Form)
     , m_action(action)
+    , m_sends(caller != nullptr)
     , m_caller(caller)
 {
     ui->setupUi(this);
@@ -223,6 +224,12 @@ void ZELAppListWid::accept()
     }
     if (name.contains(kListSeparator)) {
         ZELToastWid::showToast(this, 2, tr("包名不能包含“#”"), 3);
+        return;
+    }
+    // The caller went with the page that opened the chooser: nothing can be
+    // sent, and the name must not read as used.
+    if (m_sends && !m_caller) {
+        ZELToastWid::showToast(this, 2, tr("无法发送请求，请关闭后重试"), 3);
         return;
     }
     // The operated set may have emptied while the chooser was open.

@@ -8,7 +8,9 @@
 // On OK the chooser checks that phones are still operated, remembers the
 // name and sends the launch, stop or uninstall through that caller, whose
 // sigBatchOperate the page already answers with its toast. sigFunciton then
-// only reports the choice; it must not send the request a second time.
+// only reports the choice; it must not send the request a second time. With
+// that caller gone (its page with it) OK says the request cannot go and
+// remembers, reports and sends nothing.
 #pragma once
 
 #include "zelbasewid.h"
@@ -61,5 +63,6 @@ private:
 
     QScopedPointer<Form> ui;
     const int m_action;
+    const bool m_sends; // made with a caller to send through
     QPointer<ZELLogicDevice> m_caller;
 };

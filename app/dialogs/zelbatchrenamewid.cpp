@@ -108,7 +108,9 @@ ZELBatchRenameWid::ZELBatchRenameWid(QWidget *parent)
 
 ZELBatchRenameWid::~ZELBatchRenameWid()
 {
-    m_logic->deleteLater();
+    // Closed while a rename runs (the frame's close), the answer is still
+    // read: a success has the lists loaded again, so the new names show.
+    m_logic->releaseWhenAnswered();
 }
 
 void ZELBatchRenameWid::initUi()

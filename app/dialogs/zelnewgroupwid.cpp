@@ -6,16 +6,20 @@
 #include "zelstylesheet.h"
 #include "zeltoastwid.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kToastSeconds = 3;
+// Between the control the popup was opened from and the popup; not scaled.
+constexpr int kGapToAnchor = 10;
 constexpr int kToastSuccess = 0;
 constexpr int kToastWarning = 1;
 const char kTextColor[] = "#1D1D1D";
@@ -40,7 +44,10 @@ ZELNewGroupWid::ZELNewGroupWid(int mode, QWidget *parent)
 
 ZELNewGroupWid::~ZELNewGroupWid()
 {
-    m_groupApi->deleteLater();
+    // A popup closed while its request runs (a click outside, Escape) leaves
+    // the answer to the caller: a success has the lists loaded again, so the
+    // new or renamed group shows.
+    m_groupApi->releaseWhenAnswered();
 }
 
 void ZELNewGroupWid::setupForm()
@@ -134,6 +141,33 @@ void ZELNewGroupWid::setGroup(qint64 id, QString name)
 {
     setProperty("id", qlonglong(id));
     lineEdit_name->setText(name);
+}
+
+void ZELNewGroupWid::showBeside(QWidget *anchor)
+{
+    // Polished and laid out first: the style sheet and the layout decide
+    // the size it shows at.
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    const QRect from(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QPoint at(from.right() + 1 + kGapToAnchor, from.bottom() + 1 + kGapToAnchor);
+    const QScreen *screen = QGuiApplication::screenAt(from.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Off the screen it would still take the keyboard: the user would type
+        // into a popup nobody sees. Where it does not fit below the control it
+        // goes above it, so that it does not cover it when moved in.
+        const QRect room = screen->availableGeometry();
+        if (at.y() + height() > room.bottom() + 1 && from.top() - kGapToAnchor - height() >= room.top())
+            at.setY(from.top() - kGapToAnchor - height());
+        at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - width())));
+        at.setY(qMax(room.top(), qMin(at.y(), room.bottom() + 1 - height())));
+    }
+    move(at);
+    show();
+    activateWindow();
 }
 
 void ZELNewGroupWid::onOk()

@@ -25,6 +25,11 @@ public:
     ~ZELNewGroupWid() override;
 
     void setGroup(qint64 id, QString name);
+    // Shows the popup with the keyboard, its top-left corner 10 px right of
+    // and below the bottom-right corner of `anchor` (the control it was opened
+    // from). It lies wholly on that control's screen: above the control where
+    // there is no room below, moved left where there is none to the right.
+    void showBeside(QWidget *anchor);
     bool isWaiting() const { return m_waiting; }
 
 signals:

@@ -61,6 +61,11 @@ void ZELLoginWid::buildForm()
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pushButton_close = new QPushButton(widget_title);
     pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
+    // A push button in a dialog is its default: Enter that the page leaves
+    // (a click beside its fields, its own button busy with a sign-in) would
+    // close the dialog, and a closed login ends the program. Only a click
+    // closes it.
+    pushButton_close->setAutoDefault(false);
     horizontalLayout->addWidget(pushButton_close);
     verticalLayout->addWidget(widget_title);
 

@@ -116,6 +116,7 @@ void ZELLogicBase::sendRequest(int type, const QString &body, const QMap<QString
     if (!queryText.isEmpty())
         param.url += QLatin1Char('?') + queryText;
     qCDebug(lcZelApi).noquote() << "request" << type << ZELRequest::name(type);
+    ++m_nPending;
     ZELHttpManage::instance()->request(param);
 }
 
@@ -124,4 +125,21 @@ void ZELLogicBase::sltGetCallBack(ZELHttpData::request_result result)
     if (result.owner != m_nOwnerId)
         return;
     httpCallBack(result.type, result.err, result);
+    // A parser that sends the next request of a chain counted it before this.
+    if (--m_nPending == 0 && m_bReleased)
+        deleteLater();
+}
+
+void ZELLogicBase::releaseWhenAnswered()
+{
+    // Decided on this caller's thread, where the answers are counted down, so
+    // an answer handled meanwhile is not missed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bReleased = true;
+            if (m_nPending.load() == 0)
+                deleteLater();
+        },
+        Qt::QueuedConnection);
 }

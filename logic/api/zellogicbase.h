@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class ZELLOGIC_EXPORT ZELLogicBase : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,15 @@ public:
     // result never reaches a caller that was made after its sender went away.
     qint64 ownerId() const { return m_nOwnerId; }
 
+    // Deletes this caller once every request it sent has been answered and
+    // parsed; at once when none is out. For an owner that goes before the
+    // answers come: parsing does more than report to the owner (a group change
+    // or a batch rename that succeeded has the lists loaded again), so a
+    // caller deleted with its request out left the service's change unshown.
+    // Call it instead of deleteLater, from the thread that sends, and send
+    // nothing afterwards.
+    void releaseWhenAnswered();
+
 protected:
     // Builds one request and hands it to the HTTP library. The calling thread
     // must run an event loop; the result comes back through httpCallBack.
@@ -67,4 +78,8 @@ private slots:
 
 private:
     const qint64 m_nOwnerId;
+    // Requests handed to the HTTP library and not yet answered. Sent from the
+    // owner's thread (a refresh chain also from this caller's), answered here.
+    std::atomic<int> m_nPending{0};
+    bool m_bReleased = false; // only on this caller's thread
 };

@@ -1,7 +1,8 @@
 // The server API callers against the fake service: what each request puts on
 // the wire, what each reply parser stores and emits, how every kind of failure
-// is reported without touching the models, and that a result reaches only the
-// caller that sent it.
+// is reported without touching the models, that a result reaches only the
+// caller that sent it, and that a caller released with requests out still
+// reads their answers before it goes.
 #include "apifixture.h"
 #include "zeldevicemodel.h"
 #include "zelgroupdevicemodel.h"
@@ -154,6 +155,8 @@ private slots:
     void eachCallerGetsOnlyItsOwnResults();
     void resultOfADeletedCallerReachesNoNewerCaller();
     void callersThatGoWhileResultsAreBroadcastLeaveNothingBehind();
+    void aReleasedCallerGoesOnceItsRequestsAreAnswered_data();
+    void aReleasedCallerGoesOnceItsRequestsAreAnswered();
 
 private:
     // Creates fresh callers, runs one named call and waits for its replies.
@@ -876,6 +879,47 @@ void TstLogicApi::callersThatGoWhileResultsAreBroadcastLeaveNothingBehind()
     onCallerThread->deleteLater();
     apitest::drainThread(callerThread);
     QVERIFY(broadcasts > 0);
+}
+
+void TstLogicApi::aReleasedCallerGoesOnceItsRequestsAreAnswered_data()
+{
+    QTest::addColumn<QString>("sent"); // what is out when the caller is released
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("nothing") << "" << QStringList();
+    QTest::newRow("a group change") << "add" << QStringList{"sigNeedRefreshRequest()"};
+    // The group list's parser sends the phones' request: both are read.
+    QTest::newRow("the refresh chain") << "lists" << QStringList{"sigGroupChanged()"};
+}
+
+void TstLogicApi::aReleasedCallerGoesOnceItsRequestsAreAnswered()
+{
+    QFETCH(QString, sent);
+    QFETCH(QStringList, events);
+    m_env.fake.setDelay("/deviceGroup/add", 200);
+    m_env.fake.setDelay("/pc/deviceGroup/listGroupsDevices", 200);
+    apitest::Environment::clearModels();
+    EventLog log;
+    log.watch(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigNeedRefreshRequest, "sigNeedRefreshRequest");
+    log.watch(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigGroupChanged, "sigGroupChanged");
+    auto *group = new ZELLogicGroup;
+    QThread *callerThread = group->thread();
+    QObject here;
+    bool gone = false;
+    connect(group, &QObject::destroyed, &here, [&] { gone = true; }, Qt::QueuedConnection);
+    if (sent == QLatin1String("add"))
+        group->requestAddGroup(QStringLiteral("新分组"));
+    else if (sent == QLatin1String("lists"))
+        group->requestGroupList();
+    group->releaseWhenAnswered();
+    QVERIFY(apitest::waitUntil([&] { return gone; }));
+    apitest::drainThread(callerThread);
+    // The group list's own change signal comes first, then the phones'.
+    log.events.removeDuplicates();
+    QCOMPARE(log.events, events);
+    if (sent == QLatin1String("lists"))
+        QVERIFY(!ZELGroupDeviceModel::instance()->getGroupDeivce(1).empty());
+    m_env.fake.setDelay("/deviceGroup/add", 0);
+    m_env.fake.setDelay("/pc/deviceGroup/listGroupsDevices", 0);
 }
 
 void TstLogicApi::resultOfADeletedCallerReachesNoNewerCaller()

@@ -1,7 +1,9 @@
 // The group list of the device page against the fake service's sample
 // account: rows in display order and reused across refreshes, tri-state group
 // boxes and the aggregate state following the model's selection, the group
-// menu (invert, rename, delete and its guard), and the phone rows' states,
+// menu (invert, rename, delete and its guard; the rename popup by the group's
+// line, on the screen, and a change made after it closed shown all the same),
+// and the phone rows' states,
 // remaining times, selection and names. In a scroll area as the device page
 // has it, small and large groups show on screen every phone of the part
 // that shows, as the model has it, after expanding, refreshing, scrolling,
@@ -30,7 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -293,6 +298,10 @@ private slots:
     void deleteAnswers();
     void renameShowsTheNewName();
     void renameAnswerAfterTheRowWasDropped();
+    void renamePopupOpensByTheGroupsLine_data();
+    void renamePopupOpensByTheGroupsLine();
+    void aChangeAnsweredAfterThePopupClosedShows_data();
+    void aChangeAnsweredAfterThePopupClosedShows();
     void phoneRowStates_data();
     void phoneRowStates();
     void remainingTime_data();
@@ -355,6 +364,8 @@ void TstGroupList::cleanup()
     m_env.fake.clearRequests();
     testkit::discardPopups();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_env.fake.setDelay("/deviceGroup/add", 0);
+    m_env.fake.setDelay("/deviceGroup/modify", 0);
 }
 
 Qt::CheckState TstGroupList::aggregate()
@@ -805,7 +816,8 @@ void TstGroupList::renameShowsTheNewName()
     QVERIFY(popup->isVisible());
     auto *edit = popup->findChild<QLineEdit *>("lineEdit_name");
     QCOMPARE(edit->text(), QString("办公"));
-    QCOMPARE(popup->pos(), row(5)->mapToGlobal(QPoint(row(5)->width() + 10, row(5)->height() + 10)));
+    auto *line = row(5)->findChild<QWidget *>("widget_group");
+    QCOMPARE(popup->pos(), line->mapToGlobal(QPoint(line->width() + 10, line->height() + 10)));
     edit->setText("  销售部  ");
     popup->findChild<QPushButton *>("pushButton_ok")->click();
     // The name goes as typed, spaces included.
@@ -832,6 +844,122 @@ void TstGroupList::renameAnswerAfterTheRowWasDropped()
     QVERIFY(waitUntil([&] { return popup.isNull(); }));
     QVERIFY(testkit::toastTexts().contains("操作成功！"));
     m_env.fake.setDelay("/deviceGroup/modify", 0);
+}
+
+void TstGroupList::renamePopupOpensByTheGroupsLine_data()
+{
+    QTest::addColumn<int>("phones");
+    QTest::addColumn<QPoint>("listAt"); // the list window's place on the 800 x 600 screen
+    QTest::addColumn<bool>("movedIn");  // kept on the screen, off its place beside the line
+
+    QTest::newRow("collapsed") << 3 << QPoint(0, 0) << false;
+    QTest::newRow("expanded, its phones past the screen's foot") << 40 << QPoint(0, 0) << false;
+    // The group's line is the third, 48 px from the list's top; the window's
+    // frame adds its own 2 px.
+    QTest::newRow("the line at the screen's foot") << 3 << QPoint(0, 522) << true;
+    QTest::newRow("the line at the screen's right and foot") << 3 << QPoint(573, 522) << true;
+}
+
+void TstGroupList::renamePopupOpensByTheGroupsLine()
+{
+    QFETCH(int, phones);
+    QFETCH(QPoint, listAt);
+    QFETCH(bool, movedIn);
+    storeOneGroup(phones, 3, 7);
+    m_list->updateGroups(ZELGroupDeviceModel::instance()->getGroupList());
+    m_list->move(listAt);
+    ZELGroupListItem *group = row(7);
+    QVERIFY(group);
+    expand(group, phones > 3);
+    QCoreApplication::processEvents();
+    menuEntry(openMenu(group), 2)->trigger();
+    ZELNewGroupWid *popup = group->renamePopup();
+    QVERIFY(popup && popup->isVisible());
+
+    auto *widgetLine = group->findChild<QWidget *>("widget_group");
+    const QRect line(widgetLine->mapToGlobal(QPoint(0, 0)), widgetLine->size());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(line), qPrintable(QString("%1,%2 %3x%4").arg(line.x()).arg(line.y()).arg(line.width()).arg(line.height())));
+    const QPoint beside = line.bottomRight() + QPoint(11, 11);
+    const QRect shown(popup->pos(), popup->size());
+    QVERIFY2(screen.contains(shown), qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                    .arg(shown.width()).arg(shown.height())));
+    // Beside the line, below it; above it where there is no room below;
+    // moved left where there is none to the right. Never over the line.
+    const bool roomBelow = beside.y() + shown.height() <= screen.bottom() + 1;
+    const QPoint placed(qMin(beside.x(), screen.right() + 1 - shown.width()),
+                        roomBelow ? beside.y() : line.top() - 10 - shown.height());
+    QCOMPARE(shown.topLeft(), placed);
+    QCOMPARE(placed != beside, movedIn);
+    QVERIFY(!shown.intersects(line));
+    // It takes the keyboard where the user sees it.
+    QTRY_COMPARE(QApplication::focusWidget(), popup->findChild<QWidget *>("lineEdit_name"));
+
+    // The screen as the user sees it: the list and the popup over it.
+    QImage picture(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor("#e8e8e8"));
+    QPainter painter(&picture);
+    painter.drawPixmap(m_list->mapToGlobal(QPoint(0, 0)), m_list->grab());
+    painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)), popup->grab());
+    painter.end();
+    QVERIFY(picture.save(testkit::screensDir() + QStringLiteral("/group_rename_popup_%1.png")
+                                                     .arg(QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"))));
+}
+
+void TstGroupList::aChangeAnsweredAfterThePopupClosedShows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byClick"); // closed by a click outside, else by Escape
+
+    QTest::newRow("rename, Escape") << 1 << false;
+    QTest::newRow("rename, a click outside") << 1 << true;
+    QTest::newRow("add, Escape") << 0 << false;
+    QTest::newRow("add, a click outside") << 0 << true;
+}
+
+// Closed while its request runs, the popup says nothing of the answer; the
+// service's change shows all the same, once the lists are loaded again.
+void TstGroupList::aChangeAnsweredAfterThePopupClosedShows()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, byClick);
+    apitest::ListReloader controller;
+    const QByteArray path = mode == 0 ? "/deviceGroup/add" : "/deviceGroup/modify";
+    m_env.fake.setDelay(path, 400);
+    QPointer<ZELNewGroupWid> popup;
+    if (mode == 0) {
+        popup = new ZELNewGroupWid(0, nullptr);
+        popup->showBeside(row(1));
+    } else {
+        menuEntry(openMenu(row(5)), 2)->trigger();
+        popup = row(5)->renamePopup();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    popup->findChild<QLineEdit *>("lineEdit_name")->setText("销售部");
+    popup->findChild<QPushButton *>("pushButton_ok")->click();
+    QVERIFY(popup->isWaiting());
+    if (byClick)
+        QTest::mouseClick(m_list->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 500));
+    else
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return popup.isNull(); }));
+    QVERIFY(waitUntil([&] { return m_env.fake.requestsTo(path).size() == 1; }));
+
+    const auto named = [this] {
+        for (ZELGroupListItem *r : m_list->rowsInOrder())
+            if (r->groupName() == QStringLiteral("销售部"))
+                return r;
+        return static_cast<ZELGroupListItem *>(nullptr);
+    };
+    QVERIFY(waitUntil([&] { return named() != nullptr; }));
+    QCOMPARE(controller.reloads, 1);
+    if (mode == 0) {
+        QCOMPARE(m_list->rowsInOrder().size(), kDisplayOrder.size() + 1);
+    } else {
+        QCOMPARE(named(), row(5));
+        QCOMPARE(m_list->rowsInOrder().size(), kDisplayOrder.size());
+    }
+    QVERIFY(testkit::toastTexts().isEmpty());
 }
 
 void TstGroupList::phoneRowStates_data()

@@ -1,6 +1,7 @@
 // The app chooser as the device page opens it: the recent package names it
 // offers, the names it refuses, and the launch, stop or uninstall it sends
-// through the page's API caller for the operated phones.
+// through the page's API caller for the operated phones (with that caller
+// gone it says so and does nothing else).
 #include "dialogfixture.h"
 #include "screens.h"
 #include "widgetfinders.h"
@@ -10,6 +11,7 @@
 #include "zeldevicemodel.h"
 #include "zeldpitool.h"
 #include "zellogicdevice.h"
+#include "zeltoastwid.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -63,6 +65,7 @@ private slots:
     void exampleNameIsLighterThanTypedName();
     void typingCompletesNothing();
     void sendsNothingOnceTheOperatedSetIsEmpty();
+    void saysSoOnceItsCallerIsGone();
     void cancelAndCloseRememberNothing();
     void theConfirmedNameLeadsTheNextChooser();
 
@@ -341,6 +344,29 @@ void TstAppListWid::sendsNothingOnceTheOperatedSetIsEmpty()
     QCOMPARE(batchRequests(), 0);
     QVERIFY(chooser && chooser->isVisible());
     QCOMPARE(ZELConfig::instance()->getAppList(), QStringList{QString()});
+}
+
+void TstAppListWid::saysSoOnceItsCallerIsGone()
+{
+    operate(m_env.phonesOf(1).mid(0, 1));
+    QPointer<ZELAppListWid> chooser = ZELAppListWid::showAppChooser(ZELAppListWid::ActionBatchStartApp, m_caller);
+    QSignalSpy chosen(chooser.data(), &ZELAppListWid::sigFunciton);
+    // The page goes, and its caller with it, while the chooser is open.
+    QPointer<ZELLogicDevice> gone = m_caller;
+    m_caller->deleteLater();
+    m_caller = new ZELLogicDevice;
+    QVERIFY(apitest::waitUntil([&] { return gone.isNull(); }));
+    comboOf(chooser)->setEditText(QStringLiteral("com.tencent.mm"));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+
+    QVERIFY(waitForToast(QStringLiteral("无法发送请求，请关闭后重试")));
+    QCOMPARE(testkit::findToasts().first()->type(), 2);
+    testkit::saveScreen(testkit::findToasts().first(), QStringLiteral("applist_caller_gone_toast"));
+    dialogtest::settle(300);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(chooser && chooser->isVisible());
+    QCOMPARE(ZELConfig::instance()->getAppList(), QStringList{QString()});
+    QCOMPARE(batchRequests(), 0);
 }
 
 void TstAppListWid::cancelAndCloseRememberNothing()

@@ -1,12 +1,14 @@
 // Batch rename as the user meets it: what the two fields let through, the one
-// request it sends for the operated phones, and what a refusal or an emptied
-// operated set does.
+// request it sends for the operated phones, what a refusal or an emptied
+// operated set does, and the new names showing after it closed while the
+// request ran.
 #include "dialogfixture.h"
 #include "screens.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelbatchrenamewid.h"
 #include "zeldevicemodel.h"
+#include "zelgroupdevicemodel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,7 +43,7 @@ private slots:
     void anEmptyNameSendsNothing();
     void anEmptiedOperatedSetSendsNothing();
     void aRefusalKeepsThePopupOpen();
-    void closingWhileTheRequestRunsDropsItsAnswer();
+    void closingWhileTheRequestRunsStillShowsTheNewNames();
 
 private:
     ZELBatchRenameWid *open();
@@ -246,19 +248,34 @@ void TstBatchRenameWid::aRefusalKeepsThePopupOpen()
     QVERIFY(apitest::waitUntil([&] { return rename.isNull(); }));
 }
 
-void TstBatchRenameWid::closingWhileTheRequestRunsDropsItsAnswer()
+void TstBatchRenameWid::closingWhileTheRequestRunsStillShowsTheNewNames()
 {
-    operate(1);
-    m_env.fake().setDelay(kBatchRename, 300);
+    apitest::ListReloader controller;
+    const QStringList phones = operate(2);
+    m_env.fake().setDelay(kBatchRename, 400);
     QPointer<ZELBatchRenameWid> rename = open();
     dialogtest::typeText(field(rename, "lineEdit_name"), QStringLiteral("云机"));
+    dialogtest::typeText(field(rename, "lineEdit_num"), QStringLiteral("7"));
     clickOk(rename);
     QTest::mouseClick(rename->window()->findChild<QPushButton *>(QStringLiteral("pushButton_close")), Qt::LeftButton);
     dialogtest::settle(50);
     QVERIFY(!rename);
 
-    QVERIFY(m_env.waitForRequests(kBatchRename, 1));
-    dialogtest::settle(600);
+    // The closed popup says nothing; the phones show the names the service
+    // gave them once the lists are loaded again.
+    // Numbered in the order the request lists them (by phone id).
+    const auto names = [&] {
+        QStringList out;
+        for (const QString &cid : phones)
+            for (const LogicStruct::device_node &phone : ZELGroupDeviceModel::instance()->getGroupDeivce(1))
+                if (phone.cid == cid)
+                    out << phone.title;
+        return out;
+    };
+    const QStringList renamed{QStringLiteral("云机7"), QStringLiteral("云机8")};
+    QVERIFY(apitest::waitUntil([&] { return names() == renamed; }));
+    QCOMPARE(controller.reloads, 1);
+    QCOMPARE(m_env.requestsTo(kBatchRename).size(), 1);
     QVERIFY(testkit::toastTexts().isEmpty());
 }
 

@@ -1,10 +1,11 @@
 // The login dialog as the user meets it: the local page signs in at the
 // (fake) service and the dialog closes accepted with the user model filled and
 // the login saved; a refused sign-in or an unusable result keeps it open with
-// a message; it closes rejected by its button or the page, and it is dragged
-// by its title bar. The token never lands in the clear on disk.
+// a message; it closes rejected by its button or the page (Enter the page
+// leaves closes nothing), and it is dragged by its title bar. The token never lands in the clear on disk.
 #include "loginchannel.h"
 #include "screens.h"
+#include "testbounds.h"
 #include "webtestkit.h"
 #include "zelconfig.h"
 #include "zeldpitool.h"
@@ -13,6 +14,7 @@
 #include "zelwebviewbase.h"
 
 #include <QDirIterator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -31,6 +33,21 @@ const QString kAccount = QStringLiteral("13800001111");
 const QString kPassword = QStringLiteral("Secret-2046");
 const QString kToken = QStringLiteral("tk-5f1e2d3c4b5a69788796a5b4c3d2e1f0");
 constexpr qint64 kUid = 9007199254740993LL; // beyond a double's exact integers
+
+// Counts the Enter presses that reach the object it watches.
+class EnterCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+            ++count;
+        return false;
+    }
+};
 
 QString savedLoginFile()
 {
@@ -57,6 +74,8 @@ private slots:
     void bridgeChecksTheResult();
     void closeButtonRejects();
     void pageClosingRejects();
+    void enterThePageLeavesClosesNothing_data();
+    void enterThePageLeavesClosesNothing();
     void titleBarDragMovesTheDialog();
     void sizeIsFixedWhileTheTitleBarFollowsTheScale();
     void openUrlHandsOnlyWebAddressesToTheBrowser();
@@ -68,6 +87,10 @@ private:
     void signIn(const QString &account, const QString &password);
     QWebEnginePage *page() const { return m_dialog->webView()->webView()->page(); }
     QString pageMessage() const;
+    // A left click on the page at the centre of the element that the script
+    // (an expression giving an element) names, or at a page point.
+    void clickOnPage(const QPoint &at);
+    QPoint centreOf(const QString &element) const;
 
     std::unique_ptr<testkit::WebEnvironment> m_env;
     std::unique_ptr<FakeService> m_service;
@@ -273,6 +296,74 @@ void TstLoginDialog::pageClosingRejects()
     runJs(page(), QStringLiteral("nativeObj.onJsClose(); true"));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+}
+
+QPoint TstLoginDialog::centreOf(const QString &element) const
+{
+    const QVariantList r = runJs(page(), QStringLiteral("(function(){ var r = (%1).getBoundingClientRect();"
+                                                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                             .arg(element))
+                               .toList();
+    // Page pixels are widget pixels times the view's zoom.
+    const qreal zoom = page()->zoomFactor();
+    return r.size() == 2 ? QPoint(qRound(r.at(0).toDouble() * zoom), qRound(r.at(1).toDouble() * zoom))
+                         : QPoint(-1, -1);
+}
+
+void TstLoginDialog::clickOnPage(const QPoint &at)
+{
+    QTest::mouseClick(m_dialog->webView()->webView()->focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TstLoginDialog::enterThePageLeavesClosesNothing_data()
+{
+    QTest::addColumn<bool>("afterRefusal");
+    QTest::newRow("after a click beside the fields") << false;
+    QTest::newRow("after a refused sign-in by the page's button") << true;
+}
+
+void TstLoginDialog::enterThePageLeavesClosesNothing()
+{
+    QFETCH(bool, afterRefusal);
+    QVERIFY(showReady());
+    QWidget *input = m_dialog->webView()->webView()->focusProxy();
+    // Counts the clicks the page gets, to know that each one landed.
+    runJs(page(), QStringLiteral("window.clicks = 0; document.addEventListener('click',"
+                                 " function () { ++window.clicks; }, true); true"));
+    if (afterRefusal) {
+        QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('account').value = '%1';"
+                                                 " document.getElementById('password').value = 'guess'; true")
+                                      .arg(kAccount)));
+        // The button is busy while the request runs and loses the focus.
+        const QPoint button = centreOf(QStringLiteral("document.getElementById('submit')"));
+        QVERIFY(button.x() >= 0);
+        clickOnPage(button);
+        QVERIFY(waitForJs(page(), QStringLiteral("document.getElementById('message').textContent !== ''")));
+        QCOMPARE(pageMessage(), QStringLiteral("账号或密码错误"));
+    } else {
+        // Beside the form, on the page's own background.
+        const QPoint beside(20, input->height() - 20);
+        const qreal zoom = page()->zoomFactor();
+        const QString hit = runJs(page(), QStringLiteral("document.elementFromPoint(%1, %2).tagName")
+                                              .arg(beside.x() / zoom)
+                                              .arg(beside.y() / zoom))
+                                .toString();
+        QVERIFY2(hit == QLatin1String("HTML") || hit == QLatin1String("BODY"), qPrintable(hit));
+        clickOnPage(beside);
+        QVERIFY(waitForJs(page(), QStringLiteral("window.clicks > 0")));
+    }
+    QVERIFY(waitForJs(page(), QStringLiteral("document.activeElement === document.body")));
+
+    // The page leaves Enter to the dialog: it must close nothing there.
+    QSignalSpy finished(m_dialog.get(), &QDialog::finished);
+    EnterCounter reached;
+    m_dialog->installEventFilter(&reached);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(reached.count, 1, testkit::kEventWaitMs);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(m_dialog->isVisible());
+    testkit::saveScreen(m_dialog.get(), afterRefusal ? QStringLiteral("login_dialog_enter_after_refusal")
+                                                     : QStringLiteral("login_dialog_enter_beside_fields"));
 }
 
 void TstLoginDialog::titleBarDragMovesTheDialog()

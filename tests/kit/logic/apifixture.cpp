@@ -78,6 +78,21 @@ bool Environment::refresh(int timeoutMs)
     return done && succeeded;
 }
 
+ListReloader::ListReloader()
+{
+    auto *group = new ZELLogicGroup;
+    m_group = group;
+    connect(ZELGroupDeviceModel::instance(), &ZELGroupDeviceModel::sigNeedRefreshRequest, this, [this, group] {
+        ++reloads;
+        group->requestGroupList();
+    });
+}
+
+ListReloader::~ListReloader()
+{
+    m_group->deleteLater();
+}
+
 QStringList EventLog::named(const QString &prefix) const
 {
     QStringList out;

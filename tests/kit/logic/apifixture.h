@@ -96,6 +96,19 @@ private:
     ZELLogicBase *m_caller;
 };
 
+// Answers ZELGroupDeviceModel::sigNeedRefreshRequest as the program's
+// controller does: the group list, and with it the phones, is asked for again.
+class ListReloader : public QObject
+{
+public:
+    ListReloader();
+    ~ListReloader() override;
+    int reloads = 0; // requests for the lists so far
+
+private:
+    ZELLogicBase *m_group;
+};
+
 // Runs this thread's events until done() holds or time runs out.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = testkit::kEventWaitMs);
 
