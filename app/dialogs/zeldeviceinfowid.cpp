@@ -191,7 +191,9 @@ ZELDeviceInfoWid::ZELDeviceInfoWid(QWidget *parent)
 
 ZELDeviceInfoWid::~ZELDeviceInfoWid()
 {
-    m_logic->deleteLater();
+    // A rename still out goes on to its answer, which puts the new name into
+    // the lists, though nobody here hears it any more.
+    m_logic->releaseWhenAnswered();
 }
 
 void ZELDeviceInfoWid::initUi()

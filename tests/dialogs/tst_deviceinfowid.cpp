@@ -3,6 +3,7 @@
 // confirm boxes, copy and upload, against the fake service.
 #include "dialogfixture.h"
 #include "screens.h"
+#include "testbounds.h"
 #include "widgetfinders.h"
 #include "zelbasepopupwid.h"
 #include "zelconfirmwid.h"
@@ -78,6 +79,7 @@ private slots:
     void renameRules_data();
     void renameRules();
     void refusedRenameKeepsTheEditPage();
+    void renameAnsweredAfterThePopupClosedShows();
     void rebootAndResetAskFirst_data();
     void rebootAndResetAskFirst();
     void copyPutsThePhoneIdOnTheClipboard();
@@ -267,6 +269,25 @@ void TstDeviceInfoWid::renameShowsTheNameThatWasSent()
     QTest::mouseClick(child<QPushButton>(info, "pushButton_cancel"), Qt::LeftButton);
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("page_info"));
     QCOMPARE(child<QLabel>(info, "label_title")->text(), QStringLiteral("办公机"));
+}
+
+void TstDeviceInfoWid::renameAnsweredAfterThePopupClosedShows()
+{
+    const LogicStruct::device_node phone = samplePhone();
+    QPointer<ZELDeviceInfoWid> info = open(phone);
+    QTest::mouseClick(child<QPushButton>(info, "pushButton_edit"), Qt::LeftButton);
+    auto *edit = child<QLineEdit>(info, "lineEdit_name");
+    edit->clear();
+    dialogtest::typeText(edit, QStringLiteral("前台机"));
+    m_env.fake().setDelay(kRename, 400);
+    QTest::mouseClick(child<QPushButton>(info, "pushButton_ok"), Qt::LeftButton);
+    QTest::mouseClick(info->window()->findChild<QPushButton *>(QStringLiteral("pushButton_close")), Qt::LeftButton);
+    QTRY_VERIFY(!info);
+
+    // The service renamed the phone; the lists say so once it answers.
+    QTRY_COMPARE_WITH_TIMEOUT(ZELGroupDeviceModel::instance()->getDeviceInfoById(phone.cid).title,
+                              QStringLiteral("前台机"), testkit::kEventWaitMs);
+    QCOMPARE(m_env.requestsTo(kRename).size(), 1);
 }
 
 void TstDeviceInfoWid::renameRules_data()
